@@ -6,7 +6,8 @@
 #include "materials/admin/CanDeleteObject.h"
 #include "materials/admin/CompositeTools.h"
 #include "materials/admin/UpdateDataBase.h"
-#include "materials/catalog/wizards/MaterialsWizard.h"
+#include "materials/catalog/core/Extensions.h"
+#include "materials/model/space/ObjectSpace.h"
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/AdminCategories.h"
@@ -46,10 +47,12 @@ void InstallAdminDeletion() {
     Services().deleteTreeObjectWithCheck = [](om::Object& group, bool ask) { return DeleteTreeObjectWithCheck(&group, ask); };
 }
 
-void InstallAdminWizardQuestions() {
-    WizardHooks().ConfirmMaterialAbility = [](om::Object& material, bool on) {
-        return on ? ConfirmMaterialAbilityOn(&material) : ConfirmMaterialAbilityOff(&material);
-    };
+void InstallAdminWizardQuestions(TExtensionSet& into) {
+    // Mode 1: the material becomes applicable; 0: it stops being so. The answer: go on.
+    into.Add<TOpener>(QStringLiteral("applicability.confirm"), [](TOpenRequest& request) {
+        if (!request.Start) return false;
+        return request.Mode == 1 ? ConfirmMaterialAbilityOn(request.Start) : ConfirmMaterialAbilityOff(request.Start);
+    });
 }
 
 TAdminBinding::TAdminBinding(TObjectSpace& space)
@@ -58,10 +61,11 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
       previousRebind_(space.OnRebind),
       previousActivate_(space.OnActivate),
       previousUpdate_(space.RunDatabaseUpdate),
-      previousServices_(Services()) {
+      previousServices_(Services()),
+      extensions_(space.Extensions()) {
     InstallAdminFollowUpLists();
     InstallAdminDeletion();
-    InstallAdminWizardQuestions();
+    InstallAdminWizardQuestions(extensions_);
     space_.OnApplyUpdates = [this] {
         ExecuteApplyUpdates(space_);
         if (previousApplyUpdates_) previousApplyUpdates_();
@@ -99,7 +103,6 @@ TAdminBinding::~TAdminBinding() {
     Services().followUpForget = previousServices_.followUpForget;
     Services().deleteObjectWithCheck = previousServices_.deleteObjectWithCheck;
     Services().deleteTreeObjectWithCheck = previousServices_.deleteTreeObjectWithCheck;
-    WizardHooks().ConfirmMaterialAbility = nullptr;
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
     RenameSortamentExList().Forget();

@@ -10,6 +10,7 @@
 //   TAdminBinding admin(space);
 
 #include "materials/model/ModelServices.h"
+#include "materials/model/space/ExtensionRegistry.h"
 
 #include <functional>
 
@@ -22,8 +23,8 @@ void InstallAdminFollowUpLists();
 // The model's deletion services (deleteObjectWithCheck, deleteTreeObjectWithCheck), process-wide, idempotent.
 void InstallAdminDeletion();
 
-// The material wizard's questions before a material's applicability changes (process-wide, idempotent).
-void InstallAdminWizardQuestions();
+// The material wizard's questions before a material's applicability changes ("applicability.confirm").
+void InstallAdminWizardQuestions(TExtensionSet& into);
 
 class TAdminBinding {
 public:
@@ -39,6 +40,8 @@ private:
     std::function<void(TObjectSpace&)> previousActivate_;
     std::function<bool(TObjectSpace&)> previousUpdate_;
     ModelServices previousServices_;
+    // The wizards' questions, registered while the binding lives.
+    TExtensionSet extensions_;
 };
 
 }  // namespace materials

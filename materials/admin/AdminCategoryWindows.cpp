@@ -3,6 +3,7 @@
 #include "materials/admin/AdminCategoryAssign.h"
 
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/FormManager.h"
@@ -1000,19 +1001,36 @@ bool ExecuteCategoryFilter(TCatalogSpace& space) {
     return accepted;
 }
 
-void InstallAdminCategoryWindows() {
-    MainWindowHooks().ShowAdmCategories = [](TCatalogSpace& space, bool editable,
-                                             std::function<bool(const QString&)> showInCatalog) {
-        ExecuteAdmCategories(space, editable, false, std::move(showInCatalog));
-    };
-    MainWindowHooks().ShowCategoryFilter = [](TCatalogSpace& space) { return ExecuteCategoryFilter(space); };
-    MainWindowHooks().AssignCategoriesToObject = [](TCatalogSpace& space, om::Object* object, bool editable) {
-        AssignAdmCategoriesToObject(space, object, editable);
-    };
-    MainWindowHooks().AssignCategoriesToList = [](TCatalogSpace& space, const std::vector<om::Object*>& list, bool editable) {
-        AssignAdmCategoriesToList(space, list, editable);
-    };
-    MainWindowHooks().MayAssignCategories = [](om::Object* object) { return MayAssignAdmCategories(object); };
+void InstallAdminCategoryWindows(TExtensionSet& into) {
+    TMenuPlace categories;
+    categories.Menu = mmService;
+    categories.Order = 130;
+    categories.Action = QStringLiteral("ActionAdminCategoryAll");
+    into.Add<TOpener>(
+        QStringLiteral("categories"), QStringLiteral("Категории объектов..."), categories,
+        [](TOpenRequest& request) {
+            ExecuteAdmCategories(request.Space, request.Editable, false, request.ShowInCatalog);
+            return true;
+        },
+        oeCategories);
+    TMenuPlace filter;
+    filter.Menu = mmService;
+    filter.Order = 310;
+    filter.Action = QStringLiteral("ActionFilterCategories");
+    filter.Image = 6;
+    into.Add<TOpener>(
+        QStringLiteral("categories.filter"), QStringLiteral("Фильтр по категориям..."), filter,
+        [](TOpenRequest& request) { return ExecuteCategoryFilter(request.Space); }, oeCategories | oeTypoSizes);
+    // The categories of the request's objects (a list) or of its start object; offered for the objects that may have
+    // categories.
+    into.Add<TOpener>(
+        QStringLiteral("categories.assign"),
+        [](TOpenRequest& request) {
+            if (!request.Objects.empty()) AssignAdmCategoriesToList(request.Space, request.Objects, request.Editable);
+            else AssignAdmCategoriesToObject(request.Space, request.Start, request.Editable);
+            return true;
+        },
+        [](const om::Object* object) { return !object || MayAssignAdmCategories(const_cast<om::Object*>(object)); });
 }
 
 }  // namespace materials

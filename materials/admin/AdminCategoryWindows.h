@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace materials {
 
+class TExtensionSet;
+
 class TAdmCategory;
 
 // A node of a categories tree: a group or a category, with its children (groups first, then categories, each by
@@ -224,8 +226,9 @@ bool ExecuteCategoryFilter(TCatalogSpace& space);
 // "Включен фильтр по категориям" and the filter window's caption, translated.
 QString CategoryFilterOnText();
 
-// The main window's category commands: "Категории объектов...", "Фильтр по категориям..." and "Назначение
-// категорий объектам..." (also of the instance grid and of the property-definition manager).
-void InstallAdminCategoryWindows();
+// The category windows of the catalog's commands: "Категории объектов..." ("categories") and "Фильтр по
+// категориям..." ("categories.filter") of the main window's "Сервис", and "Назначение категорий объектам..."
+// ("categories.assign": of the main window, the instance grid and the property-definition manager).
+void InstallAdminCategoryWindows(TExtensionSet& into);
 
 }  // namespace materials

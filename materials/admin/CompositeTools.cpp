@@ -24,61 +24,6 @@ std::vector<om::Object*> compositeParents(om::Object* element) {
 
 }  // namespace
 
-std::vector<om::Object*> AllCompositeMembers(om::Object* object) {
-    std::vector<om::Object*> all;
-    auto* material = ModelCast<TMaterial>(object);
-    if (!material) return all;
-    std::unordered_set<om::Object*> seen;
-    std::vector<TMaterial*> open{material};
-    while (!open.empty()) {
-        TMaterial* next = open.back();
-        open.pop_back();
-        for (TMaterial* member : next->compositeMembers()) {
-            if (member->isDeleted() || !seen.insert(member).second) continue;
-            all.push_back(member);
-            open.push_back(member);
-        }
-    }
-    return all;
-}
-
-bool AddCompositeMember(om::Object* object, om::Object* component) {
-    auto* material = ModelCast<TMaterial>(object);
-    if (!material || !ModelCast<TMaterial>(component) || material->compositeMembers().list().contains(component))
-        return false;
-    GetApplyCompositeList().AddWithParents(material);
-    material->compositeMembers().list().add(component);
-    return true;
-}
-
-void RemoveCompositeMember(om::Object* object, om::Object* component) {
-    auto* material = ModelCast<TMaterial>(object);
-    if (!material || !material->compositeMembers().list().contains(component)) return;
-    GetApplyCompositeList().AddWithParents(material);
-    material->compositeMembers().list().remove(component);
-}
-
-bool TryAddCompositeMember(om::Object* material, om::Object* component, bool showError) {
-    if (material && component && component != material) {
-        const std::vector<om::Object*> members = AllCompositeMembers(component);
-        if (std::find(members.begin(), members.end(), material) == members.end())
-            return AddCompositeMember(material, component);
-    }
-    if (showError)
-        ShowErrorMessage(Tr(QStringLiteral("Материал не может прямо или косвенно состоять из самого себя!"),
-                            QStringLiteral("CompositeTools")));
-    return false;
-}
-
-void InstallCompositeTools() {
-    ModuleHooks().TryAddCompositeMember = [](om::Object* material, om::Object* component, bool showError) {
-        return TryAddCompositeMember(material, component, showError);
-    };
-    ModuleHooks().RemoveCompositeMember = [](om::Object* material, om::Object* component) {
-        RemoveCompositeMember(material, component);
-    };
-}
-
 // ---- the list ----
 
 TApplyCompositeVisibleList& GetApplyCompositeList() {

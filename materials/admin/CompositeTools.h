@@ -1,27 +1,18 @@
 #pragma once
-// Composite materials: adding and removing components with the check that no material consists of itself, directly
-// or through other composites; and the composite mark (bit 32 of `options`) on composite materials and on every
-// group above one, kept by the list of materials and groups whose marks are to be recomputed.
+// Composite materials: the composite mark (bit 32 of `options`) on composite materials and on every group above
+// one, kept by the list of materials and groups whose marks are to be recomputed (the follow-up list "composites",
+// which the components' changes feed: TryAddCompositeMember and the others of materials/modules/CompositesLogic.h).
 //
 //   if (TryAddCompositeMember(alloy, copper, true)) ...   // refused with an error box when it would make a cycle
 //   GetApplyCompositeList().Apply();                        // after a save: the marks follow
 
+#include "materials/modules/material/CompositesLogic.h"
 #include "platform/objectmodel/Object.h"
 
 #include <unordered_set>
 #include <vector>
 
 namespace materials {
-
-// Appends the component when it is not yet listed and lists the material for its mark; true when added.
-bool AddCompositeMember(om::Object* material, om::Object* component);
-// Removes a listed component and lists the material for its mark.
-void RemoveCompositeMember(om::Object* material, om::Object* component);
-// AddCompositeMember unless the component is the material or has it among its components at any depth; then, with
-// showError, "Материал не может прямо или косвенно состоять из самого себя!". True when added.
-bool TryAddCompositeMember(om::Object* material, om::Object* component, bool showError);
-// Every component of a material, at any depth (each once; a cycle in stored data ends the walk).
-std::vector<om::Object*> AllCompositeMembers(om::Object* material);
 
 class TApplyCompositeVisibleList {
 public:
@@ -48,8 +39,5 @@ private:
 
 // The list of the process, made on first use; the model's "composites" list feeds it.
 TApplyCompositeVisibleList& GetApplyCompositeList();
-
-// The composites window adds and removes components through these operations (idempotent).
-void InstallCompositeTools();
 
 }  // namespace materials

@@ -3,6 +3,7 @@
 #include "materials/admin/DataDoctorIntegrity.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
@@ -427,11 +428,20 @@ bool ShowDataDoctor(TObjectSpace& space) {
     return logic.Result();
 }
 
-void InstallDataDoctor() {
-    MainWindowHooks().ShowDataDoctor = [](TCatalogSpace& space) {
-        TObjectSpace* objectSpace = GetObjectSpace(&space.System());
-        return objectSpace && ShowDataDoctor(*objectSpace);
-    };
+void InstallDataDoctor(TExtensionSet& into) {
+    TMenuPlace place;
+    place.Menu = mmService;
+    place.Order = 610;
+    place.Action = QStringLiteral("ActionDataDoctor");
+    place.Image = 59;
+    place.EditModeOnly = true;
+    into.Add<TOpener>(
+        QStringLiteral("datadoctor"), QStringLiteral("Проверка данных"), place,
+        [](TOpenRequest& request) {
+            TObjectSpace* objectSpace = GetObjectSpace(&request.Space.System());
+            return objectSpace && ShowDataDoctor(*objectSpace);
+        },
+        oeCatalog);
 }
 
 }  // namespace materials

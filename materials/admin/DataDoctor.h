@@ -32,6 +32,8 @@ class Object;
 
 namespace materials {
 
+class TExtensionSet;
+
 class TDataDoctorActions;
 class TObjectSpace;
 
@@ -228,8 +230,8 @@ private:
 
 // Shows the window modally over the object space; true when some action was done.
 bool ShowDataDoctor(TObjectSpace& space);
-// The main window's "Проверка данных" (process-wide, idempotent).
-void InstallDataDoctor();
+// The main window's "Проверка данных" of the edit mode ("datadoctor"; the catalog refreshes after an action).
+void InstallDataDoctor(TExtensionSet& into);
 
 // ---- the repair actions ----
 

@@ -9,7 +9,6 @@
 #include "materials/admin/AdminCategoryWindows.h"
 #include "materials/admin/DataDoctor.h"
 #include "materials/admin/ApplyAbility.h"
-#include "materials/admin/CompositeTools.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/MaterialsServer.h"
@@ -36,8 +35,6 @@
 #include "materials/modules/material/PairProperties.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/definitions/PropDefsBinding.h"
-#include "materials/properties/values/MeasurementSelect.h"
-#include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropValuesBinding.h"
 
 #include <QAbstractEventDispatcher>
@@ -209,6 +206,11 @@ TDesktopStartupServices::~TDesktopStartupServices() {
     admin_.reset();
     properties_.reset();
     modelServices_.reset();
+    // The windows leave the object space's registry before it goes.
+    windows_.reset();
+    propValueWindows_.reset();
+    propDefWindows_.reset();
+    catalogWindows_.reset();
     objectSpace_.reset();
 }
 
@@ -334,31 +336,25 @@ void TDesktopStartupServices::SetTitles(const QString& dialogCaption, const QStr
 void TDesktopStartupServices::CreatePlaceholderWindow() { placeholder_ = new TfrmDummy(); }
 
 void TDesktopStartupServices::CreateMainWindow(bool show) {
-    // The windows of catalog objects open by class from every window that shows an object.
-    InstallCatalogObjectWindows();
+    // The windows the subsystems add to the catalog's windows, in the object space's registry. The windows of
+    // catalog objects open by class from every window that shows an object.
+    TExtensionRegistry& registry = objectSpace_->Extensions();
+    catalogWindows_ = std::make_unique<TCatalogWindows>(registry);
     // The external classifier's objects and groups.
     InstallClassifierWindows();
     // Property definitions: their wizard and manager, and the description frame of every object wizard.
-    InstallPropDefWindows();
+    propDefWindows_ = std::make_unique<TPropDefWindows>(registry);
     // Property values: their dialog, frame and windows, and the unit choice of automation clients.
-    InstallPropValueWindows();
+    propValueWindows_ = std::make_unique<TPropValueWindows>(registry);
+    windows_ = std::make_unique<TExtensionSet>(registry);
     // Codification: the classifier by code.
-    InstallCodificationWindows();
+    InstallCodificationWindows(*windows_);
     // The material modules, which edit property values in the value dialog.
-    ModuleHooks().ExecutePropValueEditor = [](TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder,
-                                              quint8 flags, TMeasurementUnit* displayUnit, int helpContext) {
-        return ExecutePropValueEditor(space, mode, value, holder, displayUnit, {}, flags, QString(), helpContext);
-    };
-    ModuleHooks().SelectMeasurementUnit = [](TCatalogSpace& space, om::Object* current) {
-        return SelectMeasurementUnit(space, current);
-    };
-    InstallModuleWindows();
-    // Composite materials: the components, never making a material contain itself.
-    InstallCompositeTools();
+    InstallModuleWindows(*windows_);
     // Access categories: their window and the user's category filter.
-    InstallAdminCategoryWindows();
+    InstallAdminCategoryWindows(*windows_);
     // The data doctor of the edit mode.
-    InstallDataDoctor();
+    InstallDataDoctor(*windows_);
     // The catalog's window makes itself the form manager's main window and the core object's client (the core
     // object decides from its visibility whether a start-up error may show a box).
     mainWindow_ = CreateCatalogMainWindow(objectSpace_.get());

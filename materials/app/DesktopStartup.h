@@ -16,6 +16,10 @@
 namespace materials {
 
 class TAdminBinding;
+class TCatalogWindows;
+class TExtensionSet;
+class TPropDefWindows;
+class TPropValueWindows;
 class TAutomationBinding;
 class TCodificationBinding;
 class TAutomationService;
@@ -61,6 +65,11 @@ private:
     QString maskedConnection_;
     std::unique_ptr<TdmCommonUtils> commonUtils_;
     std::unique_ptr<TObjectSpace> objectSpace_;
+    // The windows the subsystems add to the catalog's windows, in the object space's registry; they go before it.
+    std::unique_ptr<TCatalogWindows> catalogWindows_;
+    std::unique_ptr<TPropDefWindows> propDefWindows_;
+    std::unique_ptr<TPropValueWindows> propValueWindows_;
+    std::unique_ptr<TExtensionSet> windows_;
     // The model's services of the running program; it goes before the object space does.
     std::unique_ptr<TModelServicesBinding> modelServices_;
     // The designation engine in the model and the object space; it goes before the model's services do.

@@ -3,8 +3,10 @@
 #include "materials/automation/ComRequest.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/RegistryConfig.h"
+#include "materials/model/space/ObjectSpace.h"
 
 namespace materials {
 
@@ -58,30 +60,31 @@ om::Object* requiredMeasurement(TComRequestEvaluator& e, const QString& classNam
     return found;
 }
 
-TMeasurementUnitSelector& selector() {
-    static TMeasurementUnitSelector installed;
-    return installed;
-}
+}  // namespace
 
-void requestMeasurementUnitSelect(TComRequestEvaluator& e) {
+void RequestMeasurementUnitSelect(TComRequestEvaluator& e) {
+    // Without the unit windows the request is answered as a name without a handler.
+    std::unique_ptr<TCatalogSpace> own;
+    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
+    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(u"unit")) return;
+    // A space made for the request edits under the object space's undo manager, as the program's windows do.
+    if (own) own->SetUndoManager(e.ObjectSpace()->UndoManager());
     TBOParams& p = e.Params();
     p.AddParam(QStringLiteral("MUnitID"), 0, ptText);
     p.AddClientParam();
     if (!p.ValidateAll()) return;
     // An ID that names no unit preselects nothing and is no error.
     om::Object* current = findMeasurement(e, QStringLiteral("MeasurementUnit"), p.Items(0)->Value.toString());
-    TObjectSpace* space = e.ObjectSpace();
-    if (!space || !selector()) return;
     om::Object* chosen = nullptr;
     {
         const TClientWindowScope client(p.Items(1)->Value.toInt());
-        chosen = selector()(*space, current);
+        TPickRequest request(*catalog);
+        request.Current = current;
+        chosen = PickRegistered(u"unit", request);
     }
     if (auto* unit = ModelCast<TMeasurementUnit>(chosen))
         e.GetResponse()->Attributes()->Add(QStringLiteral("MUnitID"), unit->ID());
 }
-
-}  // namespace
 
 void RequestMeasurementEntities(TComRequestEvaluator& e) {
     addEntityTree(e, *e.GetResponse()->Objects(),
@@ -112,12 +115,6 @@ void RequestMeasurementUserUnits(TComRequestEvaluator& e) {
     for (om::Object* object :
          RequestObjects(e, QStringLiteral("MeasurementEntity.allInstances->orderby(caption)"), nullptr))
         if (auto* entity = ModelCast<TMeasurementEntity>(object)) answer.Add(entity->ID(), entity->userUnitID());
-}
-
-void InstallMeasurementUnitSelect(TMeasurementUnitSelector select) {
-    selector() = std::move(select);
-    RegisterRequestHandler(QStringLiteral("measurementunitselect"),
-                           selector() ? TComRequestHandler(requestMeasurementUnitSelect) : TComRequestHandler());
 }
 
 }  // namespace materials

@@ -3,6 +3,7 @@
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/foundation/ColorUtils.h"
@@ -225,14 +226,12 @@ void RequestSetProperty(TComRequestEvaluator& e) {
     });
 }
 
-namespace {
-
-TPropertyWindows& windows() {
-    static TPropertyWindows installed;
-    return installed;
-}
-
-void requestSetPropertyDialog(TComRequestEvaluator& e) {
+void RequestSetPropertyDialog(TComRequestEvaluator& e) {
+    // Without the property windows the request is answered as a name without a handler.
+    std::unique_ptr<TCatalogSpace> own;
+    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
+    IPropertyPanelProvider* windows = catalog ? PropertyPanels(*catalog) : nullptr;
+    if (!windows) return;
     TBOParams& p = e.Params();
     TBOParamClass* cls = p.AddClassParam(RequestClass(e, QStringLiteral("PropHavingObject")), QStringLiteral("ClassID"));
     p.AddObjectParam(cls, QStringLiteral("ObjectID"));
@@ -246,48 +245,38 @@ void requestSetPropertyDialog(TComRequestEvaluator& e) {
     om::Object* object = p.ObjectOf(1);
     auto* def = ModelCast<TPropDef>(p.ObjectOf(3));
     auto* context = ModelCast<TContext>(p.ObjectOf(4));
-    std::unique_ptr<TCatalogSpace> own;
-    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
-    if (!object || !def || !catalog) return;
+    if (!object || !def) return;
     bool inherited = false;
     TPropValue* value = FindPropValueInContext(object, def, context, inherited);
     int mode = options->Value.toInt();
     if (value && inherited) mode = 0;
     {
         const TClientWindowScope client(p.Items(2)->Value.toInt());
-        if (value) windows().ShowValue(*catalog, value, object, mode);
-        else windows().ShowNewValue(*catalog, object, def, context);
+        if (value) windows->ShowValue(*catalog, value, object, mode);
+        else windows->ShowNewValue(*catalog, object, def, context);
     }
     SaveRequestChanges(e);
 }
 
-void requestSelectContext(TComRequestEvaluator& e) {
+void RequestSelectContext(TComRequestEvaluator& e) {
+    std::unique_ptr<TCatalogSpace> own;
+    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
+    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(u"context")) return;
     TBOParams& p = e.Params();
     p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("Context")), QStringLiteral("ObjectID"))->SetRequired(false);
     p.AddClientParam();
     if (!p.ValidateAll()) return;
-    std::unique_ptr<TCatalogSpace> own;
-    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
-    if (!catalog) return;
     TContext* chosen = nullptr;
     {
         const TClientWindowScope client(p.Items(1)->Value.toInt());
-        chosen = windows().SelectContext(*catalog, ModelCast<TContext>(p.ObjectOf(0)), false);
+        TPickRequest request(*catalog);
+        request.Current = ModelCast<TContext>(p.ObjectOf(0));
+        chosen = ModelCast<TContext>(PickRegistered(u"context", request));
     }
     if (!chosen) return;
     bo::AttributeCollection& a = *e.GetResponse()->Attributes();
     a.AttributeByName(QStringLiteral("ObjectID"))->SetAsString(chosen->get(u"objectID").toString());
     a.AttributeByName(QStringLiteral("Name"))->SetAsString(chosen->name());
-}
-
-}  // namespace
-
-void InstallPropertyWindowRequests(TPropertyWindows installed) {
-    const bool dialogs = installed.ShowValue && installed.ShowNewValue;
-    const bool contexts = bool(installed.SelectContext);
-    windows() = std::move(installed);
-    RegisterRequestHandler(QStringLiteral("setpropertydialog"), dialogs ? TComRequestHandler(requestSetPropertyDialog) : nullptr);
-    RegisterRequestHandler(QStringLiteral("selectcontext"), contexts ? TComRequestHandler(requestSelectContext) : nullptr);
 }
 
 }  // namespace materials

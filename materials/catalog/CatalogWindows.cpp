@@ -6,10 +6,10 @@
 
 namespace materials {
 
-void InstallCatalogObjectWindows() {
-    InstallGlossaryLink();
-    InstallSortamentWindows();
-    InstallWizardWindows();
+TCatalogWindows::TCatalogWindows(TExtensionRegistry& registry) : extensions_(registry) {
+    InstallGlossaryLink(extensions_);
+    InstallSortamentWindows(extensions_);
+    InstallWizardWindows(extensions_);
 }
 
 }  // namespace materials

@@ -112,6 +112,9 @@ void TfrmClient::SetObjectSpace(TObjectSpace* objectSpace) {
 void TfrmClient::Initialise() {
     setObjectName(QStringLiteral("frmClient"));
     logic_ = std::make_unique<TMainWindowLogic>(*space_, this);
+    SetupWindow = [](TCatalogSpace& space, TObjectSpace* objectSpace, bool editMode) {
+        return ExecuteSetup(space, objectSpace, editMode);
+    };
     setMinimumSize(800, 600);
     // The first size fits the screen's free area with the window manager's frame around it: a 1024 x 768 screen
     // gets no window wider than itself.
@@ -123,6 +126,7 @@ void TfrmClient::Initialise() {
                                                                   : QCoreApplication::applicationName());
     BuildLayout();
     BuildMenus();
+    connect(logic_.get(), &TMainWindowLogic::RegisteredWindowsChanged, this, [this] { TakeInRegisteredWindows(); });
     for (QAction* a : logic_->Actions()) {
         bool ok = false;
         const int image = a->property("imageIndex").toInt(&ok);
@@ -491,18 +495,16 @@ void TfrmClient::BuildMenus() {
     add(editor, {"ActionAddToSelected", "|", "ActionInform", "ActionPelvar", "|", "ActionNewTreeNode",
                  "ActionNewTreeLeaf", "ActionUpdate", "ActionDelete", "|", "ActionNewOnBasis", "|", "ActionCut",
                  "ActionPaste", "|"});
-    editor->addMenu(ShowAtToolMenu(editor));
+    editorShowAt_ = ShowAtToolMenu(editor);
+    editor->addMenu(editorShowAt_);
     add(menu_->addMenu(QStringLiteral("&Вид")),
         {"ActionViewToolBar", "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary", "ActionViewSelected",
          "ActionViewFind", "|", "ActionAbilityOnly", "ActionTSVAbility", "|", "ActionCollapse"});
     toolsMenu_ = menu_->addMenu(QStringLiteral("&Инструменты"));
     toolsMenu_->setToolTipsVisible(true);
     RebuildToolsMenu();
-    add(menu_->addMenu(QStringLiteral("С&ервис")),
-        {"ActionSelected", "ActionSearch", "ActionCodification2", "|", "ActionPropDefManager", "ActionContextManager",
-         "ActionAdminCategoryAll", "ActionAnalogs", "|", "ActionSetup", "ActionEditMode", "|", "ActionFilterCategories",
-         "ActionCategoriesManager", "|", "ActionClipBoard", "|", "ActionCodificator", "ActionSortamentExAll", "|",
-         "ActionDataDoctor", "|", "ActionRefreshSystem", "ActionDemoCatalog"});
+    serviceMenu_ = menu_->addMenu(QStringLiteral("С&ервис"));
+    RebuildServiceMenu();
     add(menu_->addMenu(QStringLiteral("&Справка")), {"ActionHelp", "ActionAbout"});
     add(toolBar_, {"ActionSelectExt", "|", "ActionSearch", "|"});
     // The "Вид" drop-down of the toolbar: the six panel toggles.
@@ -584,11 +586,11 @@ void TfrmClient::BuildMenus() {
         });
     };
     listMenu(propertyGrid_, "ActionListProperties");
-    if (const auto& make = MainWindowHooks().MakePropertiesFrame) {
+    if (IPropertyPanelProvider* values = PropertyPanels(*space_)) {
         cbPropertiesFilters_->show();
-        propertiesFrame_ = make(*space_, *propertyGrid_, logic_->PropertyValues(), *cbPropertiesFilters_,
-                                logic_->ActionList(QStringLiteral("ActionListProperties")),
-                                [this](const QString& reference) { return logic_->Navigate(this, reference); });
+        propertiesFrame_ = values->MakeFrame(*space_, *propertyGrid_, logic_->PropertyValues(), *cbPropertiesFilters_,
+                                             logic_->ActionList(QStringLiteral("ActionListProperties")),
+                                             [this](const QString& reference) { return logic_->Navigate(this, reference); });
         propertiesFrame_->SetAllowEdit(logic_->IsEditMode());
         propertiesFrame_->SetPropHavingObject(logic_->CurrentObject());
     }
@@ -601,8 +603,7 @@ void TfrmClient::BuildMenus() {
 
 QMenu* TfrmClient::ShowAtToolMenu(QWidget* parent) {
     auto* menu = new QMenu(logic_->Action(QStringLiteral("ActionShowAtTool"))->text(), parent);
-    FillMenu(*menu, {"ActionShowAtToolGlue", "ActionShowAtToolPair", "ActionShowAtToolCoating",
-                     "ActionShowAtToolComposite"});
+    menu->addActions(logic_->ShowAtActions());
     QAction* tool = logic_->Action(QStringLiteral("ActionShowAtTool"));
     menu->menuAction()->setVisible(tool->isVisible());
     menu->menuAction()->setEnabled(tool->isEnabled());
@@ -611,6 +612,50 @@ QMenu* TfrmClient::ShowAtToolMenu(QWidget* parent) {
         menu->menuAction()->setEnabled(tool->isEnabled());
     });
     return menu;
+}
+
+namespace {
+
+// A menu of entries by their order, a separator between entries of different hundreds.
+void FillOrderedMenu(QMenu& menu, std::vector<std::pair<int, QAction*>> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].first / 100 != entries[i - 1].first / 100) menu.addSeparator();
+        menu.addAction(entries[i].second);
+    }
+}
+
+}  // namespace
+
+void TfrmClient::RebuildServiceMenu() {
+    if (!serviceMenu_) return;
+    // The window's own commands by their order; the registered windows' commands come between them by theirs.
+    static const std::pair<int, const char*> own[] = {
+        {10, "ActionSelected"}, {20, "ActionSearch"}, {140, "ActionAnalogs"}, {210, "ActionSetup"},
+        {220, "ActionEditMode"}, {320, "ActionCategoriesManager"}, {410, "ActionClipBoard"},
+        {520, "ActionSortamentExAll"}, {710, "ActionRefreshSystem"}, {720, "ActionDemoCatalog"}};
+    std::vector<std::pair<int, QAction*>> entries = logic_->RegisteredMenuEntries(mmService);
+    for (const auto& [order, name] : own)
+        if (QAction* a = logic_->Action(QString::fromLatin1(name))) entries.emplace_back(order, a);
+    serviceMenu_->clear();
+    FillOrderedMenu(*serviceMenu_, std::move(entries));
+}
+
+void TfrmClient::TakeInRegisteredWindows() {
+    for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmService)) addAction(action);
+    for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmTools)) addAction(action);
+    for (QAction* action : logic_->ShowAtActions()) addAction(action);
+    for (QAction* a : logic_->Actions()) {
+        bool ok = false;
+        const int image = a->property("imageIndex").toInt(&ok);
+        if (ok && image >= 0 && a->icon().isNull()) a->setIcon(CommonIcon(image));
+    }
+    RebuildServiceMenu();
+    RebuildToolsMenu();
+    if (editorShowAt_) {
+        editorShowAt_->clear();
+        editorShowAt_->addActions(logic_->ShowAtActions());
+    }
 }
 
 void TfrmClient::FillMenu(QMenu& menu, std::initializer_list<const char*> names) {
@@ -936,9 +981,12 @@ void TfrmClient::ApplyFonts() {
 
 void TfrmClient::RebuildToolsMenu() {
     if (!toolsMenu_) return;
+    // The registered windows' commands by their order, then the suppliers window, the window's own.
+    std::vector<std::pair<int, QAction*>> entries = logic_->RegisteredMenuEntries(mmTools);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<QAction*> fixed;
-    for (const char* name : {"ActionGlue", "ActionPairProperties", "ActionCoating", "ActionComposites", "ActionSuppliers"})
-        if (QAction* a = logic_->Action(QString::fromLatin1(name))) fixed.push_back(a);
+    for (const auto& [order, action] : entries) fixed.push_back(action);
+    if (QAction* a = logic_->Action(QStringLiteral("ActionSuppliers"))) fixed.push_back(a);
     om::Object* userConfig = ObjectSpace() ? ObjectSpace()->GetUserConfig() : nullptr;
     om::Object* toolsKey = IsLiving(userConfig) ? FindUserConfigKey(userConfig, QStringLiteral("tools")) : nullptr;
     TToolsSubItem item;
@@ -986,7 +1034,7 @@ void TfrmClient::RunSetup() {
     if (!ObjectSpace()) return;
     bool synchronised = false;
     try {
-        synchronised = SetupWindow()(*space_, ObjectSpace(), logic_->IsEditMode());
+        synchronised = SetupWindow(*space_, ObjectSpace(), logic_->IsEditMode());
     } catch (const std::exception& e) {
         ShowErrorMessage(ErrorMessageOf(e));
     }

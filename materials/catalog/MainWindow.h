@@ -110,7 +110,11 @@ public:
     // "Настройка...": the settings window with the edit mode; a full refresh when it synchronised the designations;
     // then the tools menu, the fonts and the trees follow the settings.
     void RunSetup();
-    // The menu "&Инструменты": its fixed actions, then the user's external tools.
+    // The settings window "Настройка..." runs (ExecuteSetup; a test may set another): true when it synchronised
+    // the designations.
+    std::function<bool(TCatalogSpace& space, TObjectSpace* objectSpace, bool editMode)> SetupWindow;
+    // The menu "&Инструменты": the registered windows' commands and the window's own, then the user's external
+    // tools.
     void RebuildToolsMenu();
     // Runs the user's tool of that title (the n-th of equal titles) from the current configuration.
     void RunUserTool(const QString& title, int occurrence);
@@ -142,6 +146,10 @@ private:
     void AttachContextMenu(QWidget* widget, std::function<void(QMenu&)> fill);
     void FillMenu(QMenu& menu, std::initializer_list<const char*> names);
     QMenu* ShowAtToolMenu(QWidget* parent);
+    // "С&ервис": the window's own commands and those of the registered windows, by their order.
+    void RebuildServiceMenu();
+    // The registered windows' commands changed: the menus and the window's shortcuts take them in.
+    void TakeInRegisteredWindows();
     void ShowHelp();
     void UpdateSearchButtons();
     // The user's measurement bindings (values show in the units the user chose).
@@ -161,6 +169,8 @@ private:
     QSplitter* dock_ = nullptr;       // pnTSV | pcSortamentEx | classifier box
     QMenuBar* menu_ = nullptr;
     QMenu* toolsMenu_ = nullptr;
+    QMenu* serviceMenu_ = nullptr;
+    QMenu* editorShowAt_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QWidget* pnSelected_ = nullptr;
     QLabel* selectedPath_ = nullptr;

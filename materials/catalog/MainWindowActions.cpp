@@ -97,9 +97,6 @@ void TMainWindowLogic::CreateActions() {
         editMode->setChecked(!checked);
         SetEditMode(checked);
     });
-    BindAction(Make(main, QStringLiteral("ActionContextManager"), QStringLiteral("Контексты...")), this, [this] {
-        if (MainWindowHooks().ShowContextManager) MainWindowHooks().ShowContextManager(space_, IsEditMode());
-    });
     Make(main, QStringLiteral("ActionSearch"), QStringLiteral("Поиск..."), QStringLiteral("Ctrl+F"));
     // The favourites window toggles; the check follows the window (the form manager sets it on show and close).
     BindAction(Make(main, QStringLiteral("ActionSelected"), QStringLiteral("Избранное..."), QStringLiteral("F6"), true), this,
@@ -124,31 +121,9 @@ void TMainWindowLogic::CreateActions() {
     QAction* cancelSelect = Make(main, QStringLiteral("ActionCancelSelect"), QStringLiteral("Отменить выбор"), QStringLiteral("Esc"));
     cancelSelect->setVisible(false);
     BindAction(cancelSelect, this, [this] { CancelSelection(); });
-    BindAction(Make(main, QStringLiteral("ActionCodification2"), QStringLiteral("Классификатор материалов по коду...")),
-               this, [this] {
-                   const TMainWindowHooks& hooks = MainWindowHooks();
-                   if (!hooks.ShowCodeClassifier) return;
-                   om::Object* chosen = hooks.ShowCodeClassifier(
-                       space_, selecting_, [this](const QString& location) { return Navigate(this, location); });
-                   // A choice for a client is answered with the chosen object's location.
-                   if (chosen && selecting_ && IsAPIClassEnabled(chosen->classInfo().name)) ChooseLocation(TextOf(chosen, u"simpleLocation"));
-               });
-    BindAction(Make(main, QStringLiteral("ActionCodificator"), QStringLiteral("Кодификатор...")), this, [this] {
-        if (MainWindowHooks().ShowCodifier) MainWindowHooks().ShowCodifier(space_, nullptr);
-    });
-    BindAction(Make(main, QStringLiteral("ActionPropDefManager"), QStringLiteral("Свойства...")), this, [this] {
-        if (MainWindowHooks().ShowPropDefManager) MainWindowHooks().ShowPropDefManager(space_, IsEditMode());
-    });
     Make(main, QStringLiteral("ActionAbout"), QStringLiteral("О программе..."));
     BindAction(Make(main, QStringLiteral("ActionRefreshSystem"), QStringLiteral("Обновить...")), this,
             [this] { Refresh(false); });
-    BindAction(Make(main, QStringLiteral("ActionAdminCategoryAll"), QStringLiteral("Категории объектов...")), this, [this] {
-        if (!MainWindowHooks().ShowAdmCategories) return;
-        MainWindowHooks().ShowAdmCategories(space_, IsEditMode(),
-                                            [this](const QString& location) { return Navigate(nullptr, location); });
-        UpdateCategoryFilterState();
-        UpdateActionStates();
-    });
     BindAction(Make(main, QStringLiteral("ActionCategoriesManager"), QStringLiteral("Назначение категорий объектам...")),
                this, [this] { AssignCategories(); });
     BindAction(Make(main, QStringLiteral("ActionWithPrototype"), QStringLiteral("Показать только сопоставленные объекты"), {}, true),
@@ -160,40 +135,22 @@ void TMainWindowLogic::CreateActions() {
     // The window shows the help, or says that none is installed.
     Make(main, QStringLiteral("ActionHelp"), QStringLiteral("Содержание"), QStringLiteral("F1"))
         ->setToolTip(QStringLiteral("Общая справка"));
-    BindAction(Make(main, QStringLiteral("ActionDataDoctor"), QStringLiteral("Проверка данных")), this, [this] {
-        if (!IsEditMode() || !MainWindowHooks().ShowDataDoctor) return;
-        if (MainWindowHooks().ShowDataDoctor(space_)) Refresh(false);
-        else UpdateActionStates();
-    });
-    BindAction(Make(main, QStringLiteral("ActionFilterCategories"), QStringLiteral("Фильтр по категориям...")), this, [this] {
-        if (!MainWindowHooks().ShowCategoryFilter) return;
-        MainWindowHooks().ShowCategoryFilter(space_);
-        UpdateCategoryFilterState();
-        typoSizes_.Refresh();
-        UpdateActionStates();
-    });
     Make(main, QStringLiteral("ActionClipBoard"), QStringLiteral("Буфер обмена..."));
-    BindAction(Make(main, QStringLiteral("ActionGlue"), QStringLiteral("Склеиваемые материалы")), this,
-               [this] { ShowGlueModule(nullptr); });
     // The focused document or document section opened in the glossary system.
     BindAction(Make(main, QStringLiteral("ActionPelvar"), QStringLiteral("Открыть в системе Рекснал/Кордилат")), this, [this] {
         OpenObjectInGlossary(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
     });
-    BindAction(Make(main, QStringLiteral("ActionPairProperties"), QStringLiteral("Свойства пар материалов")), this,
-               [this] { ShowPairProperties(nullptr); });
     BindAction(Make(main, QStringLiteral("ActionCopyToClipBoard"), QStringLiteral("Копировать в буфер обмена")), this, [this] {
                 if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                     app->clipboard()->setText(selectedPath_);
             });
     BindAction(Make(main, QStringLiteral("ActionOrderPropDefSizes"), QStringLiteral("Порядок сортировки"), QStringLiteral("Alt+S")),
                this, [this] { OrderPropDefSizes(); });
-    BindAction(Make(main, QStringLiteral("ActionCoating"), QStringLiteral("Покрытия")), this, [this] { ShowCoatingModule(nullptr); });
-    BindAction(Make(main, QStringLiteral("ActionComposites"), QStringLiteral("Композиционные материалы")), this,
-               [this] { ShowComposites(nullptr); });
+    // The codifier at the selected object, when one is registered.
     BindAction(Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта...")), this,
                [this] {
-                   om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
-                   if (subject && MainWindowHooks().ShowCodifier) MainWindowHooks().ShowCodifier(space_, subject);
+                   if (om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]))
+                       OpenRegisteredWindow(QStringLiteral("codifier"), subject);
                });
     // The analog search of the focused object, with the edit mode and this window's navigation.
     BindAction(Make(main, QStringLiteral("ActionAnalogs"), QStringLiteral("Поиск аналога...")), this, [this] {
@@ -296,29 +253,18 @@ void TMainWindowLogic::CreateActions() {
     Make(subs, QStringLiteral("ActionSubsFind"), QStringLiteral("Показать объект в справочнике"));
 
     const QString tools = QStringLiteral("ActionListTools");
-    // A sub-menu: its items are the commands.
+    // A sub-menu: its items are the commands of the registered windows that open at a material or group.
     MarkActionHandled(Make(tools, QStringLiteral("ActionShowAtTool"), QStringLiteral("Показать в")));
-    BindAction(Make(tools, QStringLiteral("ActionShowAtToolGlue"), QStringLiteral("Склеиваемые материалы")), this,
-               [this] { ShowGlueModule(ShowAtToolObject()); });
-    BindAction(Make(tools, QStringLiteral("ActionShowAtToolPair"), QStringLiteral("Свойства пар материалов")), this,
-               [this] { ShowPairProperties(ShowAtToolObject()); });
-    BindAction(Make(tools, QStringLiteral("ActionShowAtToolCoating"), QStringLiteral("Покрытия")), this,
-               [this] { ShowCoatingModule(ShowAtToolObject()); });
-    BindAction(Make(tools, QStringLiteral("ActionShowAtToolComposite"), QStringLiteral("Композиционные материалы")), this,
-               [this] { ShowComposites(ShowAtToolObject()); });
 
     // The pictures of the actions in the common image list (kept in the property "imageIndex").
     static const std::pair<const char*, int> images[] = {
         {"ActionCollapse", 62}, {"ActionAbilityOnly", 72}, {"ActionNewTreeNode", 30}, {"ActionNewTreeLeaf", 5},
         {"ActionUpdate", 3}, {"ActionDelete", 0}, {"ActionInform", 1}, {"ActionExit", 63}, {"ActionNewOnBasis", 14},
         {"ActionCut", 15}, {"ActionPaste", 16}, {"ActionSetup", 39}, {"ActionEditMode", 78},
-        {"ActionContextManager", 99}, {"ActionSearch", 9}, {"ActionSelected", 46}, {"ActionAddToSelected", 74},
-        {"ActionSelectExt", 40}, {"ActionCodification2", 98}, {"ActionCodificator", 57}, {"ActionPropDefManager", 17},
-        {"ActionRefreshSystem", 104}, {"ActionCategoriesManager", 56}, {"ActionWithPrototype", 82},
+        {"ActionSearch", 9}, {"ActionSelected", 46}, {"ActionAddToSelected", 74},
+        {"ActionSelectExt", 40}, {"ActionRefreshSystem", 104}, {"ActionCategoriesManager", 56}, {"ActionWithPrototype", 82},
         {"ActionWithoutPrototype", 105}, {"ActionApplyLegacyFilters", 101}, {"ActionHelp", 106},
-        {"ActionDataDoctor", 59}, {"ActionFilterCategories", 6}, {"ActionClipBoard", 34}, {"ActionGlue", 108},
-        {"ActionPairProperties", 109}, {"ActionOrderPropDefSizes", 76}, {"ActionCoating", 112},
-        {"ActionComposites", 117}, {"ActionCodificationObject", 57}, {"ActionAnalogs", 131}, {"ActionSuppliers", 132},
+        {"ActionClipBoard", 34}, {"ActionOrderPropDefSizes", 76}, {"ActionCodificationObject", 57}, {"ActionAnalogs", 131}, {"ActionSuppliers", 132},
         {"ActionPropertiesViewInherited", 20}, {"ActionPropertiesInheritedInfo", 37}, {"ActionPropertiesInsert", 5},
         {"ActionPropertiesUpdate", 3}, {"ActionPropertiesDelete", 0}, {"ActionPropertiesCopy", 14},
         {"ActionPropertiesPaste", 16}, {"ActionPropertiesClipBoard", 34}, {"ActionPropertiesInform", 1},
@@ -333,10 +279,81 @@ void TMainWindowLogic::CreateActions() {
         {"ActionLegacyShowProtoType", 18}, {"ActionSummaryInform", 1}, {"ActionSummaryUpdate", 3},
         {"ActionSummaryAddToSelected", 74}, {"ActionShowAtMaterial", 72}, {"ActionShowAtSortament", 31},
         {"ActionShowAtProcessing", 26}, {"ActionShowAtShape", 38}, {"ActionShowAtDocum", 85}, {"ActionSubsInform", 1},
-        {"ActionSubsFind", 40}, {"ActionShowAtToolGlue", 108}, {"ActionShowAtToolPair", 109},
-        {"ActionShowAtToolCoating", 112}, {"ActionShowAtToolComposite", 117}};
+        {"ActionSubsFind", 40}};
     for (const auto& [name, image] : images)
         if (QAction* a = Action(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
+}
+
+// ---- the registered windows' commands ----
+
+void TMainWindowLogic::SyncRegisteredWindows() {
+    // Made anew from what is registered now: an opener may have gone, come or come again with another place.
+    for (const TRegisteredCommand& command : registered_)
+        for (QAction* a : {command.Action, command.ShowAt})
+            if (a) {
+                actions_.remove(a->objectName());
+                for (QList<QAction*>& list : lists_) list.removeAll(a);
+                delete a;
+            }
+    registered_.clear();
+    for (const IWindowOpener* opener : space_.Extensions().All<IWindowOpener>()) {
+        const TMenuPlace place = opener->Place();
+        if (place.Menu == mmNone && place.ShowAtAction.isEmpty()) continue;
+        TRegisteredCommand command{opener->Id(), place.Order, place.Menu, place.EditModeOnly, nullptr, nullptr};
+        const auto make = [&](const QString& list, const QString& name, om::Object* (TMainWindowLogic::*start)()) {
+            QAction* a = Make(list, name, opener->Caption());
+            if (place.Image >= 0) a->setProperty("imageIndex", place.Image);
+            BindAction(a, this, [this, id = command.Id, start] { OpenRegisteredWindow(id, start ? (this->*start)() : nullptr); });
+            return a;
+        };
+        if (place.Menu != mmNone) command.Action = make(QStringLiteral("ActionList"), place.Action, nullptr);
+        if (!place.ShowAtAction.isEmpty())
+            command.ShowAt = make(QStringLiteral("ActionListTools"), place.ShowAtAction, &TMainWindowLogic::ShowAtToolObject);
+        registered_.push_back(command);
+    }
+    std::stable_sort(registered_.begin(), registered_.end(),
+                     [](const TRegisteredCommand& a, const TRegisteredCommand& b) { return a.Order < b.Order; });
+    UpdateActionStates();
+    emit RegisteredWindowsChanged();
+}
+
+std::vector<std::pair<int, QAction*>> TMainWindowLogic::RegisteredMenuEntries(TMainMenu menu) const {
+    std::vector<std::pair<int, QAction*>> entries;
+    for (const TRegisteredCommand& command : registered_)
+        if (command.Menu == menu && command.Action) entries.emplace_back(command.Order, command.Action);
+    return entries;
+}
+
+QList<QAction*> TMainWindowLogic::ShowAtActions() const {
+    QList<QAction*> actions;
+    for (const TRegisteredCommand& command : registered_)
+        if (command.ShowAt) actions.push_back(command.ShowAt);
+    return actions;
+}
+
+bool TMainWindowLogic::OpenRegisteredWindow(const QString& id, om::Object* start, const QString& location, bool select) {
+    IWindowOpener* opener = space_.Extensions().Find<IWindowOpener>(id);
+    if (!opener || (opener->Place().EditModeOnly && !IsEditMode())) return false;
+    const int effects = opener->Effects();
+    TOpenRequest request(space_);
+    request.Start = start;
+    request.Location = location;
+    request.Editable = IsEditMode();
+    request.Select = select || (start ? false : selecting_);
+    request.ShowInCatalog = [this](const QString& at) { return Navigate(nullptr, at); };
+    request.CheckWriteAccess = CheckWriteAccess;
+    const bool answer = opener->Open(request);
+    // A choice for a client is answered with the chosen object's location.
+    if (om::Object* chosen = request.Chosen; chosen && selecting_ && IsAPIClassEnabled(chosen->classInfo().name))
+        ChooseLocation(TextOf(chosen, u"simpleLocation"));
+    if ((effects & oeCatalog) && answer) {
+        Refresh(false);
+    } else if (effects != oeNone) {
+        if (effects & oeCategories) UpdateCategoryFilterState();
+        if (effects & oeTypoSizes) typoSizes_.Refresh();
+        UpdateActionStates();
+    }
+    return answer;
 }
 
 // ---- action states ----
@@ -346,11 +363,12 @@ void TMainWindowLogic::UpdateActionStates() {
     const bool t = treeActive_;
     const int tab = activeTab_;
     om::Object* s = GetNodeSubject(tab, selected_[size_t(tab)]);
-    auto set = [this](const char* name, bool visible, bool enabled) {
-        if (QAction* a = Action(QString::fromLatin1(name))) {
-            a->setVisible(visible);
-            a->setEnabled(visible && enabled && HasActionHandler(a));
-        }
+    const auto setAction = [](QAction* a, bool visible, bool enabled) {
+        a->setVisible(visible);
+        a->setEnabled(visible && enabled && HasActionHandler(a));
+    };
+    auto set = [this, &setAction](const char* name, bool visible, bool enabled) {
+        if (QAction* a = Action(QString::fromLatin1(name))) setAction(a, visible, enabled);
     };
     for (const char* hidden : {"ActionReports", "ActionReports1C", "ActionCreate1C", "ActionDelete1C", "ActionLockInfo",
                                "ActionFindPrototype"})
@@ -360,8 +378,7 @@ void TMainWindowLogic::UpdateActionStates() {
     const bool updateRule = e && t && s && !IsTopLevelDocumentGroup(s);
     // A new group goes into any tree of groups; the classifier tree has none.
     set("ActionNewTreeNode", e, e && t && tab != mtLegacy);
-    const TLeafWizard* leafWizard = LeafWizardOfTab(tab);
-    set("ActionNewTreeLeaf", e, e && t && s && leafWizard && *leafWizard);
+    set("ActionNewTreeLeaf", e, e && t && s && bool(RegisteredLeafWizard(space_, LeafWizardOfTab(tab))));
     // The object windows are registered by the subsystems that own them, class by class; an object whose class has
     // no window yet cannot be opened.
     // On the classifier tree the active routine decides what may be changed.
@@ -411,11 +428,9 @@ void TMainWindowLogic::UpdateActionStates() {
         a->setText(QStringLiteral("Показать на вкладке \"%1\"").arg(caption));
         a->setToolTip(a->text());
     }
-    set("ActionCodificator", e, bool(MainWindowHooks().ShowCodifier));
-    const bool codable = e && s && s->get(u"mayCodified").toBool() && bool(MainWindowHooks().ShowCodifier);
+    const bool codable = e && s && s->get(u"mayCodified").toBool() && HasOpener(space_, u"codifier");
     set("ActionCodificationObject", codable, codable);
     set("ActionCategoriesManager", e, CanAssignCategories());
-    set("ActionDataDoctor", e, e && bool(MainWindowHooks().ShowDataDoctor));
     set("ActionClipBoard", e, GetClipBoard().Count() > 0);
     const bool legacy = tab == mtLegacy;
     set("ActionWithPrototype", legacy, true);
@@ -429,19 +444,10 @@ void TMainWindowLogic::UpdateActionStates() {
     // The search window opens from any tree; its handler is the window's.
     set("ActionSearch", true, true);
     set("ActionSelected", true, true);
-    set("ActionContextManager", true, bool(MainWindowHooks().ShowContextManager));
-    set("ActionAdminCategoryAll", true, bool(MainWindowHooks().ShowAdmCategories));
-    set("ActionFilterCategories", true, bool(MainWindowHooks().ShowCategoryFilter));
     set("ActionSortamentExAll", true, true);
     // The settings window is bound by the window over an object space.
     set("ActionSetup", true, true);
-    set("ActionCoating", true, bool(MainWindowHooks().ShowCoatingModule));
-    set("ActionComposites", true, bool(MainWindowHooks().ShowComposites));
-    set("ActionGlue", true, bool(MainWindowHooks().ShowGlueModule));
-    set("ActionPairProperties", true, bool(MainWindowHooks().ShowPairProperties));
     set("ActionSuppliers", true, true);
-    set("ActionPropDefManager", true, bool(MainWindowHooks().ShowPropDefManager));
-    set("ActionCodification2", true, bool(MainWindowHooks().ShowCodeClassifier));
     set("ActionDemoCatalog", true, e);
     for (const char* name : {"ActionExit", "ActionAbout", "ActionHelp", "ActionCopyToClipBoard", "ActionViewToolBar",
                              "ActionViewStatusBar", "ActionViewProperties", "ActionViewSummary", "ActionViewSelected",
@@ -459,15 +465,20 @@ void TMainWindowLogic::UpdateActionStates() {
     select->setVisible(selecting_);
     select->setEnabled(selecting_ && t && s);
     set("ActionCancelSelect", selecting_, true);
-    // "Показать в": the modules that show a material or material group.
-    const bool showAt = ShowAtToolObject() != nullptr;
-    set("ActionShowAtToolPair", showAt, bool(MainWindowHooks().ShowPairProperties));
-    set("ActionShowAtToolGlue", showAt, bool(MainWindowHooks().ShowGlueModule));
-    set("ActionShowAtToolComposite", showAt, bool(MainWindowHooks().ShowComposites));
-    set("ActionShowAtToolCoating", showAt, bool(MainWindowHooks().ShowCoatingModule));
-    set("ActionShowAtTool", showAt,
-        MainWindowHooks().ShowPairProperties || MainWindowHooks().ShowGlueModule || MainWindowHooks().ShowComposites ||
-            MainWindowHooks().ShowCoatingModule);
+    // The registered windows' commands: shown by their place (in the edit mode only, where it says so), enabled
+    // while their window is there to open; under "Показать в", at a selected material or material group.
+    om::Object* showAtObject = ShowAtToolObject();
+    bool anyShowAt = false;
+    for (const TRegisteredCommand& command : registered_) {
+        const IWindowOpener* opener = space_.Extensions().Find<IWindowOpener>(command.Id);
+        const bool shown = !command.EditModeOnly || e;
+        if (command.Action) setAction(command.Action, shown, opener && opener->Accepts(nullptr));
+        if (command.ShowAt) {
+            setAction(command.ShowAt, showAtObject != nullptr, opener && opener->Accepts(showAtObject));
+            anyShowAt = true;
+        }
+    }
+    set("ActionShowAtTool", showAtObject != nullptr, anyShowAt);
     // Whatever the rules say, a command without a handler does nothing and so is never enabled.
     for (QAction* a : std::as_const(actions_))
         if (!HasActionHandler(a)) a->setEnabled(false);

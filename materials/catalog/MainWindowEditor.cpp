@@ -88,31 +88,6 @@ om::Object* TMainWindowLogic::ShowAtToolObject() {
     return IsTypeOf(subject, u"Material") || IsTypeOf(subject, u"MaterialGroup") ? subject : nullptr;
 }
 
-void TMainWindowLogic::ShowPairProperties(om::Object* start) {
-    if (!MainWindowHooks().ShowPairProperties) return;
-    MainWindowHooks().ShowPairProperties(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
-                                         CheckWriteAccess);
-}
-
-void TMainWindowLogic::ShowGlueModule(om::Object* start) {
-    if (!MainWindowHooks().ShowGlueModule) return;
-    MainWindowHooks().ShowGlueModule(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
-                                     CheckWriteAccess);
-}
-
-void TMainWindowLogic::ShowComposites(om::Object* start) {
-    if (!MainWindowHooks().ShowComposites) return;
-    MainWindowHooks().ShowComposites(space_, start, [this](const QString& location) { return Navigate(nullptr, location); },
-                                     CheckWriteAccess);
-}
-
-bool TMainWindowLogic::ShowCoatingModule(om::Object* start, const QString& location, bool select) {
-    if (!MainWindowHooks().ShowCoatingModule) return false;
-    return MainWindowHooks().ShowCoatingModule(space_, start, location, select || (start ? false : selecting_),
-                                        [this](const QString& location) { return Navigate(nullptr, location); },
-                                        CheckWriteAccess);
-}
-
 // The active tree as the wizards see it: new groups go under the nearest group at or above the selected node, and
 // what they made is selected in the tree.
 class TMainWindowLogic::TActiveTree : public IWizardTree {
@@ -161,13 +136,13 @@ void TMainWindowLogic::NoticeHidden(om::Object* object) {
 
 bool TMainWindowLogic::CanCopySubject(om::Object* subject, int tab) const {
     return IsKindOf(subject, u"AbsTreeLeaf") && !IsKindOf(subject, u"GOST_Proxy") &&
-           BelongsToTree(subject, TabControlKind(tab)) && bool(CloneObjectWindow());
+           BelongsToTree(subject, TabControlKind(tab)) && bool(CloneWindow);
 }
 
 void TMainWindowLogic::NewOnBasis() {
     om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
     if (!CanCopySubject(subject, activeTab_)) return;
-    om::Object* copy = CloneObjectWindow()(space_, subject);
+    om::Object* copy = CloneWindow(space_, subject);
     if (IsLiving(copy)) TActiveTree(*this).ShowObject(copy);
     UpdateActionStates();
 }
@@ -191,14 +166,14 @@ void TMainWindowLogic::NewTreeNode() {
     UpdateActionStates();
 }
 
-const TLeafWizard* TMainWindowLogic::LeafWizardOfTab(int tab) {
+QString TMainWindowLogic::LeafWizardOfTab(int tab) {
     switch (tab) {
-    case mtMaterial: return &SelectWizards().Material;
-    case mtGost: return &SelectWizards().Document;
-    case mtSortament: return &SelectWizards().Sortament;
+    case mtMaterial: return QStringLiteral("Material");
+    case mtGost: return QStringLiteral("GOST_Proxy");
+    case mtSortament: return QStringLiteral("Sortament");
     case mtShape:
-    case mtProcessing: return &SelectWizards().SortamentMember;
-    default: return nullptr;
+    case mtProcessing: return QStringLiteral("SortamentMember");
+    default: return {};
     }
 }
 
@@ -212,10 +187,10 @@ void TMainWindowLogic::OrderPropDefSizes() {
 }
 
 void TMainWindowLogic::NewTreeLeaf() {
-    const TLeafWizard* wizard = LeafWizardOfTab(activeTab_);
-    if (!wizard || !*wizard || !IsEditMode()) return;
+    const TLeafWizard wizard = RegisteredLeafWizard(space_, LeafWizardOfTab(activeTab_));
+    if (!wizard || !IsEditMode()) return;
     TActiveTree tree(*this);
-    NewLeafInTree(space_, tree, *wizard, false);
+    NewLeafInTree(space_, tree, wizard, false);
     UpdateActionStates();
 }
 

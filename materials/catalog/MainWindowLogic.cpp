@@ -3,6 +3,7 @@
 // MainWindow*.cpp files beside it.
 #include "materials/catalog/MainWindowLogic.h"
 
+#include "materials/catalog/copy/CloneObject.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/glossary/PelvarIntegrator.h"
 #include "materials/foundation/Registry.h"
@@ -51,6 +52,7 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     properties_.SetColumns(PropertyValueColumns(QStringLiteral("Свойство")));
     substitutes_.SetColumns({{QString(), QStringLiteral("substitutes.nameAndDocument"), {}}});
 
+    CloneWindow = [](TCatalogSpace& on, om::Object* source) { return CloneObject(on, source); };
     CreateActions();
     typoSizes_.SetActionList(ActionList(QStringLiteral("ActionListTypoSizes")));
     instances_.SetActionList(ActionList(QStringLiteral("ActionListSortamentEx")));
@@ -78,6 +80,9 @@ TMainWindowLogic::TMainWindowLogic(TCatalogSpace& space, QObject* parent)
     GetClipBoard().Attach(&space.System());
     // The glossary commands follow the link's availability as the bus tells it.
     connect(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged, this, [this] { UpdateActionStates(); });
+    // The commands of the windows other subsystems registered, now and whenever the registry changes.
+    SyncRegisteredWindows();
+    connect(&space_.Extensions(), &TExtensionRegistry::Changed, this, [this] { SyncRegisteredWindows(); });
 
     initialised_ = true;
     UpdateCategoryFilterState();

@@ -8,7 +8,7 @@
 #include "materials/catalog/core/CatalogReference.h"
 #include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/catalog/core/ExpressionListModel.h"
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/PropertiesPanel.h"
 #include "materials/catalog/sortament/SortamentExFrameLogic.h"
 #include "materials/catalog/sortament/TypoSizeFrameLogic.h"
 #include "materials/catalog/wizards/WizardUtils.h"
@@ -175,9 +175,13 @@ public:
     // An object made or changed that its tree does not show: the notice names it and the filters that hide it.
     void NoticeHidden(om::Object* object);
     bool CanCopySubject(om::Object* subject, int tab) const;
+    // The copy window "Создать копию..." runs (CloneObject; a test may set another): the copy made, none.
+    std::function<om::Object*(TCatalogSpace& space, om::Object* source)> CloneWindow;
     // "Порядок сортировки": the ordering of the defined sizes of the focused typo-size's sortament.
     void OrderPropDefSizes();
-    static const TLeafWizard* LeafWizardOfTab(int tab);
+    // The leaf class whose registered wizard makes a tab's new objects (RegisteredLeafWizard); none for the
+    // classifier tab.
+    static QString LeafWizardOfTab(int tab);
     static QString GroupClassOfTab(int tab);
     // Fast find in the active tree with the search box's method and text: kinds 0, 6, 1, 2, 8 by tab, -1 on the
     // classifier tab, visible objects only. True when a node was selected.
@@ -192,10 +196,6 @@ public:
     bool Navigate(QObject* caller, const QString& reference);
     // The material or material group the "Показать в" modules open with; none for other objects.
     om::Object* ShowAtToolObject();
-    void ShowPairProperties(om::Object* start);
-    void ShowGlueModule(om::Object* start);
-    void ShowComposites(om::Object* start);
-    bool ShowCoatingModule(om::Object* start, const QString& location = {}, bool select = false);
     int GetTreeKind();
     int TreeKindOf(int tab, const QModelIndex& node);
     QString GetCurrentReference(om::Object* object = nullptr);
@@ -223,6 +223,18 @@ public:
     void AssignCategories();
     void AssignCategoriesToInstances();
 
+    // ---- the windows other subsystems registered (Extensions.h) ----
+    // The commands of the registered windows with a place in the window's menus: an action each, named by its
+    // place, and one under "Показать в" where the place asks; made again whenever the registry changes.
+    // The actions of a menu (mmTools, mmService) with their order; those under "Показать в", in their order.
+    std::vector<std::pair<int, QAction*>> RegisteredMenuEntries(TMainMenu menu) const;
+    QList<QAction*> ShowAtActions() const;
+    // Opens the registered window with the id as the window's commands do: at the object (none: without one),
+    // choosing when asked or when the window selects and no object is given, with this window's edit mode,
+    // navigation and write probe; then the window follows what the opener says its window changes. The window's
+    // answer; false when none is registered (or it opens only in the edit mode, which is off).
+    bool OpenRegisteredWindow(const QString& id, om::Object* start, const QString& location = {}, bool select = false);
+
     // ---- settings ----
     void LoadSettings(TCustomRegistry& registry);
     void SaveSettings(TCustomRegistry& registry);
@@ -248,9 +260,20 @@ public:
 signals:
     void EditModeChanged(bool on);
     void ClipboardCountChanged(int count);
+    // The registered windows' commands were made again: the menus take them in.
+    void RegisteredWindowsChanged();
 
 private:
     class TActiveTree;
+    struct TRegisteredCommand {
+        QString Id;
+        int Order;
+        TMainMenu Menu;
+        bool EditModeOnly;
+        QAction* Action;
+        QAction* ShowAt;
+    };
+    void SyncRegisteredWindows();
     void CreateActions();
     QAction* Make(const QString& list, const QString& name, const QString& caption, const QString& shortcut = {},
                   bool checkable = false);
@@ -297,6 +320,7 @@ private:
     TMainPanels panels_;
 
     QHash<QString, QAction*> actions_;
+    std::vector<TRegisteredCommand> registered_;
     QHash<QString, QList<QAction*>> lists_;
     QStringList listOrder_;
     om::Object* cutObject_ = nullptr;

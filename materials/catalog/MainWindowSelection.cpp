@@ -246,9 +246,9 @@ bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
         // for another caller leaves this selection to the window.
         bool opened = false;
         if (!location.isEmpty() && TCatalogReference::FromText(location).Kind() == tkCoatingAssembly &&
-            MainWindowHooks().ShowCoatingModule) {
+            HasOpener(space_, u"coatings")) {
             try {
-                opened = ShowCoatingModule(nullptr, location, true);
+                opened = OpenRegisteredWindow(QStringLiteral("coatings"), nullptr, location, true);
             } catch (const std::exception& e) {
                 opened = true;
                 ShowErrorMessage(ErrorMessageOf(e));

@@ -60,19 +60,20 @@ void TMainWindowLogic::Refresh(bool quick) {
 }
 
 bool TMainWindowLogic::CanAssignCategories() {
-    const TMainWindowHooks& hooks = MainWindowHooks();
-    if (!hooks.AssignCategoriesToObject || !hooks.AssignCategoriesToList || !hooks.MayAssignCategories) return false;
+    if (!HasOpener(space_, u"categories.assign")) return false;
     if (controlKind_ == ackSortamentEx) return instances_.GetCurrent() != nullptr;
     if (!treeActive_) return false;
-    return hooks.MayAssignCategories(GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]));
+    om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
+    return subject && HasOpener(space_, u"categories.assign", subject);
 }
 
 void TMainWindowLogic::AssignCategoriesToInstances() {
-    const TMainWindowHooks& hooks = MainWindowHooks();
-    if (!hooks.AssignCategoriesToList || !instances_.GetCurrent()) return;
-    std::vector<om::Object*> list = instances_.Selected();
-    if (list.empty()) list.push_back(instances_.GetCurrent());
-    hooks.AssignCategoriesToList(space_, list, IsEditMode());
+    if (!HasOpener(space_, u"categories.assign") || !instances_.GetCurrent()) return;
+    TOpenRequest request(space_);
+    request.Objects = instances_.Selected();
+    if (request.Objects.empty()) request.Objects.push_back(instances_.GetCurrent());
+    request.Editable = IsEditMode();
+    OpenRegistered(u"categories.assign", request);
     if (OnRepaintTree) OnRepaintTree();
     UpdateActionStates();
 }
@@ -88,7 +89,10 @@ void TMainWindowLogic::AssignCategories() {
     // A sortament-material pair stands for its material.
     if (IsKindOf(object, u"SortamentMaterial")) object = LinkOf(object, u"material");
     if (!object) return;
-    MainWindowHooks().AssignCategoriesToObject(space_, object, IsEditMode());
+    TOpenRequest request(space_);
+    request.Start = object;
+    request.Editable = IsEditMode();
+    OpenRegistered(u"categories.assign", request);
     if (OnRepaintTree) OnRepaintTree();
     UpdateActionStates();
 }

@@ -36,14 +36,10 @@ std::vector<TFieldDef*> fieldsOf(TDesignationPattern* pattern, const char16_t* m
 
 }  // namespace
 
-TPatternEditorHooks& PatternEditorHooks() {
-    static TPatternEditorHooks hooks;
-    return hooks;
-}
-
 TDesignationPatternEditorLogic::TDesignationPatternEditorLogic(TDesignationPattern* pattern, int wizardMode, int kind,
-                                                               TUndoManager* undo, QObject* parent)
-    : QObject(parent), pattern_(pattern), mode_(wizardMode), kind_(kind), undo_(undo),
+                                                               TUndoManager* undo, TPatternEditorTools tools,
+                                                               QObject* parent)
+    : QObject(parent), pattern_(pattern), mode_(wizardMode), kind_(kind), undo_(undo), tools_(std::move(tools)),
       environment_(TEnvironmentList::CreateFor(pattern->owner())) {
     control_.SetFieldWidth(50);
     control_.SetFieldHeight(25);
@@ -87,14 +83,14 @@ TDesignationPatternEditorLogic::TDesignationPatternEditorLogic(TDesignationPatte
     });
     connect(Action(QStringLiteral("ActionDelete")), &QAction::triggered, this, [this] { DeleteFocused(); });
     const auto editField = [this](int mode) {
-        if (current_ && PatternEditorHooks().EditField) PatternEditorHooks().EditField(current_, mode, *environment_);
+        if (current_ && tools_.EditField) tools_.EditField(current_, mode, *environment_);
         control_.Relayout();
         if (OnFieldsChanged) OnFieldsChanged();
     };
-    connect(Action(QStringLiteral("ActionUpdate")), &QAction::triggered, this, [=] { editField(mode_); });
-    connect(Action(QStringLiteral("ActionFieldDefInform")), &QAction::triggered, this, [=] { editField(2); });
+    connect(Action(QStringLiteral("ActionUpdate")), &QAction::triggered, this, [this, editField] { editField(mode_); });
+    connect(Action(QStringLiteral("ActionFieldDefInform")), &QAction::triggered, this, [editField] { editField(2); });
     connect(Action(QStringLiteral("ActionCopy")), &QAction::triggered, this, [this] {
-        if (PatternEditorHooks().CopyToClipBoard) PatternEditorHooks().CopyToClipBoard(pattern_);
+        if (tools_.CopyToClipBoard) tools_.CopyToClipBoard(pattern_);
         UpdateActions();
     });
     connect(Action(QStringLiteral("ActionClipBoard")), &QAction::triggered, this, [this] { ShowClipBoard(); });
@@ -161,8 +157,7 @@ void TDesignationPatternEditorLogic::Fill() {
 }
 
 void TDesignationPatternEditorLogic::ShowClipBoard() {
-    TPatternEditorHooks& hooks = PatternEditorHooks();
-    if (!hooks.ShowClipBoard) return;
+    if (!tools_.ShowClipBoard) return;
     const auto check = [this](TDesignationPattern* chosen) {
         return CheckDesignationPatternCopy(chosen ? chosen->owner() : nullptr, pattern_->owner());
     };
@@ -176,7 +171,7 @@ void TDesignationPatternEditorLogic::ShowClipBoard() {
             if (OnPatternReplaced) OnPatternReplaced();
             if (OnFieldsChanged) OnFieldsChanged();
         };
-    hooks.ShowClipBoard(check, paste);
+    tools_.ShowClipBoard(check, paste);
     UpdateActions();
 }
 
@@ -229,13 +224,11 @@ void TDesignationPatternEditorLogic::UpdateActions() {
         a->setVisible(visible);
         a->setEnabled(visible && enabled);
     };
-    const bool fieldEditor = bool(PatternEditorHooks().EditField);
+    const bool fieldEditor = bool(tools_.EditField);
     set("ActionUpdate", editable, design && current_ && fieldEditor);
     set("ActionFieldDefInform", !editable, design && current_ && fieldEditor);
-    set("ActionCopy", design, bool(PatternEditorHooks().CopyToClipBoard));
-    set("ActionClipBoard", design,
-        PatternEditorHooks().ShowClipBoard && PatternEditorHooks().ClipBoardPatterns &&
-            PatternEditorHooks().ClipBoardPatterns() > 0);
+    set("ActionCopy", design, bool(tools_.CopyToClipBoard));
+    set("ActionClipBoard", design, tools_.ShowClipBoard && tools_.ClipBoardPatterns && tools_.ClipBoardPatterns() > 0);
     set("ActionAddFirst", design && editable, control_.Editable);
     set("ActionAddLast", design && editable, control_.Editable);
     set("ActionAddCenterRight", design && editable, control_.CanAddAfterFocused());
@@ -316,8 +309,10 @@ void TDesignationPatternEditorLogic::Move(int delta) {
 // ---- window ----
 
 TfrmDesignationPatternEditor::TfrmDesignationPatternEditor(TDesignationPattern* pattern, int wizardMode, int kind,
-                                                           TUndoManager* undo, bool showHelp, QWidget* parent)
-    : TManagedForm(parent), logic_(std::make_unique<TDesignationPatternEditorLogic>(pattern, wizardMode, kind, undo)) {
+                                                           TUndoManager* undo, bool showHelp, TPatternEditorTools tools,
+                                                           QWidget* parent)
+    : TManagedForm(parent),
+      logic_(std::make_unique<TDesignationPatternEditorLogic>(pattern, wizardMode, kind, undo, std::move(tools))) {
     setObjectName(QStringLiteral("frmDesignationPatternEditor"));
     setWindowTitle(logic_->Caption());
     resize(720, 460);
@@ -486,9 +481,10 @@ void TfrmDesignationPatternEditor::done(int result) {
     TManagedForm::done(result);
 }
 
-bool ExecuteDesignationPatternEditor(int wizardMode, TDesignationPattern* pattern, int kind, bool showHelp) {
+bool ExecuteDesignationPatternEditor(int wizardMode, TDesignationPattern* pattern, int kind, bool showHelp,
+                                     TPatternEditorTools tools) {
     if (!pattern) return false;
-    TfrmDesignationPatternEditor window(pattern, wizardMode, kind, GetUndoManager(pattern), showHelp);
+    TfrmDesignationPatternEditor window(pattern, wizardMode, kind, GetUndoManager(pattern), showHelp, std::move(tools));
     ExecModal(window);
     return kind == pekDesign && window.Logic().Changed() && pattern->NeedRecalculateDesignations;
 }

@@ -24,8 +24,9 @@ class TUndoManager;
 
 enum TPatternEditorKind : int { pekDesign = 0, pekSortOrder = 1 };
 
-// What the editor asks of later windows; a command whose window is not installed stays disabled.
-struct TPatternEditorHooks {
+// What the editor asks of the windows of its caller (the catalog's, which own the field editor and the program
+// clipboard: PatternEditorTools); a command whose tool is not given stays disabled.
+struct TPatternEditorTools {
     // The field editor of a field, in the editor's wizard mode (2: view only), with the pattern owner's environment.
     std::function<void(TFieldDef* field, int wizardMode, const TEnvironmentList& environment)> EditField;
     // The program clipboard: the pattern put into it; the number of patterns it holds; its window shown with the
@@ -37,13 +38,11 @@ struct TPatternEditorHooks {
                        const std::function<void(TDesignationPattern*)>& paste)>
         ShowClipBoard;
 };
-TPatternEditorHooks& PatternEditorHooks();
-
 class TDesignationPatternEditorLogic : public QObject {
     Q_OBJECT
 public:
     TDesignationPatternEditorLogic(TDesignationPattern* pattern, int wizardMode, int kind, TUndoManager* undo,
-                                   QObject* parent = nullptr);
+                                   TPatternEditorTools tools = {}, QObject* parent = nullptr);
     ~TDesignationPatternEditorLogic() override;
 
     TDesignationPattern* Pattern() const { return pattern_; }
@@ -91,6 +90,7 @@ private:
     int mode_;
     int kind_;
     TUndoManager* undo_;
+    TPatternEditorTools tools_;
     std::unique_ptr<TEnvironmentList> environment_;
     TlxDesignationPattern control_;
     QList<QAction*> actions_;
@@ -103,7 +103,7 @@ class TfrmDesignationPatternEditor : public TManagedForm {
     Q_OBJECT
 public:
     TfrmDesignationPatternEditor(TDesignationPattern* pattern, int wizardMode, int kind, TUndoManager* undo,
-                                 bool showHelp, QWidget* parent = nullptr);
+                                 bool showHelp, TPatternEditorTools tools = {}, QWidget* parent = nullptr);
     ~TfrmDesignationPatternEditor() override;
 
     TDesignationPatternEditorLogic& Logic() { return *logic_; }
@@ -130,6 +130,7 @@ private:
 };
 
 // The editor of a pattern: true when, designing, the pattern changed; always false for the sort order.
-bool ExecuteDesignationPatternEditor(int wizardMode, TDesignationPattern* pattern, int kind, bool showHelp);
+bool ExecuteDesignationPatternEditor(int wizardMode, TDesignationPattern* pattern, int kind, bool showHelp,
+                                     TPatternEditorTools tools = {});
 
 }  // namespace materials

@@ -24,7 +24,7 @@ bool readSpec(std::u16string_view f, std::size_t i, FormatSpec& spec) {
     while (i < f.size() && isFlag(f[i])) spec.flags += char(f[i++]);
     while (i < f.size() && isDigit16(f[i])) spec.width += char(f[i++]);
     if (i < f.size() && f[i] == u'.') {
-        spec.precision = ".";
+        spec.precision += '.';  // appended, not assigned: gcc 12 takes the assignment of "." for an overlapping copy
         ++i;
         while (i < f.size() && isDigit16(f[i])) spec.precision += char(f[i++]);
     }

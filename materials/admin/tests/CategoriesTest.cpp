@@ -471,8 +471,8 @@ TEST_F(CategoriesTest, PicturesOfTheEditingWindowWithItsObjectsAndOfTheListMode)
 
 // The main window's commands open the windows once installed, and its material tree follows the user's filter.
 TEST_F(CategoriesTest, TheMainWindowFollowsTheFilterAndOffersTheCategoryCommands) {
-    const TMainWindowHooks saved = MainWindowHooks();
-    InstallAdminCategoryWindows();
+    TExtensionSet windows(space->Extensions());
+    InstallAdminCategoryWindows(windows);
     AddAdmCategoryHaving(S(st3), secret, false);
     TMainWindowLogic logic(*space);
     logic.SetActiveTab(mtMaterial);
@@ -500,7 +500,6 @@ TEST_F(CategoriesTest, TheMainWindowFollowsTheFilterAndOffersTheCategoryCommands
     tree.ApplyPendingChanges();
     EXPECT_FALSE(logic.Panels().CategoryFilter);
     EXPECT_EQ(tree.rowCount(group), 2);
-    MainWindowHooks() = saved;
 }
 
 }  // namespace

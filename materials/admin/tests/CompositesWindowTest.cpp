@@ -3,6 +3,7 @@
 // composites only, components added (never making a material contain itself) and removed from either grid, the
 // actions while the properties have the focus, the content of a component, and what survives a save and a reload.
 
+#include "materials/admin/AdminBinding.h"
 #include "materials/admin/CompositeTools.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
@@ -40,8 +41,9 @@ protected:
     void SetUp() override {
         CatalogDatabaseTest::SetUp();
         if (IsSkipped()) return;
-        savedModuleHooks = ModuleHooks();
-        InstallCompositeTools();
+        // The components' changes reach the composite marks through the administration's follow-up list.
+        savedServices = Services();
+        InstallAdminFollowUpLists();
         objectSpace = std::make_unique<TObjectSpace>();
         ASSERT_TRUE(ConnectWithUnits(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
         Bind();
@@ -68,7 +70,7 @@ protected:
         logic.reset();
         space.reset();
         objectSpace.reset();
-        ModuleHooks() = savedModuleHooks;
+        Services() = savedServices;
         GetApplyCompositeList().Clear();
     }
     void Bind() {
@@ -135,7 +137,7 @@ protected:
             if (link->compositeMembers() == member) return link;
         return nullptr;
     }
-    TModuleHooks savedModuleHooks;
+    ModelServices savedServices;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
     std::unique_ptr<TCompositesLogic> logic;
@@ -448,8 +450,8 @@ TEST_P(CompositesWindowTest, TheComponentEditorKeepsItsContentOnOkAndRestoresOnC
     EXPECT_EQ(stored->measurementUnit()->designation(), u"%"_qs);
 
     // The model's windows of a part.
-    const TMainWindowHooks savedHooks = MainWindowHooks();
-    InstallModuleWindows();
+    TExtensionSet modules(space->Extensions());
+    InstallModuleWindows(modules);
     std::vector<std::pair<QString, bool>> opened;
     {
         TModalRunnerScope runner([&](QDialog& dialog) {
@@ -464,20 +466,24 @@ TEST_P(CompositesWindowTest, TheComponentEditorKeepsItsContentOnOkAndRestoresOnC
     EXPECT_EQ(opened, (std::vector<std::pair<QString, bool>>{{u"Изменение в рецептуре"_qs, true}, {u"Состав"_qs, false}}));
     EXPECT_EQ(stored->format(), u"55 .. 65"_qs) << "viewing changes nothing";
     RegisterObjectWindow(QStringLiteral("CompositePart"), nullptr);
-    MainWindowHooks() = savedHooks;
 }
 
 // The window from the main window's hook: the start material located, the grids filled, screenshots of the window
 // and of the editor; the view toggles, the two panel sizes and the composites-only mark kept in its settings.
 TEST_P(CompositesWindowTest, TheWindowShowsTheStartMaterialAndKeepsItsSettings) {
-    const TMainWindowHooks savedHooks = MainWindowHooks();
-    InstallModuleWindows();
-    ASSERT_TRUE(MainWindowHooks().ShowComposites);
+    TExtensionSet modules(space->Extensions());
+    InstallModuleWindows(modules);
+    IWindowOpener* opener = space->Extensions().Find<IWindowOpener>(u"composites");
+    ASSERT_NE(opener, nullptr);
     QStringList navigated;
-    MainWindowHooks().ShowComposites(*space, plastic, [&](const QString& location) {
+    TOpenRequest request(*space);
+    request.Start = plastic;
+    request.ShowInCatalog = [&](const QString& location) {
         navigated << location;
         return true;
-    }, [] { return true; });
+    };
+    request.CheckWriteAccess = [] { return true; };
+    opener->Open(request);
     TfrmComposites* window = GetCompositesForm(*space);
     QApplication::processEvents();
     ASSERT_TRUE(window->isVisible());
@@ -566,7 +572,6 @@ TEST_P(CompositesWindowTest, TheWindowShowsTheStartMaterialAndKeepsItsSettings) 
     for (QAction* toggle : again.ViewToggles()) toggle->setChecked(true);
     again.Logic().SetCompositesOnly(false);
     again.close();
-    MainWindowHooks() = savedHooks;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CompositesWindowTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

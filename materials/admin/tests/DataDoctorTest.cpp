@@ -6,6 +6,7 @@
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/ApplyUpdates.h"
 #include "materials/admin/DataDoctor.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/admin/DataDoctorIntegrity.h"
 #include "materials/admin/tests/AdminFixture.h"
 #include "materials/catalog/core/CatalogSpace.h"
@@ -241,12 +242,19 @@ TEST(DataDoctorWindow, FourVisibleActionsMakeThePanelAHundredPixelsHighAndTheHid
     EXPECT_TRUE(SaveWindowShot(window, QStringLiteral("DataDoctor")));
 }
 
-TEST(DataDoctorWindow, TheMainWindowsCommandOpensTheDataDoctorThroughItsHook) {
-    TMainWindowHooks saved = MainWindowHooks();
-    MainWindowHooks().ShowDataDoctor = nullptr;
-    InstallDataDoctor();
-    EXPECT_TRUE(bool(MainWindowHooks().ShowDataDoctor));
-    MainWindowHooks() = saved;
+TEST(DataDoctorWindow, TheMainWindowsCommandOpensTheDataDoctorWhileItIsRegistered) {
+    TExtensionRegistry registry;
+    {
+        TExtensionSet windows(registry);
+        InstallDataDoctor(windows);
+        const IWindowOpener* opener = registry.Find<IWindowOpener>(u"datadoctor");
+        ASSERT_NE(opener, nullptr);
+        EXPECT_EQ(opener->Place().Menu, mmService);
+        EXPECT_EQ(opener->Place().Action, QStringLiteral("ActionDataDoctor"));
+        EXPECT_TRUE(opener->Place().EditModeOnly) << "a command of the edit mode";
+        EXPECT_EQ(opener->Effects(), int(oeCatalog)) << "the catalog refreshes after an action";
+    }
+    EXPECT_EQ(registry.Find<IWindowOpener>(u"datadoctor"), nullptr) << "gone with its set";
 }
 
 // ---- the actions on a catalog database ----

@@ -790,7 +790,7 @@ TEST_F(AppMainWindowTest, TheAboutBoxNamesTheProgramItsVersionAndQt) {
     QString title, name, details;
     bool shown = false;
     // The texts are copied while the box is up: the library, and the texts it holds, go when it closes.
-    const auto copy = [](const QString& text) { return QString::fromUtf16(text.utf16(), text.size()); };
+    const auto copy = [](const QString& text) { return QString(text.constData(), text.size()); };
     QTimer::singleShot(0, window, [&] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!box) return;

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         AutomationBusFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        InstallPropValueWindows();
+        windows = std::make_unique<TPropValueWindows>(space->Extensions());
         om::System& s = System();
         steels = Group(QStringLiteral("Стали"));
         carbon = Group(QStringLiteral("Углеродистые"), steels);
@@ -73,8 +73,10 @@ protected:
         summer->setPartOf(seasons);
         Save();
     }
+    // The property windows in the object space's registry while the test runs.
+    std::unique_ptr<TPropValueWindows> windows;
     void TearDown() override {
-        UninstallPropValueWindows();
+        windows.reset();
         AutomationBusFixture::TearDown();
     }
     static void Shot(QWidget& w, const QString& name) {

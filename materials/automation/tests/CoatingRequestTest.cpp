@@ -146,9 +146,9 @@ TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoat
     SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
     SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
     service->SetGraceTime(60000);
-    const TMainWindowHooks savedHooks = MainWindowHooks();
     QWidget* const savedClient = GetCoreObject().Client;
-    InstallCoatingWindows();
+    TExtensionSet coatings(space->Extensions());
+    InstallCoatingWindows(coatings);
     std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
     // The window shows applicable materials only (its applicability mode is on at show).
     steel->setAbility(1);
@@ -203,7 +203,6 @@ TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoat
     EXPECT_EQ(opened, 2);
     window.reset();
     GetCoreObject().Client = savedClient;
-    MainWindowHooks() = savedHooks;
 }
 
 // Serving programs only (automation), each Select is made in a window of its own with a catalog space of its own,
@@ -216,7 +215,6 @@ TEST_P(CoatingRequestTest, SelectsInWindowsOfTheirOwnThenTheDialogAnswerEachThei
     service->SetGraceTime(60000);
     // What the test changes of the program is given back however it ends.
     struct TRestore {
-        TMainWindowHooks hooks = MainWindowHooks();
         QPointer<QWidget> client = GetCoreObject().Client;
         ~TRestore() {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -224,10 +222,10 @@ TEST_P(CoatingRequestTest, SelectsInWindowsOfTheirOwnThenTheDialogAnswerEachThei
             GetFormManager().SetAutomation(false);
             GetCoreObject().SetAutomation(false);
             GetCoreObject().Client = client;
-            MainWindowHooks() = hooks;
         }
     } restore;
-    InstallCoatingWindows();
+    TExtensionSet coatings(space->Extensions());
+    InstallCoatingWindows(coatings);
     GetCoreObject().SetAutomation(true);
     GetFormManager().SetAutomation(true);
     InstallCatalogSelectWindows(space.get());

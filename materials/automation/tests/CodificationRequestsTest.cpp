@@ -185,7 +185,8 @@ TEST_P(CodificationRequestsTest, WindowsOpenedOnARequestsOwnCatalogSpaceGoWithIt
         EXPECT_EQ(shown, run);
         EXPECT_EQ(windows(), 0) << "the classifier by code went with the request's space";
     }
-    InstallCodificationWindows();
+    TExtensionSet codification(space->Extensions());
+    InstallCodificationWindows(codification);
     ASSERT_FALSE(codedObjects.empty());
     // A codification object has no objectID: it is named by its identity.
     const om::ocl::RuntimeModel model(System());

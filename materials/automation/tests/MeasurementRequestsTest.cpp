@@ -44,10 +44,12 @@ protected:
     void SetUp() override {
         AutomationBusFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        InstallPropValueWindows();
+        windows = std::make_unique<TPropValueWindows>(space->Extensions());
     }
+    // The property windows in the object space's registry while the test runs.
+    std::unique_ptr<TPropValueWindows> windows;
     void TearDown() override {
-        UninstallPropValueWindows();
+        windows.reset();
         AutomationBusFixture::TearDown();
     }
     om::Object* Unit(const QString& id) {

@@ -4,6 +4,7 @@
 
 #include "materials/automation/ComRequestProperties.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
+#include "materials/catalog/tests/ValueDialogStandIn.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -67,7 +68,6 @@ protected:
         Save();
     }
     void TearDown() override {
-        InstallPropertyWindowRequests({});
         AutomationBusFixture::TearDown();
     }
 
@@ -236,13 +236,12 @@ TEST_P(PropertyRequestsTest, TheValueDialogOfAnInheritedValueOnlyShowsIt) {
         int mode = -1;
         bool fresh = false;
     } opened;
-    InstallPropertyWindowRequests({[&](TCatalogSpace&, TPropValue* value, om::Object*, int mode) {
-                                       opened = {value->get(u"formatFull").toString(), mode, false};
-                                   },
-                                   [&](TCatalogSpace&, om::Object*, TPropDef* def, TContext*) {
-                                       opened = {def->code(), -1, true};
-                                   },
-                                   [](TCatalogSpace&, TContext* current, bool) { return current; }});
+    TExtensionSet windows(space->Extensions());
+    auto& dialogs = windows.Add<catalogtest::TValueDialogStandIn>();
+    dialogs.Show = [&](TPropValue* value, om::Object*, int mode) {
+        opened = {value->get(u"formatFull").toString(), mode, false};
+    };
+    dialogs.ShowNew = [&](om::Object*, TPropDef* def, TContext*) { opened = {def->code(), -1, true}; };
     const auto open = [&](TPropDef* def, int options) {
         return Request(QStringLiteral("setpropertydialog"), {Text("ClassID", "Material"), Key("ObjectID", steel),
                                                              {QStringLiteral("Client"), 0}, Key("PropID", def),
@@ -323,7 +322,7 @@ TEST_P(PropertyRequestsTest, ThePropertiesAsXmlDeclareTheSeparatorOfTheirNumbers
 }
 
 TEST_P(PropertyRequestsTest, TheProgramsValueDialogOpensInTheModeTheValueAllows) {
-    InstallPropValueWindows();
+    auto windows = std::make_unique<TPropValueWindows>(space->Extensions());
     QList<int> modes;
     TModalRunnerScope runner([&](QDialog& dialog) {
         if (auto* editor = dynamic_cast<TfrmPropValueEditor*>(&dialog)) {
@@ -344,7 +343,7 @@ TEST_P(PropertyRequestsTest, TheProgramsValueDialogOpensInTheModeTheValueAllows)
     };
     EXPECT_EQ(open(steel, numbers[0]), 0);
     EXPECT_EQ(open(other, numbers[2]), 0);
-    UninstallPropValueWindows();
+    windows.reset();
     EXPECT_EQ(modes, (QList<int>{pvmEdit, pvmView})) << "an own value is edited, an inherited one only shown";
 }
 

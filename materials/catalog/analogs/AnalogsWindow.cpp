@@ -2,7 +2,7 @@
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/PropertiesPanel.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/CommonImages.h"
@@ -87,7 +87,7 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     QAction* inheritedInfo = act("ActionInheritedInfo", "Информация об источнике свойства...", "Alt+F3", [this] {
         const int row = FocusedRow();
         om::Object* holder = logic_->RowInherited(row) ? logic_->RowHolder(row) : nullptr;
-        if (holder && MainWindowHooks().ShowPropertySource) MainWindowHooks().ShowPropertySource(*holder);
+        if (IPropertyPanelProvider* values = PropertyPanels(logic_->Space()); holder && values) values->ShowSource(*holder);
     });
     QAction* addToSelected = act("ActionAddToSelected", "Включить в избранное", "Shift+Ins",
                                  [this] { AddObjectToSelected(TObjectAnalogsLogic::StandsFor(CurrentResult())); });
@@ -106,10 +106,12 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     // current one (the tree page): one object alone, several as a list.
     QAction* categories = act("ActionCategoriesManager", "Назначить категорию...", "", [this, &space] {
         const std::vector<om::Object*> objects = CategoryTargets();
-        const TMainWindowHooks& hooks = MainWindowHooks();
-        if (objects.empty() || !hooks.AssignCategoriesToObject || !hooks.AssignCategoriesToList) return;
-        if (objects.size() == 1) hooks.AssignCategoriesToObject(space, objects.front(), true);
-        else hooks.AssignCategoriesToList(space, objects, true);
+        if (objects.empty()) return;
+        TOpenRequest request(space);
+        if (objects.size() == 1) request.Start = objects.front();
+        else request.Objects = objects;
+        request.Editable = true;
+        OpenRegistered(u"categories.assign", request);
         UpdateActions();
     });
     categories->setVisible(false);
@@ -248,13 +250,13 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
     subGrid_->addAction(subInfo);
     // The values are those of the properties frame, read-only, with the source of the focused inherited value; its
     // other commands are not the window's.
-    if (const auto& make = MainWindowHooks().MakePropertiesFrame) {
+    if (IPropertyPanelProvider* values = PropertyPanels(space)) {
         QList<QAction*> frameActions;
         for (int position = 0; position < 9; ++position) frameActions << (position == 1 ? subInfo : new QAction(this));
         auto* filters = new QComboBox(subPanel_);
         filters->hide();
-        subFrame_ = make(space, *subGrid_, logic_->SubProperties(), *filters, frameActions,
-                         [this](const QString& reference) { return locate_ && locate_(reference); });
+        subFrame_ = values->MakeFrame(space, *subGrid_, logic_->SubProperties(), *filters, frameActions,
+                                      [this](const QString& reference) { return locate_ && locate_(reference); });
         subFrame_->SetAllowEdit(false);
         subFrame_->SetActive(true);
     }
@@ -412,11 +414,12 @@ void TfrmObjectAnalogs::SetCategoriesAllowed(bool on) {
 
 std::vector<om::Object*> TfrmObjectAnalogs::CategoryTargets() const {
     std::vector<om::Object*> objects;
-    const auto& may = MainWindowHooks().MayAssignCategories;
-    if (!may) return objects;
+    const TCatalogSpace& space = logic_->Space();
+    if (!HasOpener(space, u"categories.assign")) return objects;
     const auto take = [&](QTreeWidgetItem* item) {
         om::Object* object = TObjectAnalogsLogic::StandsFor(AnalogObjectOf(item));
-        if (object && may(object) && std::find(objects.begin(), objects.end(), object) == objects.end())
+        if (object && HasOpener(space, u"categories.assign", object) &&
+            std::find(objects.begin(), objects.end(), object) == objects.end())
             objects.push_back(object);
     };
     if (pages_->currentIndex() == 1) take(tree_->currentItem());
@@ -594,7 +597,7 @@ void TfrmObjectAnalogs::UpdateActions() {
     for (const char* name : {"ActionSelectAll", "ActionUnSelectAll", "ActionInvertSelection"})
         Action(QString::fromLatin1(name))->setEnabled(idle && !logic_->Rows().empty());
     Action(QStringLiteral("ActionInheritedInfo"))
-        ->setEnabled(idle && logic_->RowInherited(FocusedRow()) && bool(MainWindowHooks().ShowPropertySource));
+        ->setEnabled(idle && logic_->RowInherited(FocusedRow()) && PropertyPanels(logic_->Space()) != nullptr);
     QAction* categories = Action(QStringLiteral("ActionCategoriesManager"));
     categories->setEnabled(idle && categories->isVisible() && !CategoryTargets().empty());
 }

@@ -6,7 +6,7 @@
 //   ShowObjectAnalogs(space, material, nullptr, editMode, locate);   // modal
 
 #include "materials/catalog/analogs/AnalogsWindowLogic.h"
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/PropertiesPanel.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/ManagedForm.h"
 

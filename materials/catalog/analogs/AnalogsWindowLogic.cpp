@@ -1,7 +1,7 @@
 #include "materials/catalog/analogs/AnalogsWindowLogic.h"
 
 #include "materials/catalog/search/AnalogSearch.h"
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/PropertiesPanel.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/foundation/Crc64.h"
 #include "materials/foundation/DialogTools.h"
@@ -197,9 +197,12 @@ QString TObjectAnalogsLogic::RowValueText(int row) const {
 }
 
 bool TObjectAnalogsLogic::EditRowValue(int row) {
-    const auto& edit = MainWindowHooks().EditPropValue;
-    if (row < 0 || row >= int(rows_.size()) || !edit) return false;
-    edit(space_, *rows_[size_t(row)], temp_);
+    IPropertyPanelProvider* values = PropertyPanels(space_);
+    if (row < 0 || row >= int(rows_.size()) || !values) return false;
+    TValueDialog dialog(space_);
+    dialog.Value = ModelCast<TPropValue>(rows_[size_t(row)]);
+    dialog.Holder = temp_;
+    values->EditValue(dialog);
     for (size_t i = rows_.size(); i-- > 0;)
         if (rows_[i]->isDeleted()) {
             rows_.erase(rows_.begin() + std::ptrdiff_t(i));

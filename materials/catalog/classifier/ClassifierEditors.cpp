@@ -252,7 +252,8 @@ void TLegacyPropertiesLogic::SetCurrent(om::Object* prop) {
 
 void TLegacyPropertiesLogic::UpdateActions() {
     if (QAction* a = Action(0)) a->setEnabled(leaf_ != nullptr);
-    if (QAction* a = Action(1)) a->setEnabled(current_ && LinkOf(current_, u"inhFrom") && bool(ClassifierHooks().ShowPropertySource));
+    // The source of an inherited value shows in the property values' window (disabled without them).
+    if (QAction* a = Action(1)) a->setEnabled(current_ && LinkOf(current_, u"inhFrom") && PropertyPanels(space_));
     if (QAction* a = Action(2)) a->setEnabled(current_ && editAllowed_);
     if (QAction* a = Action(3)) a->setEnabled(leaf_ != nullptr);
     if (QAction* a = Action(4)) a->setEnabled(Linked() != nullptr && bool(OnShowObject));
@@ -282,7 +283,7 @@ void TLegacyPropertiesLogic::DoubleClick(om::Object* prop) {
 
 void TLegacyPropertiesLogic::ShowSource() {
     om::Object* source = LinkOf(current_, u"inhFrom");
-    if (source && ClassifierHooks().ShowPropertySource) ClassifierHooks().ShowPropertySource(*source);
+    if (IPropertyPanelProvider* values = PropertyPanels(space_); source && values) values->ShowSource(*source);
 }
 
 om::Object* TLegacyPropertiesLogic::Linked() const {
@@ -312,11 +313,6 @@ void TLegacyPropertiesLogic::ShowLinked() {
     if (om::Object* linked = Linked(); linked && OnShowObject) OnShowObject(TextOf(linked, u"simpleLocation"));
 }
 
-TClassifierHooks& ClassifierHooks() {
-    static TClassifierHooks hooks;
-    return hooks;
-}
-
 // ---- leaf window ----
 
 TClassLeafEditorLogic::TClassLeafEditorLogic(TCatalogSpace& space, om::Object& leaf, int mode, QObject* parent)
@@ -341,8 +337,7 @@ bool TClassLeafEditorLogic::DeleteLinkEnabled() const { return mode_ != 2 && pro
 void TClassLeafEditorLogic::Select() {
     if (!SelectEnabled()) return;
     // The prototype picker answers the leaf's prototype as it was when the user leaves it: nothing changes then.
-    om::Object* chosen = ClassifierHooks().SelectPrototype ? ClassifierHooks().SelectPrototype(space_, leaf_)
-                                                           : ExecuteLegacySelectPrototype(space_, leaf_);
+    om::Object* chosen = ExecuteLegacySelectPrototype(space_, leaf_);
     if (chosen) Choose(chosen);
 }
 

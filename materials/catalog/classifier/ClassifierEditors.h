@@ -155,17 +155,6 @@ private:
     QList<QAction*> actions_;
 };
 
-// What the classifier windows ask of subsystems above the catalog; each is unset (its command disabled) until the
-// subsystem installs it.
-struct TClassifierHooks {
-    // The window of the source of an inherited value (its node).
-    std::function<void(om::Object& source)> ShowPropertySource;
-    // The prototype of a leaf chosen by the user: a material for "MATERIAL", else a sortament instance; the old
-    // prototype (or none) when nothing was chosen. Unset: the prototype picker (ExecuteLegacySelectPrototype).
-    std::function<om::Object*(TCatalogSpace& space, om::Object& leaf)> SelectPrototype;
-};
-TClassifierHooks& ClassifierHooks();
-
 // ---- leaf window ----
 
 class TClassLeafEditorLogic : public QObject {

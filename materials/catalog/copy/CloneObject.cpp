@@ -389,11 +389,4 @@ om::Object* CloneObject(TCatalogSpace& space, om::Object* source, QWidget* paren
     return window.Logic().Result();
 }
 
-std::function<om::Object*(TCatalogSpace& space, om::Object* source)>& CloneObjectWindow() {
-    static std::function<om::Object*(TCatalogSpace&, om::Object*)> window = [](TCatalogSpace& space, om::Object* source) {
-        return CloneObject(space, source);
-    };
-    return window;
-}
-
 }  // namespace materials

@@ -113,7 +113,5 @@ private:
 
 // Runs the window modally for a tree leaf; the new object, none when none was made.
 om::Object* CloneObject(TCatalogSpace& space, om::Object* source, QWidget* parent = nullptr);
-// The window the main window's "Создать копию..." runs (CloneObject unless a test sets another).
-std::function<om::Object*(TCatalogSpace& space, om::Object* source)>& CloneObjectWindow();
 
 }  // namespace materials

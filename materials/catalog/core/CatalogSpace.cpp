@@ -1,6 +1,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 
 #include "materials/model/services/UndoManager.h"
+#include "materials/model/space/ObjectSpace.h"
 
 #include <algorithm>
 
@@ -61,6 +62,13 @@ std::vector<std::function<void(TCatalogSpace&)>>& EndHandlers() {
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     : system_(&system), model_(system, base), interpreter_(model_),
       deletions_(std::make_unique<TDeletionWatch>(system)) {
+    // The object space's registry outlives the spaces over its system: held without being owned.
+    if (TObjectSpace* objectSpace = GetObjectSpace(&system); objectSpace && objectSpace->GetSystem() == &system)
+        extensions_ = std::shared_ptr<TExtensionRegistry>(std::shared_ptr<void>(), &objectSpace->Extensions());
+    else if (TCatalogSpace* first = FindCatalogSpace(system))
+        extensions_ = first->extensions_;
+    else
+        extensions_ = std::make_shared<TExtensionRegistry>();
     CatalogSpaces().push_back(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the catalog windows share of one object system: the interpreter their trees and grids evaluate model
-// expressions with, the undo manager their edits run under, and small helpers over model objects.
+// expressions with, the undo manager their edits run under, the registry of the windows other subsystems add
+// (Extensions.h), and small helpers over model objects.
 //
 //   TCatalogSpace space(system);            // the system's derived members need its RuntimeEvaluator installed
 //   space.SetUndoManager(&undo);            // optional: edits then run in undo blocks and are saved
@@ -16,6 +17,7 @@
 
 namespace materials {
 
+class TExtensionRegistry;
 class TUndoManager;
 
 // The object model the catalog's expressions read: the object space's model (which reads what is not in memory
@@ -85,6 +87,9 @@ private:
 class TCatalogSpace {
 public:
     // `base`: the object space's expression model (it must adapt the same system); none: the runtime's own.
+    // The registry of the windows other subsystems add (Extensions()) is that of the object space holding the
+    // system; over a system of no object space (tests, tools), that of the oldest living space over the system,
+    // else one of the space's own.
     explicit TCatalogSpace(om::System& system, om::ocl::ObjectModel* base = nullptr);
     ~TCatalogSpace();
     TCatalogSpace(const TCatalogSpace&) = delete;
@@ -102,6 +107,8 @@ public:
     om::System& System() const { return *system_; }
     om::ocl::Interpreter& Interpreter() { return interpreter_; }
     TCatalogWindowModel& Model() { return model_; }
+    // The windows other subsystems registered for the catalog's windows.
+    TExtensionRegistry& Extensions() const { return *extensions_; }
     // The objects of a list member, read through the model (link objects of stored objects included).
     std::vector<om::Object*> ListOf(om::Object* object, QStringView member);
 
@@ -147,6 +154,7 @@ private:
     om::ocl::Interpreter interpreter_;
     TUndoManager* undo_ = nullptr;
     std::unique_ptr<TDeletionWatch> deletions_;
+    std::shared_ptr<TExtensionRegistry> extensions_;
 };
 
 // The oldest living catalog space over the system (the one of its main window); none when no window shows it. The

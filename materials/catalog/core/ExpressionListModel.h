@@ -20,9 +20,9 @@ namespace materials {
 struct TListColumnDef {
     QString Caption;
     QString Expression;                            // on the row's object
-    std::function<QString(om::Object*)> Text;      // used instead of the expression when set
-    std::function<QImage(om::Object*)> Image;      // a picture in the cell (none when it answers a null image)
-    std::function<QColor(om::Object*)> Color;      // the text colour (the view's own when it answers an invalid one)
+    std::function<QString(om::Object*)> Text{};    // used instead of the expression when set
+    std::function<QImage(om::Object*)> Image{};    // a picture in the cell (none when it answers a null image)
+    std::function<QColor(om::Object*)> Color{};    // the text colour (the view's own when it answers an invalid one)
 };
 
 // The columns of a grid of property values: the property's name under the caption given, the value as it is

@@ -1,6 +1,7 @@
 #include "materials/catalog/glossary/PelvarIntegrator.h"
 
 #include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/wizards/DocumWizard.h"
 #include "materials/catalog/glossary/PelvarSelect.h"
 #include "materials/catalog/core/WindowTools.h"
@@ -468,9 +469,14 @@ TPelvarIntegrator& GetPelvarIntegrator() {
     return *integrator;
 }
 
-void InstallGlossaryLink() {
-    DocumentGlossary().Available = [] { return GetPelvarIntegrator().Available(); };
-    DocumentGlossary().Open = [](const QString& designation) { GetPelvarIntegrator().OpenDocument(designation); };
+void InstallGlossaryLink(TExtensionSet& into) {
+    into.Add<TOpener>(
+        QStringLiteral("glossary.document"),
+        [](TOpenRequest& request) {
+            GetPelvarIntegrator().OpenDocument(request.Text);
+            return true;
+        },
+        [](const om::Object*) { return GetPelvarIntegrator().Available(); });
 }
 
 void ResetPelvarIntegrator(std::optional<QDBusConnection> bus) {

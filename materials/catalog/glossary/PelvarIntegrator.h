@@ -32,6 +32,7 @@ class Object;
 namespace materials {
 
 class TCustomRegistry;
+class TExtensionSet;
 class TRegistryConfig;
 class TSecretStore;
 
@@ -187,9 +188,9 @@ private:
 
 // The link of the process, created on first use on the session bus (or the bus SetPelvarBus gave).
 TPelvarIntegrator& GetPelvarIntegrator();
-// Gives the document wizard its glossary button (DocumentGlossary()): shown while the link is available, opening the
-// designation through the link.
-void InstallGlossaryLink();
+// Gives the document wizard its glossary button: the opener "glossary.document", accepting while the link is
+// available and opening the request's Text (a designation) through the link.
+void InstallGlossaryLink(TExtensionSet& into);
 // Frees the link; the next GetPelvarIntegrator creates it anew on this bus (tests; none: the session bus).
 void ResetPelvarIntegrator(std::optional<QDBusConnection> bus = std::nullopt);
 

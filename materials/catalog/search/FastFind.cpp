@@ -492,7 +492,7 @@ bool TFastFind::Matches(TCatalogSpace& space, om::Object* object) const {
     }
 }
 
-void TFastFind::AddEntry(TCatalogSpace& space, om::Object* object, int kind) {
+void TFastFind::AddEntry(om::Object* object, int kind) {
     TFastFindPath path;
     // A placed object below the path's end: its text, and its id unless it is the hit (whose id closes the path).
     auto below = [&](om::Object* placed, bool closes) {
@@ -569,15 +569,15 @@ void TFastFind::AddHits(TCatalogSpace& space, om::Object* object) {
     const bool documents = kind == 3 || kind == 4 || kind == 5 || kind == 8 || (kind >= 21 && kind <= 24);
     if (documents && IsKindOf(object, u"GOST")) {
         if (kind == 3 || kind == 8 || kind == 21 || kind == 22)
-            if (om::Object* p = LinkOf(object, u"gost_Mat")) AddEntry(space, p, kMaterialDocs);
+            if (om::Object* p = LinkOf(object, u"gost_Mat")) AddEntry(p, kMaterialDocs);
         if (kind == 4 || kind == 8 || kind == 21 || kind == 23)
-            if (om::Object* p = LinkOf(object, u"gost_Sort")) AddEntry(space, p, kSortamentDocs);
+            if (om::Object* p = LinkOf(object, u"gost_Sort")) AddEntry(p, kSortamentDocs);
         if (kind == 5 || kind == 8 || kind == 21 || kind == 24)
-            if (om::Object* p = LinkOf(object, u"gost_TU")) AddEntry(space, p, kTUDocs);
+            if (om::Object* p = LinkOf(object, u"gost_TU")) AddEntry(p, kTUDocs);
         return;
     }
     if ((kind == 4 || kind == 5 || kind == 8) && IsKindOf(object, u"Sortament")) {
-        if (kind == 4 || kind == 8) AddEntry(space, object, kSortamentDocs);
+        if (kind == 4 || kind == 8) AddEntry(object, kSortamentDocs);
         if (kind == 5 || kind == 8) {
             // One entry under every technical-conditions document the sortament is made by.
             for (om::Object* proxy : space.EvaluateList(QStringLiteral("sortamentMaterial.gost_TU->asSet"), object)) {
@@ -591,18 +591,18 @@ void TFastFind::AddHits(TCatalogSpace& space, om::Object* object) {
         return;
     }
     if ((kind == 3 || kind == 8) && IsKindOf(object, u"Material")) {
-        AddEntry(space, object, kMaterialDocs);
+        AddEntry(object, kMaterialDocs);
         return;
     }
     if ((kind == 3 || kind == 4 || kind == 5 || kind == 8) && IsKindOf(object, u"SortamentMaterial")) {
         om::Object* sortament = LinkOf(object, u"sortament");
         om::Object* material = LinkOf(object, u"material");
-        if ((kind == 3 || kind == 8) && Matches(space, sortament)) AddEntry(space, object, kMaterialDocs);
-        if ((kind == 4 || kind == 8) && Matches(space, material)) AddEntry(space, object, kSortamentDocs);
-        if ((kind == 5 || kind == 8) && Matches(space, material)) AddEntry(space, object, kTUDocs);
+        if ((kind == 3 || kind == 8) && Matches(space, sortament)) AddEntry(object, kMaterialDocs);
+        if ((kind == 4 || kind == 8) && Matches(space, material)) AddEntry(object, kSortamentDocs);
+        if ((kind == 5 || kind == 8) && Matches(space, material)) AddEntry(object, kTUDocs);
         return;
     }
-    AddEntry(space, object, kind);
+    AddEntry(object, kind);
 }
 
 void TFastFind::BuildHitList(TCatalogSpace& space, int kind, TlxLocatorMethod method, const QString& text,

@@ -72,7 +72,7 @@ public:
 
 private:
     void AddHits(TCatalogSpace& space, om::Object* object);
-    void AddEntry(TCatalogSpace& space, om::Object* object, int kind);
+    void AddEntry(om::Object* object, int kind);
     bool Passes(TCatalogSpace& space, om::Object* object) const;
     bool Matches(TCatalogSpace& space, om::Object* object) const;
 

@@ -32,11 +32,6 @@ enum TEditorPage : int { epEmpty = 0, epNumeric, epEnum, epText, epBoolean, epEn
 
 }  // namespace
 
-TSearchHooks& SearchHooks() {
-    static TSearchHooks hooks;
-    return hooks;
-}
-
 TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSearchCondition& condition, int mode,
                                                      QWidget* parent)
     : TManagedForm(parent), space_(space), condition_(condition), mode_(mode) {
@@ -62,7 +57,8 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     // the external classifier in "Выбор типа свойства".
     btnPropDef_ = MakeNamedButton(QStringLiteral("..."), pnPropDef_, "btnPropDef");
     btnPropDef_->setEnabled(mode_ != 2 &&
-                            (condition_.Context().ObjectType == sotExternal || bool(SearchHooks().SelectPropDef)));
+                            (condition_.Context().ObjectType == sotExternal ||
+                             space_.Extensions().Find<IObjectPicker>(u"propdef") != nullptr));
     connect(btnPropDef_, &QPushButton::clicked, this, [this] { ChooseProperty(); });
     prop->addWidget(btnPropDef_);
     root->addWidget(pnPropDef_);
@@ -132,11 +128,11 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     s->addWidget(cbOpEnumSet_);
     // The sets are edited in the set-value editor, docked without its description; without the property-value
     // subsystem the set is typed as its text.
-    if (SearchHooks().MakeSetEditor) {
+    if (IPropertyPanelProvider* values = PropertyPanels(space_)) {
         auto* site = new QWidget(setPage);
         site->setObjectName(QStringLiteral("pnSetEditor"));
         s->addWidget(site, 1);
-        setEditor_ = SearchHooks().MakeSetEditor(space_, site, mode_ != 2, [this] { UpdateOk(); });
+        setEditor_ = values->MakeSetEditor(space_, site, mode_ != 2, [this] { UpdateOk(); });
     } else {
         edSet_ = new QLineEdit(setPage);
         s->addWidget(edSet_);
@@ -270,12 +266,14 @@ void TfrmSearchConditionEditor::ChooseProperty() {
         TakeExternalPropDef(SelectExternalPropDef(space_, condition_.ExternalPropDef));
         return;
     }
-    if (!SearchHooks().SelectPropDef) return;
     const int type = condition_.SearchType;
-    const int kind = type == stPropValue ? (condition_.Context().ObjectType == sotSortamentEx ? 5 : 1)
-                     : type == stDefinedSize ? 2
-                                             : 0;
-    SearchHooks().SelectPropDef(space_, kind, condition_.PropDef, [this](om::Object* d) { return TakePropDef(d); });
+    TPickRequest request(space_);
+    request.Kind = type == stPropValue ? (condition_.Context().ObjectType == sotSortamentEx ? 5 : 1)
+                   : type == stDefinedSize ? 2
+                                           : 0;
+    request.Current = condition_.PropDef;
+    request.Accept = [this](om::Object* d) { return TakePropDef(d); };
+    PickRegistered(u"propdef", request);
 }
 
 void TfrmSearchConditionEditor::ShowPageOf(om::Object* propDef) {

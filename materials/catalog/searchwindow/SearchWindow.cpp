@@ -4,7 +4,7 @@
 #include "materials/catalog/searchwindow/SearchWindowTexts.h"
 #include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/glossary/PelvarIntegrator.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SelectExternalPropDef.h"
@@ -446,11 +446,9 @@ void TfrmSearch::UpdateActions() {
     Action(QStringLiteral("ActionResultsAsTree"))->setEnabled(idle && logic_->Context().ObjectType != sotMaterialPairs);
     Action(QStringLiteral("ActionCollapseTree"))->setVisible(resultPages_->currentIndex() == 1);
     // Categories are assigned in edit mode to a result that may receive them.
-    const TMainWindowHooks& hooks = MainWindowHooks();
     QAction* categories = Action(QStringLiteral("ActionCategoriesManager"));
     categories->setVisible(!logic_->Results().empty());
-    categories->setEnabled(idle && editMode_ && current && hooks.MayAssignCategories && hooks.MayAssignCategories(current) &&
-                           hooks.AssignCategoriesToObject && hooks.AssignCategoriesToList);
+    categories->setEnabled(idle && editMode_ && current && HasOpener(logic_->Space(), u"categories.assign", current));
     const bool range = cbRangeContext_->isChecked() && idle;
     btnContext_[0]->setEnabled(range);
     btnContext_[1]->setEnabled(range && logic_->SecondNodeUsable());
@@ -567,17 +565,19 @@ om::Object* TfrmSearch::CurrentResult() const {
 }
 
 void TfrmSearch::AssignCategories() {
-    const TMainWindowHooks& hooks = MainWindowHooks();
     om::Object* current = CurrentResult();
-    if (!current || !hooks.AssignCategoriesToObject || !hooks.AssignCategoriesToList) return;
+    if (!current || !HasOpener(logic_->Space(), u"categories.assign")) return;
     std::vector<om::Object*> objects;
     if (resultPages_->currentIndex() == 0 && logic_->Context().ObjectType != sotMaterialPairs)
         for (const QModelIndex& row : tvResults_->selectionModel()->selectedRows())
             if (auto* o = static_cast<om::Object*>(results_->index(row.row(), 0).data(Qt::UserRole).value<void*>()))
                 objects.push_back(o);
     // The tree page and a single row assign to the current result; several rows to the list of their objects.
-    if (objects.size() > 1) hooks.AssignCategoriesToList(logic_->Space(), objects, editMode_);
-    else hooks.AssignCategoriesToObject(logic_->Space(), current, editMode_);
+    TOpenRequest request(logic_->Space());
+    if (objects.size() > 1) request.Objects = objects;
+    else request.Start = current;
+    request.Editable = editMode_;
+    OpenRegistered(u"categories.assign", request);
     UpdateActions();
 }
 

@@ -2,6 +2,7 @@
 // The search window "Поиск" (one per process, not modal), its context window "Область поиска" and the condition
 // editor "Условие поиска". Thin views over TSearchWindowLogic and the condition in hand.
 
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/searchwindow/SearchWindowLogic.h"
 #include "materials/controls/ListDataSource.h"
 #include "materials/forms/FormInterfaces.h"
@@ -67,31 +68,11 @@ private:
 // (the search window): the window manager keeps it above that window and places it over it.
 bool EditSearchCondition(TCatalogSpace& space, TSearchCondition& condition, int mode, QWidget* owner = nullptr);
 
-// The property-definition chooser behind the condition editor's "Свойство", installed by the property subsystem
-// (the button stays disabled without it). kind: 0 other, 1 property value, 2 defined size, 5 property value of a
-// sortament-instance search; take answers whether it took the definition the user picked (the chooser then closes).
-// The set-value editor of the condition editor's set page, docked into a site of the page: it shows the sets of a
-// condition's text ("[A,B]" lines) for a definition and gives them back as text.
-class ISearchSetEditor {
-public:
-    virtual ~ISearchSetEditor() = default;
-    virtual QWidget* Widget() const = 0;
-    virtual void SetPropDef(om::Object* propDef) = 0;
-    virtual void SetText(const QString& text) = 0;
-    virtual QString Text() const = 0;
-    // No set yet: nothing that could be searched for.
-    virtual bool HasErrors() const = 0;
-};
-struct TSearchHooks {
-    std::function<void(TCatalogSpace& space, int kind, om::Object* current, std::function<bool(om::Object*)> take)>
-        SelectPropDef;
-    // Makes the set-value editor (the property-value subsystem installs it); `changed` hears of every change of its
-    // sets. Unset, the set page offers the set as text.
-    std::function<std::unique_ptr<ISearchSetEditor>(TCatalogSpace& space, QWidget* site, bool editable,
-                                                     std::function<void()> changed)>
-        MakeSetEditor;
-};
-TSearchHooks& SearchHooks();
+// The condition editor's "Свойство" chooses in the object picker "propdef" of the space's registry (the button
+// stays disabled without it): the request's Kind is 0 other, 1 property value, 2 defined size, 5 property value of
+// a sortament-instance search, its Current the condition's definition, its Accept takes the definition the user
+// picked (the chooser then closes). The set page docks the set-value editor of the space's property panel provider
+// (ISearchSetEditor); without one the set is typed as its text.
 
 class TfrmSearchConditionEditor : public TManagedForm {
     Q_OBJECT

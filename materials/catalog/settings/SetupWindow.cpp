@@ -801,12 +801,4 @@ bool ExecuteSetup(TCatalogSpace& space, TObjectSpace* objectSpace, bool editMode
     return window.Result();
 }
 
-std::function<bool(TCatalogSpace&, TObjectSpace*, bool)>& SetupWindow() {
-    static std::function<bool(TCatalogSpace&, TObjectSpace*, bool)> window =
-        [](TCatalogSpace& space, TObjectSpace* objectSpace, bool editMode) {
-            return ExecuteSetup(space, objectSpace, editMode);
-        };
-    return window;
-}
-
 }  // namespace materials

@@ -155,7 +155,5 @@ private:
 // Shows the settings window modally; true when the user agreed, on closing, to synchronise the designations of
 // sortament instances (the caller then reloads its data).
 bool ExecuteSetup(TCatalogSpace& space, TObjectSpace* objectSpace, bool editMode, QWidget* parent = nullptr);
-// The window the main window's "Настройка..." runs (ExecuteSetup unless a test sets another).
-std::function<bool(TCatalogSpace& space, TObjectSpace* objectSpace, bool editMode)>& SetupWindow();
 
 }  // namespace materials

@@ -2,7 +2,7 @@
 
 #include "materials/catalog/sortament/SortamentConfirm.h"
 
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/DialogTools.h"
@@ -186,8 +186,8 @@ void TSortamentExAllLogic::UpdateActions() {
         a->setEnabled(visible && enabled);
     };
     om::Object* instance = FocusedInstance();
-    set(actionCodification_, editMode_, selected == 1 && bool(MainWindowHooks().ShowCodifier));
-    set(actionCategory_, editMode_, selected >= 1 && bool(MainWindowHooks().AssignCategoriesToList));
+    set(actionCodification_, editMode_, selected == 1 && HasOpener(space_, u"codifier"));
+    set(actionCategory_, editMode_, selected >= 1 && HasOpener(space_, u"categories.assign"));
     set(actionInform_, true, selected == 1 && HasObjectWindow(instance, false));
     set(actionUpdate_, editMode_, selected == 1 && HasObjectWindow(instance, true));
     set(actionDelete_, editMode_, selected >= 1);
@@ -217,7 +217,11 @@ void TSortamentExAllLogic::Update() {
 
 void TSortamentExAllLogic::Codification() {
     om::Object* instance = FocusedInstance();
-    if (instance && editMode_ && MainWindowHooks().ShowCodifier) MainWindowHooks().ShowCodifier(space_, instance);
+    if (instance && editMode_) {
+        TOpenRequest request(space_);
+        request.Start = instance;
+        OpenRegistered(u"codifier", request);
+    }
     instances_.Refresh();
     UpdateActions();
 }
@@ -226,8 +230,12 @@ void TSortamentExAllLogic::Categories() {
     std::vector<om::Object*> list = SelectedInstances();
     if (list.empty())
         if (om::Object* focused = FocusedInstance()) list.push_back(focused);
-    if (!list.empty() && editMode_ && MainWindowHooks().AssignCategoriesToList)
-        MainWindowHooks().AssignCategoriesToList(space_, list, editMode_);
+    if (!list.empty() && editMode_) {
+        TOpenRequest request(space_);
+        request.Objects = list;
+        request.Editable = editMode_;
+        OpenRegistered(u"categories.assign", request);
+    }
     UpdateActions();
 }
 

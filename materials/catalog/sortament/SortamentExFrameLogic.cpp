@@ -3,7 +3,8 @@
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/analogs/AnalogsWindow.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/Extensions.h"
+#include "materials/catalog/core/PatternEditorTools.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/catalog/sortament/SortamentConfirm.h"
@@ -183,7 +184,8 @@ void TSortamentExFrameLogic::UpdateActions() {
     }
     set(9, true, active_ && current && one && CanShowObjectAnalogs(space_, current_));
     // The category assignment is the host's command; it needs its window and an instance.
-    set(10, editMode_, current && At(10) && HasActionHandler(At(10)) && bool(MainWindowHooks().AssignCategoriesToList));
+    set(10, editMode_,
+        current && At(10) && HasActionHandler(At(10)) && HasOpener(space_, u"categories.assign"));
 }
 
 void TSortamentExFrameLogic::Delete() {
@@ -259,7 +261,7 @@ om::Object* TSortamentExFrameLogic::SortOrderPattern() const {
 void TSortamentExFrameLogic::EditSortOrder() {
     auto* pattern = ModelCast<TDesignationPattern>(SortOrderPattern());
     if (!pattern) return;
-    ExecuteDesignationPatternEditor(1, pattern, pekSortOrder, true);
+    ExecuteDesignationPatternEditor(1, pattern, pekSortOrder, true, PatternEditorTools(space_));
     if (OnCurrentChanged) OnCurrentChanged(nullptr);
     // The instances take their new order.
     om::Object* focused = current_;

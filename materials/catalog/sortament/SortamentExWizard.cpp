@@ -338,8 +338,7 @@ void TfrmSortamentExWizard::SetObjectWizard(std::unique_ptr<TSortamentExWizard> 
         value = SortamentExWizardHelpContext(wizard.Mode(), wizard.Steps.CurrentIndex(), w->GetCurrentPageKey());
     };
     wizard_.OnAdditionalClick = [w](TlxCustomWizard&) {
-        if (om::Object* instance = w->Instance(); instance && WizardHooks().ShowObjectHtmlReport)
-            WizardHooks().ShowObjectHtmlReport(*instance);
+        ShowObjectReport(w->Space(), w->Instance());
     };
     wizard_.OnGetConstraints = [this](TlxCustomWizard& wizard) {
         const QSize size = SortamentExWizardConstraints(logicalDpiY());
@@ -568,7 +567,7 @@ om::Object* ExecuteNewSortamentExWizard(TCatalogSpace& space, om::Object* sortam
     om::Object* instance = wizard.Setup(nullptr);
     if (!instance) return nullptr;
     host.Wizard().HelpContext = 33;
-    host.Wizard().Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    host.Wizard().Additional.SetEnabled(HasObjectReport(space));
     if (TlxWizardStep* properties = wizard.FindStep(pkProperties))
         properties->SetModeCaption(wmInsert, Tr(rsSxProperties));
     if (TlxWizardStep* suppliers = wizard.FindStep(pkSuppliers)) suppliers->SetModeCaption(wmInsert, Tr(rsSxSuppliers));
@@ -587,7 +586,7 @@ bool ExecuteSortamentExWizard(TCatalogSpace& space, int editMode, om::Object* in
     wizard.FocusPropDef = propDef;
     wizard.Setup(instance);
     host.Wizard().HelpContext = 33;
-    host.Wizard().Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    host.Wizard().Additional.SetEnabled(HasObjectReport(space));
     return wizard.Execute() != nullptr && editMode == 1;
 }
 

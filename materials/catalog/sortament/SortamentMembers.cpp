@@ -189,8 +189,7 @@ void TfrmSortamentMemberWizard::SetObjectWizard(std::unique_ptr<TAbsTreeLeafWiza
         else if (wizard.Steps.CurrentIndex() == 0) value = shape ? 31 : 25;
     };
     wizard_.OnAdditionalClick = [w](TlxCustomWizard&) {
-        if (om::Object* member = w->EditedObject(); member && WizardHooks().ShowObjectHtmlReport)
-            WizardHooks().ShowObjectHtmlReport(*member);
+        ShowObjectReport(w->Space(), w->EditedObject());
     };
     wizard_.OnGetConstraints = [](TlxCustomWizard& wizard) {
         wizard.MinWidth = 450;
@@ -217,7 +216,7 @@ om::Object* ExecuteSortamentMemberWizard(TCatalogSpace& space, int editMode, om:
     objectWizard.DescriptionHost = host.DescriptionHost();
     objectWizard.Setup(member);
     wizard.HelpContext = shape ? 713 : 712;
-    wizard.Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    wizard.Additional.SetEnabled(HasObjectReport(space));
     if (TlxWizardStep* properties = objectWizard.FindStep(pkProperties))
         properties->SetModeCaption(wmInsert, Tr(shape ? rsSmShapeProperties : rsSmProcessingProperties));
     return objectWizard.Execute();

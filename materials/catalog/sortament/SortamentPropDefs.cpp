@@ -78,11 +78,6 @@ TTreeDescription PropDefTree(om::Object* domain) {
 
 }  // namespace
 
-std::function<om::Object*(TCatalogSpace&, om::Object*)>& NewSortamentPropDefWizard() {
-    static std::function<om::Object*(TCatalogSpace&, om::Object*)> wizard;
-    return wizard;
-}
-
 om::Object* SortamentPropDefDomain(TCatalogSpace& space) {
     if (TObjectSpace* objectSpace = GetObjectSpace(&space.System());
         objectSpace && objectSpace->GetSystem() == &space.System())
@@ -551,7 +546,7 @@ void TSortamentPropDefSelectLogic::FormShow() {
 void TSortamentPropDefSelectLogic::UpdateActions() {
     om::Object* current = CurrentElement();
     actionSelect_->setEnabled(IsKindOf(current, u"PropDef"));
-    actionNewPropDef_->setEnabled(current && bool(NewSortamentPropDefWizard()));
+    actionNewPropDef_->setEnabled(current && space_.Extensions().Find<IObjectPicker>(u"propdef.sortament"));
     actionNewGroup_->setEnabled(true);
     actionInform_->setEnabled(current != nullptr);
     actionCollapse_->setEnabled(true);
@@ -572,9 +567,10 @@ bool TSortamentPropDefSelectLogic::Select() {
 
 void TSortamentPropDefSelectLogic::NewPropDef() {
     om::Object* current = CurrentElement();
-    if (!current || !NewSortamentPropDefWizard()) return;
-    om::Object* group = IsKindOf(current, u"PropDefGroup") ? current : LinkOf(current, u"partOf");
-    if (om::Object* created = NewSortamentPropDefWizard()(space_, group)) ShowObject(created);
+    if (!current) return;
+    TPickRequest request(space_);
+    request.Parent = IsKindOf(current, u"PropDefGroup") ? current : LinkOf(current, u"partOf");
+    if (om::Object* created = PickRegistered(u"propdef.sortament", request)) ShowObject(created);
     UpdateActions();
 }
 

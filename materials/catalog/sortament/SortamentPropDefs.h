@@ -40,10 +40,9 @@ std::vector<om::Object*> OrderedDefinedSizes(TCatalogSpace& space, om::Object* s
 // The domain "Свойства сортаментов" of the catalog; none when the catalog has none.
 om::Object* SortamentPropDefDomain(TCatalogSpace& space);
 
-// What the new-definition command of the selection needs from the property-definition subsystem: the definition
-// wizard in insert mode, made persistent, for the group; the new definition or none. Unset: the command stays
-// disabled.
-std::function<om::Object*(TCatalogSpace& space, om::Object* group)>& NewSortamentPropDefWizard();
+// The new-definition command of the selection makes the definition in the object picker "propdef.sortament" of the
+// space's registry: the definition wizard in insert mode, made persistent, for the request's Parent group; the new
+// definition or none. None registered: the command stays disabled.
 
 class TSortamentPropDefFrameLogic : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "materials/catalog/core/EditString.h"
 #include "materials/catalog/core/FontManagedPages.h"
+#include "materials/catalog/core/PatternEditorTools.h"
 #include "materials/catalog/sortament/SortamentConfirm.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
@@ -157,11 +158,6 @@ private:
 };
 
 }  // namespace
-
-TTypoSizeHooks& TypoSizeHooks() {
-    static TTypoSizeHooks hooks;
-    return hooks;
-}
 
 QImage TypoSizeStatusImage(int status) {
     if (status != 0 && status != 1) return QImage();
@@ -439,7 +435,8 @@ void TSortamentTypoSizesLogic::EditDesignPattern() {
     TDesignationPattern* pattern = sortament->designationPattern();
     if (!pattern) return;
     const bool changed = RunPatternEditor ? RunPatternEditor(pattern)
-                                          : ExecuteDesignationPatternEditor(1, pattern, pekDesign, true);
+                                          : ExecuteDesignationPatternEditor(1, pattern, pekDesign, true,
+                                                                            PatternEditorTools(space_));
     RecalculatePatternDesignations(pattern, false);
     ApplyFilter();
     if (changed) BuildFieldMenus();
@@ -903,10 +900,18 @@ void TTypoSizeEditorLogic::SetVisible(om::Object* value, bool on) {
 }
 
 void TTypoSizeEditorLogic::UpdateValue(const QString& typed) {
-    if (!focused_ || !typoSize_ || !TypoSizeHooks().EditSizeValue) return;
+    IPropertyPanelProvider* values = PropertyPanels(space_);
+    if (!focused_ || !typoSize_ || !values) return;
     om::Object* value = focused_;
     const int options = IntOf(value, u"options");
-    if (TypoSizeHooks().EditSizeValue(space_, *value, *typoSize_, typed)) {
+    TValueDialog dialog(space_);
+    dialog.Value = static_cast<TPropValue*>(value);
+    dialog.Holder = typoSize_;
+    dialog.Flags = 4;  // the help button alone
+    dialog.Caption = Tr(QStringLiteral("Значение размера"), QStringLiteral("TfrmTypoSizeEditor"));
+    dialog.HelpContext = 20;
+    dialog.Typed = typed;
+    if (values->EditValue(dialog)) {
         if (value->get(u"isNumeric").toBool() && value->get(u"bu_Origin").toDouble() != 0)
             value->set(u"visibleAtDesignation", true);
         else
@@ -928,7 +933,7 @@ void TTypoSizeEditorLogic::SelectAll(bool on) {
 }
 
 void TTypoSizeEditorLogic::UpdateActions() {
-    actionUpdate_->setEnabled(focused_ != nullptr && bool(TypoSizeHooks().EditSizeValue));
+    actionUpdate_->setEnabled(focused_ != nullptr && PropertyPanels(space_) != nullptr);
     actionSelectAll_->setEnabled(values_.Count() > 0);
     actionUnSelectAll_->setEnabled(values_.Count() > 0);
     actionInvert_->setEnabled(HasCheck(focused_));
@@ -1096,10 +1101,11 @@ void ExecuteTypoSizeEditor(TCatalogSpace& space, int mode, om::Object* typoSize,
     editor.CloseOpenWork();
 }
 
-void InstallTypoSizeWindows() {
-    SortamentTypoSizesWindow() = [](TCatalogSpace& space, om::Object* sortament, om::Object* typoSize) {
-        ExecuteSortamentTypoSizes(space, sortament, typoSize);
-    };
+void InstallTypoSizeWindows(TExtensionSet& into) {
+    into.Add<TOpener>(QStringLiteral("typosizes"), [](TOpenRequest& request) {
+        ExecuteSortamentTypoSizes(request.Space, request.Start, request.Objects.empty() ? nullptr : request.Objects.front());
+        return true;
+    });
     // A typo-size opens the window of its sortament; the window edits in place and reports no change.
     RegisterObjectWindow(QStringLiteral("TypoSizeValue"), [](om::Object& typoSize, bool) {
         return RunWithCatalogSpace(typoSize, [&](TCatalogSpace& space) {

@@ -5,7 +5,10 @@
 // typo-size editor ("Редактирование типоразмера", "Ввод типоразмера") changes or adds one typo-size value.
 //
 //   ExecuteSortamentTypoSizes(space, sortament, focusedTypoSize);
-//   InstallTypoSizeWindows();   // the sortament wizard's and the typo-size frame's window, the TypoSizeValue window
+//   InstallTypoSizeWindows(windows);   // "typosizes", the window the sortament wizard and the typo-size frame open
+//
+// A size value is changed in the value dialog of the space's property panel provider (none registered: the
+// editor's change action stays disabled).
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/core/ExpressionListModel.h"
@@ -36,15 +39,7 @@ class QToolBar;
 namespace materials {
 
 class TDesignationPattern;
-
-// What the typo-size windows ask of the windows above them.
-struct TTypoSizeHooks {
-    // The value dialog for one size value of a typo-size ("Значение размера"); true when it was accepted. Unset:
-    // the editor's change action stays disabled.
-    // `typed`: what the user began typing on the value's row (the dialog's number starts with it).
-    std::function<bool(TCatalogSpace& space, om::Object& value, om::Object& typoSize, const QString& typed)> EditSizeValue;
-};
-TTypoSizeHooks& TypoSizeHooks();
+class TExtensionSet;
 
 // The group operations of the window's field menus.
 enum TTypoSizeGroupKind : int { gkPrefix = 0, gkSuffix = 1, gkShow = 2, gkHide = 3 };
@@ -315,7 +310,9 @@ private:
 void ExecuteTypoSizeEditor(TCatalogSpace& space, int mode, om::Object* typoSize, bool extended,
                            std::function<void(om::Object*)> reported, om::Object* sortament);
 
-// The typo-size window as the sortament wizard's follow-up and the TypoSizeValue window (which reports no change).
-void InstallTypoSizeWindows();
+// The typo-size window as the sortament wizard's follow-up and the typo-size frame's editor (the opener
+// "typosizes": the request's Start is the sortament, its first object the typo-size to focus), and the TypoSizeValue
+// window (which reports no change).
+void InstallTypoSizeWindows(TExtensionSet& into);
 
 }  // namespace materials

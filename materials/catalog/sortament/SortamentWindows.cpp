@@ -4,28 +4,27 @@
 #include "materials/catalog/sortament/SortamentMembers.h"
 #include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
-#include "materials/catalog/wizards/TreeSelect.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/model/ModelHelpers.h"
 
 namespace materials {
 
-void InstallSortamentWindows() {
-    InstallTypoSizeWindows();
+void InstallSortamentWindows(TExtensionSet& into) {
+    InstallTypoSizeWindows(into);
     InstallSortamentExWizard();
     RegisterObjectWindow(QStringLiteral("Sortament"), [](om::Object& sortament, bool update) {
         return RunWithCatalogSpace(sortament, [&](TCatalogSpace& space) {
             return ExecuteSortamentWizard(space, update ? 1 : 2, &sortament, LinkOf(&sortament, u"partOf")) != nullptr;
         });
     });
-    SelectWizards().Sortament = ExecuteSortamentLeafWizard;
+    RegisterLeafWizard(into, QStringLiteral("Sortament"), ExecuteSortamentLeafWizard);
     RegisterObjectWindow(QStringLiteral("SortamentMember"), [](om::Object& member, bool update) {
         return RunWithCatalogSpace(member, [&](TCatalogSpace& space) {
             return ExecuteSortamentMemberWizard(space, update ? 1 : 2, &member, false, LinkOf(&member, u"partOf")) !=
                    nullptr;
         });
     });
-    SelectWizards().SortamentMember = ExecuteSortamentMemberWizard;
+    RegisterLeafWizard(into, QStringLiteral("SortamentMember"), ExecuteSortamentMemberWizard);
 }
 
 }  // namespace materials

@@ -3,8 +3,11 @@
 // (shape, processing) wizards, the typo-size window and the instance wizard; and the sortament and member wizards
 // the selection dialogs make new objects with.
 
+#include "materials/catalog/core/Extensions.h"
+
 namespace materials {
 
-void InstallSortamentWindows();
+// The extensions go into `into` and leave the registry with it; the windows by class stay registered.
+void InstallSortamentWindows(TExtensionSet& into);
 
 }  // namespace materials

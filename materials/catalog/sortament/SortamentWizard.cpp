@@ -129,9 +129,11 @@ void InstanceIdsOf(TCatalogSpace& space, om::Object* element, const QString& mod
 
 }  // namespace
 
-std::function<void(TCatalogSpace&, om::Object*, om::Object*)>& SortamentTypoSizesWindow() {
-    static std::function<void(TCatalogSpace&, om::Object*, om::Object*)> window;
-    return window;
+bool OpenSortamentTypoSizes(TCatalogSpace& space, om::Object* sortament, om::Object* typoSize) {
+    TOpenRequest request(space);
+    request.Start = sortament;
+    if (typoSize) request.Objects.push_back(typoSize);
+    return OpenRegistered(u"typosizes", request);
 }
 
 QSize SortamentWizardConstraints(TlxWizardMode mode, int pixelsPerInch) {
@@ -339,8 +341,7 @@ void TfrmSortamentWizard::SetObjectWizard(std::unique_ptr<TSortamentWizard> wiza
         wizard.MinHeight = size.height();
     };
     wizard_.OnAdditionalClick = [w](TlxCustomWizard&) {
-        if (om::Object* sortament = w->Sortament(); sortament && WizardHooks().ShowObjectHtmlReport)
-            WizardHooks().ShowObjectHtmlReport(*sortament);
+        ShowObjectReport(w->Space(), w->Sortament());
     };
     connect(btnDocum_, &QToolButton::clicked, this, [w] { w->ChooseDocument(); });
     connect(btnInformDocument_, &QPushButton::clicked, this, [w] { w->InformDocument(); });
@@ -881,7 +882,7 @@ om::Object* ExecuteSortamentWizard(TCatalogSpace& space, int editMode, om::Objec
         wizard.DescriptionHost = host.DescriptionHost();
         wizard.Setup(sortament);
         host.Wizard().HelpContext = 32;
-        host.Wizard().Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+        host.Wizard().Additional.SetEnabled(HasObjectReport(space));
         if (TlxWizardStep* properties = wizard.FindStep(pkProperties))
             properties->SetModeCaption(wmInsert, Tr(rsSwStepProperties));
         before = wizard.PropDefCheckSum();
@@ -889,12 +890,11 @@ om::Object* ExecuteSortamentWizard(TCatalogSpace& space, int editMode, om::Objec
         result = wizard.Execute();
     }
     if (!result) return nullptr;
-    const auto& window = SortamentTypoSizesWindow();
     if (mode == wmInsert) {
-        if (window) window(space, result, nullptr);
+        OpenSortamentTypoSizes(space, result, nullptr);
     } else if (mode == wmUpdate) {
-        if (window && GetObjectListHash(LivingOf(space.ListOf(result, u"sortamentPropDef"))) != before)
-            window(space, result, nullptr);
+        if (GetObjectListHash(LivingOf(space.ListOf(result, u"sortamentPropDef"))) != before)
+            OpenSortamentTypoSizes(space, result, nullptr);
     }
     return result;
 }

@@ -29,9 +29,9 @@ class QToolButton;
 
 namespace materials {
 
-// The typo-size window of a sortament (with the typo-size to focus, none), opened after the wizard. Unset: nothing
-// opens.
-std::function<void(TCatalogSpace& space, om::Object* sortament, om::Object* typoSize)>& SortamentTypoSizesWindow();
+// The typo-size window of a sortament (with the typo-size to focus, none), opened after the wizard: the opener
+// "typosizes" of the space's registry. False when none is registered: nothing opens.
+bool OpenSortamentTypoSizes(TCatalogSpace& space, om::Object* sortament, om::Object* typoSize);
 
 // The sortament created, changed or shown; none when cancelled. Edit mode 0 insert (sortament none), 1 update,
 // other inform.

@@ -115,12 +115,11 @@ void TTypoSizeFrameLogic::SwitchBase(bool withInstances) {
 }
 
 void TTypoSizeFrameLogic::EditTypoSizes() {
-    const auto& window = SortamentTypoSizesWindow();
-    if (!window || !sortament_ || !editMode_) return;
+    if (!HasOpener(space_, u"typosizes") || !sortament_ || !editMode_) return;
     const std::vector<om::Object*> rows = Rows();
     const auto it = std::find(rows.begin(), rows.end(), focused_);
     const int row = it == rows.end() ? 0 : int(it - rows.begin());
-    window(space_, sortament_, focused_);
+    OpenSortamentTypoSizes(space_, sortament_, focused_);
     list_.Refresh();
     selected_.clear();
     FocusRow(row < list_.Count() ? row : list_.Count() - 1);
@@ -147,7 +146,7 @@ void TTypoSizeFrameLogic::UpdateActions() {
     const bool bound = list_.Root() != nullptr;
     if (QAction* a = At(2)) {
         a->setVisible(editMode_);
-        a->setEnabled(editMode_ && active_ && sortament_ != nullptr && bool(SortamentTypoSizesWindow()));
+        a->setEnabled(editMode_ && active_ && sortament_ != nullptr && HasOpener(space_, u"typosizes"));
     }
     if (QAction* a = At(3)) {
         a->setVisible(editMode_);

@@ -46,11 +46,6 @@ void SortByText(TCatalogSpace& space, std::vector<om::Object*>& list, const QStr
 
 }  // namespace
 
-TSuppliersHooks& SuppliersHooks() {
-    static TSuppliersHooks hooks;
-    return hooks;
-}
-
 TSuppliersLogic::TSuppliersLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent),
       space_(space),
@@ -430,9 +425,10 @@ bool TSuppliersLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType
 }
 
 void TSuppliersLogic::ShowPropDefs() {
-    const auto& show = SuppliersHooks().ShowPropDefManager;
-    if (!show) return;
-    show(space_, editMode_);
+    if (!HasOpener(space_, u"propdefs.suppliers")) return;
+    TOpenRequest request(space_);
+    request.Editable = editMode_;
+    OpenRegistered(u"propdefs.suppliers", request);
     if (editMode_) space_.UpdateDatabase();
     properties_.Refresh();
     if (OnShownChanged) OnShownChanged();
@@ -722,7 +718,7 @@ void TSuppliersLogic::UpdateActionStates() {
     }
     set("ActionEditMode", true, true);
     set("ActionExit", true, true);
-    set("ActionPropDefs", true, bool(SuppliersHooks().ShowPropDefManager));
+    set("ActionPropDefs", true, HasOpener(space_, u"propdefs.suppliers"));
     set("ActionShowAbility", true, true);
     set("ActionCopyToClipBoard", true, true);
     if (OnStateChanged) OnStateChanged();

@@ -25,13 +25,9 @@ namespace materials {
 
 class TlxSearchBoxController;
 
-// What the suppliers window asks of later windows; a command whose window is not installed stays disabled.
-struct TSuppliersHooks {
-    // "Свойства производителей/поставщиков...": the property-definition manager on the suppliers' page only,
-    // editable with the window's edit mode.
-    std::function<void(TCatalogSpace& space, bool editable)> ShowPropDefManager;
-};
-TSuppliersHooks& SuppliersHooks();
+// "Свойства производителей/поставщиков..." opens the window opener "propdefs.suppliers" of the space's registry
+// (the property-definition manager on the suppliers' page only, editable with the request's Editable); the
+// command stays disabled while none is registered.
 
 // The panel toggles of the window, in the order of its "Вид" menu and its settings.
 inline constexpr const char* kSuppliersViewToggles[] = {"ActionViewToolBar", "ActionViewStatusBar",

@@ -3,7 +3,7 @@
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/core/CatalogReference.h"
 #include "materials/forms/CommonUtils.h"
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/PropertiesPanel.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/Localizer.h"

@@ -1,4 +1,4 @@
-// The main window's coatings commands: disabled until the module is installed, then "Покрытия" opens it choosing
+// The main window's coatings commands: absent until the module is registered, then "Покрытия" opens it choosing
 // as the window does, and "Показать в" -> "Покрытия" at the selected material or group; a selection asked at a
 // coating assignment's location is made in the module.
 
@@ -20,7 +20,16 @@ protected:
         st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
         logic = std::make_unique<TMainWindowLogic>(*space);
     }
-    ~MainWindowCoatingTest() override { MainWindowHooks() = saved; }
+    // The coatings module as the module registers it, opening through `open`.
+    void RegisterCoatings(std::function<bool(TOpenRequest&)> open) {
+        windows = std::make_unique<TExtensionSet>(space->Extensions());
+        TMenuPlace place;
+        place.Menu = mmTools;
+        place.Order = 30;
+        place.Action = QStringLiteral("ActionCoating");
+        place.ShowAtAction = QStringLiteral("ActionShowAtToolCoating");
+        windows->Add<TOpener>(QStringLiteral("coatings"), QStringLiteral("Покрытия"), place, std::move(open));
+    }
     // A selection that nothing ends would wait for good: a safety stop ends it at the deadline of a wait, and the
     // test fails on what it then checks.
     bool SelectWithin(bool show, QString& location) {
@@ -38,19 +47,16 @@ protected:
         logic->SelectNode(mtMaterial, logic->Tree(mtMaterial).Locate(object));
     }
 
-    const TMainWindowHooks saved = MainWindowHooks();
     om::Object* steels = nullptr;
     om::Object* st20 = nullptr;
     std::unique_ptr<TMainWindowLogic> logic;
+    std::unique_ptr<TExtensionSet> windows;
 };
 
 TEST_F(MainWindowCoatingTest, TheCoatingCommandsOpenTheModuleOnceItIsInstalled) {
-    MainWindowHooks().ShowCoatingModule = nullptr;
     Select(st20);
-    QAction* coating = logic->Action(QStringLiteral("ActionCoating"));
-    QAction* showAt = logic->Action(QStringLiteral("ActionShowAtToolCoating"));
-    EXPECT_FALSE(coating->isEnabled());
-    EXPECT_FALSE(showAt->isEnabled());
+    EXPECT_EQ(logic->Action(QStringLiteral("ActionCoating")), nullptr);
+    EXPECT_EQ(logic->Action(QStringLiteral("ActionShowAtToolCoating")), nullptr);
 
     struct Call {
         om::Object* start;
@@ -58,13 +64,16 @@ TEST_F(MainWindowCoatingTest, TheCoatingCommandsOpenTheModuleOnceItIsInstalled) 
         bool navigates;
     };
     std::vector<Call> calls;
-    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace& s, om::Object* start, const QString& location, bool select,
-                                             std::function<bool(const QString&)> navigate, std::function<bool()>) {
-        EXPECT_EQ(&s, space.get());
-        EXPECT_TRUE(location.isEmpty());
-        calls.push_back({start, select, bool(navigate)});
+    RegisterCoatings([&](TOpenRequest& request) {
+        EXPECT_EQ(&request.Space, space.get());
+        EXPECT_TRUE(request.Location.isEmpty());
+        calls.push_back({request.Start, request.Select, bool(request.ShowInCatalog)});
         return true;
-    };
+    });
+    QAction* coating = logic->Action(QStringLiteral("ActionCoating"));
+    QAction* showAt = logic->Action(QStringLiteral("ActionShowAtToolCoating"));
+    ASSERT_NE(coating, nullptr);
+    ASSERT_NE(showAt, nullptr);
     Select(steels);
     Select(st20);
     ASSERT_TRUE(coating->isEnabled());
@@ -93,15 +102,14 @@ TEST_F(MainWindowCoatingTest, ASelectionAtACoatingAssignmentIsMadeInTheCoatingsM
     };
     std::vector<Call> calls;
     bool choose = true;
-    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace&, om::Object* start, const QString& location, bool select,
-                                             std::function<bool(const QString&)> navigate, std::function<bool()>) {
-        EXPECT_EQ(start, nullptr);
-        calls.push_back({location, select, bool(navigate)});
+    RegisterCoatings([&](TOpenRequest& request) {
+        EXPECT_EQ(request.Start, nullptr);
+        calls.push_back({request.Location, request.Select, bool(request.ShowInCatalog)});
         // The module's "Выбрать" chooses through the form manager, which reaches the selecting window.
         if (choose) logic->ChooseLocation(chosen);
         else QMetaObject::invokeMethod(logic.get(), [this] { logic->CloseQuery(); }, Qt::QueuedConnection);
         return true;
-    };
+    });
     QString location = at;
     EXPECT_TRUE(SelectWithin(true, location));
     ASSERT_EQ(calls.size(), 1u);
@@ -137,8 +145,7 @@ TEST_F(MainWindowCoatingTest, ACoatingsModuleThatFailsToOpenLeavesTheSelectionUs
     TMessageServiceScope scope(messages);
     int calls = 0;
     bool fail = true;
-    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace&, om::Object*, const QString&, bool, std::function<bool(const QString&)>,
-                                             std::function<bool()>) -> bool {
+    RegisterCoatings([&](TOpenRequest&) -> bool {
         ++calls;
         if (fail) {
             // the window is still selecting after the error: the user ends it
@@ -147,7 +154,7 @@ TEST_F(MainWindowCoatingTest, ACoatingsModuleThatFailsToOpenLeavesTheSelectionUs
         }
         logic->ChooseLocation(chosen);
         return true;
-    };
+    });
     QString location = at;
     bool answered = true;
     EXPECT_NO_THROW(answered = SelectWithin(true, location));
@@ -176,11 +183,10 @@ TEST_F(MainWindowCoatingTest, OnlyAChoiceMadeDuringTheSelectionAnswersIt) {
     EXPECT_EQ(location, asked);
 
     int calls = 0;
-    MainWindowHooks().ShowCoatingModule = [&](TCatalogSpace&, om::Object*, const QString&, bool, std::function<bool(const QString&)>,
-                                             std::function<bool()>) {
+    RegisterCoatings([&](TOpenRequest&) {
         ++calls;
         return false;  // open for another caller
-    };
+    });
     logic->ChooseLocation(stale);
     bool waited = false;
     QMetaObject::invokeMethod(logic.get(), [&] {

@@ -83,9 +83,11 @@ TEST_F(CatalogMainWindowLogicTest, PairNodeMakesTheOtherSideCurrentAndLoadsTypoS
 
 TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInReadMode) {
     SelectInTree(mtMaterial, st20);
+    // The commands of registered windows of the edit mode ("Кодификатор...", "Проверка данных") follow it too
+    // (TheDataDoctorOpensInEditModeAndAReportedChangeRefreshesTheWindow).
     const char* editing[] = {"ActionNewTreeNode", "ActionNewTreeLeaf", "ActionUpdate", "ActionDelete",
-                             "ActionNewOnBasis", "ActionCut", "ActionPaste", "ActionCodificator",
-                             "ActionCategoriesManager", "ActionDataDoctor", "ActionClipBoard", "ActionSummaryUpdate",
+                             "ActionNewOnBasis", "ActionCut", "ActionPaste",
+                             "ActionCategoriesManager", "ActionClipBoard", "ActionSummaryUpdate",
                              "ActionSortamentExInsert", "ActionSortamentExDelete", "ActionTSVPaste"};
     for (const char* name : editing) EXPECT_FALSE(logic->Action(QString::fromLatin1(name))->isVisible()) << name;
     EXPECT_TRUE(logic->Action(QStringLiteral("ActionRefreshSystem"))->isEnabled());
@@ -96,20 +98,29 @@ TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInR
 }
 
 TEST_F(CatalogMainWindowLogicTest, TheDataDoctorOpensInEditModeAndAReportedChangeRefreshesTheWindow) {
-    const TMainWindowHooks saved = MainWindowHooks();
-    QAction* doctor = logic->Action(QStringLiteral("ActionDataDoctor"));
-    MainWindowHooks().ShowDataDoctor = nullptr;
-    logic->SetEditMode(true);
-    EXPECT_FALSE(doctor->isEnabled()) << "no data doctor installed";
+    EXPECT_EQ(logic->Action(QStringLiteral("ActionDataDoctor")), nullptr) << "no data doctor registered: no command";
     int opened = 0, reloads = 0;
     bool changed = false;
-    MainWindowHooks().ShowDataDoctor = [&](TCatalogSpace&) {
-        ++opened;
-        return changed;
-    };
+    TMenuPlace place;
+    place.Menu = mmService;
+    place.Order = 610;
+    place.Action = QStringLiteral("ActionDataDoctor");
+    place.EditModeOnly = true;
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TOpener>(
+        QStringLiteral("datadoctor"), QStringLiteral("Проверка данных"), place,
+        [&](TOpenRequest&) {
+            ++opened;
+            return changed;
+        },
+        oeCatalog);
+    QAction* doctor = logic->Action(QStringLiteral("ActionDataDoctor"));
+    ASSERT_NE(doctor, nullptr) << "the command comes with the registration";
     logic->OnReloadObjectSpace = [&] { ++reloads; };
     logic->SetEditMode(false);
     EXPECT_FALSE(doctor->isVisible());
+    doctor->trigger();
+    EXPECT_EQ(opened, 0) << "not outside the edit mode";
     logic->SetEditMode(true);
     ASSERT_TRUE(doctor->isVisible() && doctor->isEnabled());
     doctor->trigger();
@@ -120,26 +131,33 @@ TEST_F(CatalogMainWindowLogicTest, TheDataDoctorOpensInEditModeAndAReportedChang
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(reloads, 1) << "an action was done: a full refresh";
     EXPECT_TRUE(logic->IsEditMode()) << "the refresh keeps the edit mode";
-    MainWindowHooks() = saved;
 }
 
 // "Композиционные материалы" and its item of "Показать в" open the composites window, without a start object and
-// with the selected material, and stay disabled while no window is installed; a sortament is not shown there.
+// with the selected material, and are not offered while no window is registered; a sortament is not shown there.
 TEST_F(CatalogMainWindowLogicTest, TheCompositesCommandsOpenTheirWindowWithAndWithoutTheSelectedMaterial) {
-    const TMainWindowHooks saved = MainWindowHooks();
-    MainWindowHooks() = {};
     SelectInTree(mtMaterial, st20);
-    QAction* composites = logic->Action(QStringLiteral("ActionComposites"));
-    QAction* showAt = logic->Action(QStringLiteral("ActionShowAtToolComposite"));
-    EXPECT_FALSE(composites->isEnabled());
-    EXPECT_FALSE(showAt->isEnabled());
+    EXPECT_EQ(logic->Action(QStringLiteral("ActionComposites")), nullptr);
+    EXPECT_EQ(logic->Action(QStringLiteral("ActionShowAtToolComposite")), nullptr);
     EXPECT_FALSE(logic->Action(QStringLiteral("ActionShowAtTool"))->isEnabled());
     std::vector<om::Object*> starts;
-    MainWindowHooks().ShowComposites = [&](TCatalogSpace&, om::Object* start, std::function<bool(const QString&)> navigate,
-                                           std::function<bool()>) {
-        starts.push_back(start);
-        EXPECT_TRUE(bool(navigate));
-    };
+    TMenuPlace place;
+    place.Menu = mmTools;
+    place.Order = 40;
+    place.Action = QStringLiteral("ActionComposites");
+    place.ShowAtAction = QStringLiteral("ActionShowAtToolComposite");
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TOpener>(QStringLiteral("composites"), QStringLiteral("Композиционные материалы"), place,
+                         [&](TOpenRequest& request) {
+                             starts.push_back(request.Start);
+                             EXPECT_TRUE(bool(request.ShowInCatalog));
+                             return true;
+                         });
+    QAction* composites = logic->Action(QStringLiteral("ActionComposites"));
+    QAction* showAt = logic->Action(QStringLiteral("ActionShowAtToolComposite"));
+    ASSERT_NE(composites, nullptr);
+    ASSERT_NE(showAt, nullptr);
+    EXPECT_EQ(composites->text(), QStringLiteral("Композиционные материалы"));
     SelectInTree(mtMaterial, st20);
     ASSERT_TRUE(composites->isEnabled());
     ASSERT_TRUE(showAt->isVisible() && showAt->isEnabled());
@@ -150,7 +168,6 @@ TEST_F(CatalogMainWindowLogicTest, TheCompositesCommandsOpenTheirWindowWithAndWi
     SelectInTree(mtSortament, round);
     EXPECT_FALSE(showAt->isVisible());
     EXPECT_TRUE(composites->isEnabled());
-    MainWindowHooks() = saved;
 }
 
 TEST_F(CatalogMainWindowLogicTest, TheApplicabilityEditorIsOfferedInEditModeForASelectedNodeOffTheClassifierTree) {
@@ -203,9 +220,8 @@ TEST_F(CatalogMainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
 
 TEST_F(CatalogMainWindowLogicTest, CopyOnBasisIsOfferedForLeavesInEditModeAndSelectsTheCopy) {
     QAction* copyAction = logic->Action(QStringLiteral("ActionNewOnBasis"));
-    const auto saved = CloneObjectWindow();
     om::Object* asked = nullptr;
-    CloneObjectWindow() = [&](TCatalogSpace& on, om::Object* source) {
+    logic->CloneWindow = [&](TCatalogSpace& on, om::Object* source) {
         asked = source;
         om::Object* copy = CreateTreeElement(on.System(), QStringLiteral("Material"), QStringLiteral("Сталь 20 (копия)"),
                                              LinkOf(source, u"partOf"));
@@ -224,7 +240,6 @@ TEST_F(CatalogMainWindowLogicTest, CopyOnBasisIsOfferedForLeavesInEditModeAndSel
     copyAction->trigger();
     EXPECT_EQ(asked, st20);
     EXPECT_EQ(TextOf(logic->Tree(mtMaterial).ObjectAt(logic->SelectedNode()), u"name"), QStringLiteral("Сталь 20 (копия)"));
-    CloneObjectWindow() = saved;
 }
 
 TEST_F(CatalogMainWindowLogicTest, CutMaterialIsRefusedWhereTheNameExistsInAnyCaseAndAllowedBackHome) {

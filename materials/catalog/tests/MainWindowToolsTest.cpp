@@ -33,12 +33,12 @@ TEST_P(SetupTest, ResetRemovesEveryToolAndTheMainWindowsToolsMenuThenHoldsOnlyIt
             if (!a->isSeparator()) out << a->text();
         return out;
     };
-    const int fixed = 5;
+    // The suppliers window; the module windows are not registered here.
+    const int fixed = 1;
     EXPECT_EQ(texts().size(), fixed + 2);
     EXPECT_EQ(texts().mid(fixed), (QStringList{"Блокнот", "Калькулятор"}));
 
-    const auto saved = SetupWindow();
-    SetupWindow() = [&](TCatalogSpace& on, TObjectSpace* objects, bool editMode) {
+    client->SetupWindow = [&](TCatalogSpace& on, TObjectSpace* objects, bool editMode) {
         TfrmSetup setup(on, objects, editMode);
         setup.show();
         CatalogFixture::ProcessEvents();
@@ -54,7 +54,6 @@ TEST_P(SetupTest, ResetRemovesEveryToolAndTheMainWindowsToolsMenuThenHoldsOnlyIt
     ASSERT_NE(setupAction, nullptr);
     ASSERT_TRUE(setupAction->isEnabled());
     setupAction->trigger();
-    SetupWindow() = saved;
     EXPECT_EQ(texts().size(), fixed);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM CONFIGKEY WHERE ID = 'program'")), 0);
     client->close();

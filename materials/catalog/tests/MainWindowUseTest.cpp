@@ -423,7 +423,7 @@ TEST_F(MainWindowUseTest, TheApplicabilityEditorOpensFromItsToolbarButton) {
 // The road of an edit ends where the user looks: after a wizard's Finish (a new material, then the same material
 // changed) and after a copy, the material tree shows the object selected, current and in view.
 TEST_F(MainWindowUseTest, TheTreeShowsTheObjectAfterAWizardAndAfterACopy) {
-    InstallCatalogObjectWindows();
+    TCatalogWindows windows(space->Extensions());
     Logic().SetEditMode(true);
     Logic().SetActiveTab(mtMaterial);
     QTreeView* view = window->TreeView(mtMaterial);

@@ -69,7 +69,7 @@ void TDocumSelectLogic::FormShow() {
 void TDocumSelectLogic::UpdateActions() {
     om::Object* current = CurrentElement();
     actionSelect_->setEnabled(IsKindOf(current, u"GOST_Proxy"));
-    actionAddDocum_->setEnabled(current && bool(SelectWizards().Document));
+    actionAddDocum_->setEnabled(current && bool(RegisteredLeafWizard(space_, QStringLiteral("GOST_Proxy"))));
     actionAddGroup_->setEnabled(current != nullptr);
     actionInform_->setEnabled(current != nullptr);
     actionFullCollapse_->setEnabled(true);
@@ -83,7 +83,8 @@ bool TDocumSelectLogic::Select() {
 }
 
 void TDocumSelectLogic::AddDocument() {
-    if (SelectWizards().Document) NewLeafInTree(space_, *this, SelectWizards().Document, true);
+    if (const TLeafWizard wizard = RegisteredLeafWizard(space_, QStringLiteral("GOST_Proxy")))
+        NewLeafInTree(space_, *this, wizard, true);
     UpdateActions();
 }
 

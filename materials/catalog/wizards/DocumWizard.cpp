@@ -1,6 +1,7 @@
 #include "materials/catalog/wizards/DocumWizard.h"
 
 #include "materials/catalog/core/ExpressionListModel.h"
+#include "materials/catalog/core/PatternEditorTools.h"
 #include "materials/catalog/wizards/GroupSelect.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/catalog/wizards/WizardUtils.h"
@@ -119,11 +120,6 @@ QTableView* DocumWizardGrid(QWidget* parent, const QString& name) {
 }
 
 }  // namespace
-
-TDocumentGlossary& DocumentGlossary() {
-    static TDocumentGlossary glossary;
-    return glossary;
-}
 
 QString DocumentProxyClassOfGroup(om::Object* group) {
     switch (IntOf(group, u"groupType")) {
@@ -256,8 +252,7 @@ void TfrmDocumWizard::SetObjectWizard(std::unique_ptr<TDocumWizard> wizard) {
         else if (wizard.Steps.CurrentIndex() == 2) value = 734;
     };
     wizard_.OnAdditionalClick = [w](TlxCustomWizard&) {
-        if (om::Object* document = w->Document(); document && WizardHooks().ShowObjectHtmlReport)
-            WizardHooks().ShowObjectHtmlReport(*document);
+        ShowObjectReport(w->Space(), w->Document());
     };
     wizard_.OnGetConstraints = [this](TlxCustomWizard& wizard) {
         const QSize size = DocumWizardConstraints(wizard.Mode(), logicalDpiY());
@@ -343,7 +338,7 @@ void TDocumWizard::Show() {
     host_.TitleEdit()->setText(TextOf(document, u"title"));
     host_.UrlEdit()->setText(TextOf(document, u"url"));
     host_.ViewButton()->setEnabled(!host_.UrlEdit()->text().isEmpty());
-    host_.GlossaryButton()->setVisible(DocumentGlossary().Available && DocumentGlossary().Available());
+    host_.GlossaryButton()->setVisible(HasOpener(Space(), u"glossary.document"));
     const bool inform = Mode() == wmInform;
     host_.UrlButton()->setVisible(!inform);
     if (inform) host_.UrlEdit()->setBackgroundRole(QPalette::Window);
@@ -405,7 +400,9 @@ void TDocumWizard::ViewLocation() {
 }
 
 void TDocumWizard::OpenInGlossary() {
-    if (DocumentGlossary().Open) DocumentGlossary().Open(host_.NameEdit()->text().trimmed());
+    TOpenRequest request(Space());
+    request.Text = host_.NameEdit()->text().trimmed();
+    OpenRegistered(u"glossary.document", request);
 }
 
 void TDocumWizard::EditPattern() {
@@ -416,7 +413,7 @@ void TDocumWizard::EditPattern() {
     TDesignationPattern* pattern = conditions->designationPattern();
     if (!pattern) return;
     // Adding counts as changing.
-    if (ExecuteDesignationPatternEditor(Mode() == wmInform ? 2 : 1, pattern, pekDesign, true))
+    if (ExecuteDesignationPatternEditor(Mode() == wmInform ? 2 : 1, pattern, pekDesign, true, PatternEditorTools(Space())))
         RecalculatePatternDesignations(pattern, false);
     UpdateContentPage();
     wizard_.Refresh(true);
@@ -597,7 +594,7 @@ TDocumRunResult RunDocumWizard(TCatalogSpace& space, int editMode, om::Object* p
     TDocumWizard& wizard = *host.ObjectWizard();
     wizard.DescriptionHost = host.DescriptionHost();
     wizard.Setup(proxy);
-    host.Wizard().Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    host.Wizard().Additional.SetEnabled(HasObjectReport(space));
     if (TlxWizardStep* properties = wizard.FindStep(pkProperties))
         properties->SetModeCaption(wmInsert, Tr(rsDwStepProperties));
     DocumRun().ClosedForSecondRun = false;

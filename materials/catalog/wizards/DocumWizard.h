@@ -37,12 +37,8 @@ QSize DocumWizardConstraints(TlxWizardMode mode, int pixelsPerInch);
 // The proxy class of a document group's type (1 GOST_Mat, 2 GOST_SORT, 4 GOST_TU); empty for another type.
 QString DocumentProxyClassOfGroup(om::Object* group);
 
-// The glossary link as the document wizard uses it: whether it can open documents, and opening a designation.
-struct TDocumentGlossary {
-    std::function<bool()> Available;
-    std::function<void(const QString& designation)> Open;
-};
-TDocumentGlossary& DocumentGlossary();
+// The glossary link as the document wizard uses it: the window opener "glossary.document" of its space's registry,
+// which accepts while the link can open documents and opens the designation in the request's Text.
 
 class TDocumWizard;
 

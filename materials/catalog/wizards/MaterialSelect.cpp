@@ -118,7 +118,8 @@ void TMaterialSelectLogic::UpdateActions() {
     actionNewGroup_->setVisible(creating);
     actionNewGroup_->setEnabled(creating);
     actionNewMaterial_->setVisible(creating);
-    actionNewMaterial_->setEnabled(creating && CurrentElement() && bool(SelectWizards().Material));
+    actionNewMaterial_->setEnabled(creating && CurrentElement() &&
+                                   bool(RegisteredLeafWizard(space_, QStringLiteral("Material"))));
     actionSelect_->setEnabled(CanSelect());
     actionInform_->setEnabled(CurrentElement() != nullptr);
     actionCollapse_->setEnabled(true);
@@ -139,7 +140,8 @@ bool TMaterialSelectLogic::Select() {
 }
 
 void TMaterialSelectLogic::NewMaterial() {
-    if (SelectWizards().Material) NewLeafInTree(space_, *this, SelectWizards().Material, true);
+    if (const TLeafWizard wizard = RegisteredLeafWizard(space_, QStringLiteral("Material")))
+        NewLeafInTree(space_, *this, wizard, true);
     UpdateActions();
 }
 

@@ -236,8 +236,7 @@ void TfrmMaterialWizard::SetObjectWizard(std::unique_ptr<TMaterialWizard> wizard
         value = index >= 0 && index < 5 ? contexts[index] : 927;
     };
     wizard_.OnAdditionalClick = [w](TlxCustomWizard&) {
-        if (om::Object* material = w->Material(); material && WizardHooks().ShowObjectHtmlReport)
-            WizardHooks().ShowObjectHtmlReport(*material);
+        ShowObjectReport(w->Space(), w->Material());
     };
     wizard_.OnGetConstraints = [this](TlxCustomWizard& wizard) {
         const QSize size = MaterialWizardConstraints(wizard.Mode(), logicalDpiY());
@@ -367,10 +366,12 @@ bool TMaterialWizard::AllowApply() {
     const int ability = IntOf(material, u"ability");
     if (Mode() == wmUpdate && ability != ability_) {
         wizard_.Steps.SetCurrentIndex(0);
-        const auto& confirm = WizardHooks().ConfirmMaterialAbility;
+        TOpenRequest confirm(Space());
+        confirm.Start = material;
+        confirm.Mode = ability == 1 ? 1 : 0;
         if (ability == 1) {
-            if (confirm) confirm(*material, true);  // the answer does not stop the apply
-        } else if (confirm && !confirm(*material, false)) {
+            OpenRegistered(u"applicability.confirm", confirm);  // the answer does not stop the apply
+        } else if (HasOpener(Space(), u"applicability.confirm") && !OpenRegistered(u"applicability.confirm", confirm)) {
             host_.AbilityBox()->setChecked(true);
             return false;
         }
@@ -491,9 +492,8 @@ void TMaterialWizard::BindCondition(om::Object* substitution) {
         page->deleteLater();
     }
     conditionOf_ = substitution;
-    const auto& make = WizardHooks().MakeDescriptionPage;
-    if (!substitution || !make) return;
-    condition_ = make(*this, *substitution);
+    if (!substitution) return;
+    condition_ = MakeWizardPage(Space(), pkDescription, *substitution, Mode() != wmInform);
     if (condition_) {
         QWidget* page = condition_->Page();
         page->setParent(host_.ConditionHost());
@@ -542,7 +542,7 @@ om::Object* ExecuteMaterialWizard(TCatalogSpace& space, int editMode, om::Object
     wizard.DescriptionHost = host.DescriptionHost();
     wizard.Setup(material);
     host.Wizard().HelpContext = 927;
-    host.Wizard().Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    host.Wizard().Additional.SetEnabled(HasObjectReport(space));
     if (TlxWizardStep* properties = wizard.FindStep(pkProperties))
         properties->SetModeCaption(wmInsert, Tr(rsMwStepProperties));
     if (TlxWizardStep* suppliers = wizard.FindStep(pkSuppliers))

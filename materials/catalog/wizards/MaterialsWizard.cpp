@@ -67,9 +67,20 @@ std::vector<TMaterialsWizard*>& RunningWizards() {
 
 }  // namespace
 
-TWizardHooks& WizardHooks() {
-    static TWizardHooks hooks;
-    return hooks;
+std::unique_ptr<IWizardObjectPage> MakeWizardPage(TCatalogSpace& space, TWizardPageKey key, om::Object& object,
+                                                  bool editable) {
+    for (IWizardPageProvider* provider : space.Extensions().All<IWizardPageProvider>())
+        if (provider->PageKey() == key) return provider->MakePage(space, object, editable);
+    return nullptr;
+}
+
+bool HasObjectReport(const TCatalogSpace& space) { return HasOpener(space, u"report"); }
+
+void ShowObjectReport(TCatalogSpace& space, om::Object* object) {
+    if (!object) return;
+    TOpenRequest request(space);
+    request.Start = object;
+    OpenRegistered(u"report", request);
 }
 
 QString WizardFormat(const QString& format, const QStringList& values) { return FillFormat(format, values); }
@@ -395,10 +406,9 @@ om::Object* TMaterialsWizard::Setup(om::Object* object) {
     wizard_.AddOwnedForm(holder_);
     holder_->SetRootObject(edited_);
 
-    const TWizardHooks& hooks = WizardHooks();
     om::Object* pagesObject = PagesObjectOf(edited_);
-    if ((pageFlags_ & wpProperties) && pagesObject->isA(u"PropHavingObject") && hooks.MakePropertiesPage)
-        properties_ = hooks.MakePropertiesPage(*this, *pagesObject);
+    if ((pageFlags_ & wpProperties) && pagesObject->isA(u"PropHavingObject"))
+        properties_ = MakeWizardPage(space_, pkProperties, *pagesObject, Mode() != wmInform);
     if (properties_) {
         AddStep(properties_->Page(), Tr(rsCwpProperties), pkProperties, nullptr,
                 QStringLiteral("CommonWizardPages.properties"));
@@ -406,8 +416,8 @@ om::Object* TMaterialsWizard::Setup(om::Object* object) {
         wizard_.UnregisterPage(nullptr, pkProperties);
         pageFlags_ &= ~wpProperties;
     }
-    if ((pageFlags_ & wpDescription) && hooks.MakeDescriptionPage && DescriptionHost)
-        description_ = hooks.MakeDescriptionPage(*this, *pagesObject);
+    if ((pageFlags_ & wpDescription) && DescriptionHost)
+        description_ = MakeWizardPage(space_, pkDescription, *pagesObject, Mode() != wmInform);
     if (description_) {
         QWidget* page = description_->Page();
         page->setParent(DescriptionHost);
@@ -418,8 +428,10 @@ om::Object* TMaterialsWizard::Setup(om::Object* object) {
     }
     const bool supplierOwner = edited_->isA(u"Material") || edited_->isA(u"SortamentEx");
     if ((pageFlags_ & wpSuppliers) && supplierOwner) {
-        if (hooks.MakeDescriptionPage)
-            holder_->MakeCommentPage = [this](om::Object& link) { return WizardHooks().MakeDescriptionPage(*this, link); };
+        // A supplier link's comment is edited in the registered description page (none registered: no frame).
+        holder_->MakeCommentPage = [this](om::Object& link) {
+            return MakeWizardPage(space_, pkDescription, link, Mode() != wmInform);
+        };
         holder_->SetSuppliers(edited_);
         AddStep(holder_->SuppliersPage(), Tr(rsCwpSuppliers), pkSuppliers, holder_,
                 QStringLiteral("CommonWizardPages.suppliers"));
@@ -582,9 +594,11 @@ void TMaterialsWizard::CodeChanged() {
 }
 
 void TMaterialsWizard::CodeButtonClick() {
-    const TWizardHooks& hooks = WizardHooks();
-    if (!edited_ || !hooks.ExecuteCodifier) return;
-    if (hooks.ExecuteCodifier(space_, *edited_, GetObjectCaption()) && codeEdit_) {
+    if (!edited_) return;
+    TOpenRequest request(space_);
+    request.Start = edited_;
+    request.Text = GetObjectCaption();
+    if (OpenRegistered(u"codifier", request) && codeEdit_) {
         const QString code = TextOf(edited_, u"codificationCode");
         if (!code.isEmpty() && code != codeEdit_->text().trimmed()) codeEdit_->setText(code);
     }
@@ -598,18 +612,21 @@ void TMaterialsWizard::UnlinkClick() {
 }
 
 void TMaterialsWizard::DetailsClick() {
-    const TWizardHooks& hooks = WizardHooks();
-    if (!edited_ || TextOf(edited_, u"codificationCode").isEmpty() || !hooks.ShowCodificationObjectInfo) return;
-    if (om::Object* code = LinkOf(edited_, u"codificationObject"))
-        hooks.ShowCodificationObjectInfo(space_, *code, GetObjectCaption());
+    if (!edited_ || TextOf(edited_, u"codificationCode").isEmpty()) return;
+    if (om::Object* code = LinkOf(edited_, u"codificationObject")) {
+        TOpenRequest request(space_);
+        request.Start = code;
+        request.Text = GetObjectCaption();
+        OpenRegistered(u"codification.info", request);
+    }
 }
 
 void TMaterialsWizard::UpdateCodeButtons() {
-    if (codifierAction_) codifierAction_->setEnabled(bool(WizardHooks().ExecuteCodifier) && Mode() != wmInform);
+    if (codifierAction_) codifierAction_->setEnabled(HasOpener(space_, u"codifier") && Mode() != wmInform);
     if (!detailsButton_) return;
     const bool coded = LinkOf(edited_, u"codificationObject") != nullptr;
     // The information window of the code comes with the codifier; until then the button waits for it.
-    detailsButton_->setEnabled(coded && bool(WizardHooks().ShowCodificationObjectInfo));
+    detailsButton_->setEnabled(coded && HasOpener(space_, u"codification.info"));
     if (unlinkButton_) unlinkButton_->setEnabled(coded && Mode() != wmInform);
 }
 

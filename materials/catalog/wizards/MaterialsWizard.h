@@ -5,8 +5,8 @@
 // - makes the new object in insert mode, or takes the given one;
 // - runs the whole edit in one undo block (none in inform mode), closed by exactly one of RollBack (cancel),
 //   Commit or MakePersistent (apply);
-// - adds the common pages the page flags ask for (suppliers, summary; properties and description once their
-//   subsystem has installed their frames, see TWizardHooks) as extra steps from a holder it lends to the wizard;
+// - adds the common pages the page flags ask for (suppliers, summary; properties and description where their
+//   subsystems registered page providers, IWizardPageProvider) as extra steps from a holder it lends to the wizard;
 // - keeps the object's code field and, for tree leaves, the name field, and asks the user about duplicates.
 //
 //   TMaterialsWizard w(host.Wizard, makePersistent, "MaterialGroup", flags, "TfrmGroupWizard", space);
@@ -15,6 +15,7 @@
 //   om::Object* result = w.Execute();        // the object after apply or inform, none after cancel
 
 #include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/forms/Wizard.h"
 
 #include <QPointer>
@@ -48,38 +49,18 @@ enum TWizardPageFlag : quint8 {
     wpNameCombo = 0x20,    // a leaf's name edit offers the existing names
     wpUniqueName = 0x40,   // a leaf's name is checked against its siblings
 };
-// The keys the pages are registered under.
-enum TWizardPageKey : int { pkHost = 0, pkSummary = 1, pkProperties = 2, pkDescription = 3, pkSuppliers = 4 };
-
-// A page another subsystem puts into the object wizards (the property values, the description).
-class IWizardObjectPage {
-public:
-    virtual ~IWizardObjectPage() = default;
-    virtual QWidget* Page() = 0;
-    // The page's part of the wizard's checksum.
-    virtual std::int64_t CheckSum() = 0;
-    // Writes what the page edits into the object (the description's text).
-    virtual void Save() = 0;
-    // Reads the object again (its parent changed).
-    virtual void Reread() = 0;
-};
-
-// What later subsystems install into the object wizards; the commands that need an unset hook are disabled.
-struct TWizardHooks {
-    // The property-values frame and the description frame of an object.
-    std::function<std::unique_ptr<IWizardObjectPage>(TMaterialsWizard& wizard, om::Object& object)> MakePropertiesPage;
-    std::function<std::unique_ptr<IWizardObjectPage>(TMaterialsWizard& wizard, om::Object& object)> MakeDescriptionPage;
-    // The codifier for an object with a proposed text; answers whether it coded the object.
-    std::function<bool(TCatalogSpace& space, om::Object& object, const QString& proposedText)> ExecuteCodifier;
-    // The information window of a codification object.
-    std::function<void(TCatalogSpace& space, om::Object& codificationObject, const QString& proposedName)>
-        ShowCodificationObjectInfo;
-    // The object's HTML report.
-    std::function<void(om::Object& object)> ShowObjectHtmlReport;
-    // The questions before a material's applicability is switched on or off; false keeps it as it was.
-    std::function<bool(om::Object& material, bool on)> ConfirmMaterialAbility;
-};
-TWizardHooks& WizardHooks();
+// The windows of other subsystems the object wizards open, each registered in the space's registry; a command whose
+// window is not registered is disabled:
+// - the codifier "codifier" (its Start the object, its Text the proposed name; true when it coded the object) and
+//   the information of a code "codification.info" (its Start the codification object, its Text the name);
+// - the object's HTML report "report" (its Start the object);
+// - the questions before a material's applicability is switched on or off, "applicability.confirm" (its Start the
+//   material, its Mode 1 on, 0 off; false keeps the applicability as it was).
+// The page of the registered provider of the key (pkProperties, pkDescription) for the object; none without one.
+std::unique_ptr<IWizardObjectPage> MakeWizardPage(TCatalogSpace& space, TWizardPageKey key, om::Object& object,
+                                                  bool editable);
+bool HasObjectReport(const TCatalogSpace& space);
+void ShowObjectReport(TCatalogSpace& space, om::Object* object);
 
 // The holder of the common pages: never shown; its panels are lent to the wizard as steps.
 class TfrmCommonWizardPages : public QWidget {

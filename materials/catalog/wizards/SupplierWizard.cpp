@@ -105,8 +105,7 @@ void TfrmSupplierWizard::Bind() {
         }
     };
     wizard_.OnAdditionalClick = [this](TlxCustomWizard&) {
-        if (om::Object* supplier = objectWizard_->EditedObject(); supplier && WizardHooks().ShowObjectHtmlReport)
-            WizardHooks().ShowObjectHtmlReport(*supplier);
+        ShowObjectReport(space_, objectWizard_->EditedObject());
     };
     wizard_.OnGetConstraints = [this](TlxCustomWizard& w) {
         const QSize size = SupplierWizardConstraints(w.Mode(), logicalDpiY());
@@ -140,7 +139,7 @@ om::Object* ExecuteSupplierWizard(TCatalogSpace& space, int editMode, om::Object
     objectWizard.Setup(supplier);
     wizard.HelpContext = 924;
     // The report shows the supplier's properties; it is offered once the report exists.
-    wizard.Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    wizard.Additional.SetEnabled(HasObjectReport(space));
     if (TlxWizardStep* properties = objectWizard.FindStep(pkProperties))
         properties->SetModeCaption(wmInsert, Tr(QStringLiteral("Добавьте свойства производителя/поставщика"),
                                                 QStringLiteral("TfrmSupplierWizard")));

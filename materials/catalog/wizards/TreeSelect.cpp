@@ -31,11 +31,6 @@ const TResourceStringRegistration treeSelectTexts{
 
 }  // namespace
 
-TSelectWizards& SelectWizards() {
-    static TSelectWizards wizards;
-    return wizards;
-}
-
 TTreeSelectLogic::TTreeSelectLogic(TCatalogSpace& space, TTreeDescription description, QObject* parent)
     : QObject(parent), space_(space), tree_(std::make_unique<TCatalogTreeModel>(space, std::move(description), this)) {}
 

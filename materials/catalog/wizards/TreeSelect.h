@@ -34,16 +34,6 @@ class TResourceString;
 class TlxSearchBoxBarManager;
 class TlxSearchBoxController;
 
-// The leaf wizards the selections make new materials and documents with (installed with the object windows); a
-// command whose wizard is not installed stays disabled.
-struct TSelectWizards {
-    TLeafWizard Material;
-    TLeafWizard Document;
-    TLeafWizard Sortament;
-    TLeafWizard SortamentMember;  // shapes and processings
-};
-TSelectWizards& SelectWizards();
-
 class TTreeSelectLogic : public QObject, public IWizardTree {
     Q_OBJECT
 public:

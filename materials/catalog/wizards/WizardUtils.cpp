@@ -228,7 +228,7 @@ void TfrmGroupWizard::Bind() {
         if (IsKindOf(parent, u"GostGroup")) group_->set(u"options", qint32(IntOf(parent, u"groupType")));
     };
     wizard_.OnAdditionalClick = [this](TlxCustomWizard&) {
-        if (group_ && WizardHooks().ShowObjectHtmlReport) WizardHooks().ShowObjectHtmlReport(*group_);
+        ShowObjectReport(space_, group_);
     };
     wizard_.OnGetHelpContext = [this](TlxCustomWizard& w, QVariant& value) {
         if (w.Mode() != wmInsert) return;
@@ -284,7 +284,7 @@ om::Object* ExecuteGroupWizard(TCatalogSpace& space, int editMode, const QString
     host.HasProperties = (objectWizard.PageFlags() & wpProperties) != 0;
     // The report shows the group's properties: offered where the group class has them, once the report exists.
     wizard.Additional.SetVisible((objectWizard.RequestedPageFlags() & wpProperties) != 0);
-    wizard.Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    wizard.Additional.SetEnabled(HasObjectReport(space));
     if (TlxWizardStep* properties = objectWizard.FindStep(pkProperties))
         properties->SetModeCaption(wmInsert, Tr(rsGroupWizardProperties));
     wizard.HelpContext = host.HasProperties ? 936 : 711;
@@ -304,6 +304,25 @@ om::Object* NewGroupLikeSelected(TCatalogSpace& space, IWizardTree& tree, om::Ob
     om::Object* parent = ParentOfSelection(SelectedElementOf(tree));
     if (!parent) return nullptr;
     return NewGroupInTree(space, tree, parent->classInfo().name, makePersistent, propDefDomain);
+}
+
+TLeafWizard RegisteredLeafWizard(const TCatalogSpace& space, const QString& leafClass) {
+    const QString id = QStringLiteral("wizard.") + leafClass;
+    if (leafClass.isEmpty() || !space.Extensions().Find<IObjectPicker>(id)) return {};
+    return [id](TCatalogSpace& on, int editMode, om::Object* object, bool makePersistent, om::Object* parentGroup) {
+        TPickRequest request(on);
+        request.Mode = editMode;
+        request.Current = object;
+        request.MakePersistent = makePersistent;
+        request.Parent = parentGroup;
+        return PickRegistered(id, request);
+    };
+}
+
+void RegisterLeafWizard(TExtensionSet& into, const QString& leafClass, TLeafWizard wizard) {
+    into.Add<TPicker>(QStringLiteral("wizard.") + leafClass, [wizard = std::move(wizard)](TPickRequest& request) {
+        return wizard(request.Space, request.Mode, request.Current, request.MakePersistent, request.Parent);
+    });
 }
 
 om::Object* NewLeafInTree(TCatalogSpace& space, IWizardTree& tree, const TLeafWizard& leafWizard, bool makePersistent) {

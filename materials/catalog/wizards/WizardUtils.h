@@ -6,6 +6,7 @@
 // Edit modes: 0 insert, 1 update, anything else inform.
 
 #include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/wizards/MaterialsWizard.h"
 
 #include <QString>
@@ -46,6 +47,13 @@ public:
 // An execute function of a leaf wizard: (space, edit mode, object, make persistent, parent group) -> the object.
 using TLeafWizard = std::function<om::Object*(TCatalogSpace& space, int editMode, om::Object* object,
                                               bool makePersistent, om::Object* parentGroup)>;
+// The leaf wizards are object pickers registered as "wizard." and the leaf class ("wizard.Material",
+// "wizard.GOST_Proxy", "wizard.Sortament", "wizard.SortamentMember"): the request's Mode, Current, MakePersistent
+// and Parent are the wizard's arguments. The wizard registered for the leaf class as a leaf wizard; empty when none
+// is registered.
+TLeafWizard RegisteredLeafWizard(const TCatalogSpace& space, const QString& leafClass);
+// A leaf wizard as such a picker.
+void RegisterLeafWizard(TExtensionSet& into, const QString& leafClass, TLeafWizard wizard);
 
 // The group created, changed or shown; none when cancelled. Group is none in insert mode.
 om::Object* ExecuteGroupWizard(TCatalogSpace& space, int editMode, const QString& groupClass, bool makePersistent,

@@ -3,13 +3,12 @@
 #include "materials/catalog/wizards/DocumWizard.h"
 #include "materials/catalog/wizards/MaterialWizard.h"
 #include "materials/catalog/wizards/SupplierWizard.h"
-#include "materials/catalog/wizards/TreeSelect.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/model/ModelHelpers.h"
 
 namespace materials {
 
-void InstallWizardWindows() {
+void InstallWizardWindows(TExtensionSet& into) {
     RegisterObjectWindow(QStringLiteral("AbsTreeNode"), [](om::Object& node, bool update) {
         return RunWithCatalogSpace(node, [&](TCatalogSpace& space) {
             om::Object* domain = update && node.isA(u"PropDefGroup") ? LinkOf(&node, u"propDefDomain") : nullptr;
@@ -23,7 +22,7 @@ void InstallWizardWindows() {
                    nullptr;
         });
     });
-    SelectWizards().Material = ExecuteMaterialWizard;
+    RegisterLeafWizard(into, QStringLiteral("Material"), ExecuteMaterialWizard);
     RegisterObjectWindow(QStringLiteral("GOST_Proxy"), [](om::Object& proxy, bool update) {
         return RunWithCatalogSpace(proxy, [&](TCatalogSpace& space) {
             return ExecuteDocumWizard(space, update ? 1 : 2, &proxy, false, LinkOf(&proxy, u"partOf")) != nullptr;
@@ -38,7 +37,7 @@ void InstallWizardWindows() {
             return false;
         });
     });
-    SelectWizards().Document = ExecuteDocumWizard;
+    RegisterLeafWizard(into, QStringLiteral("GOST_Proxy"), ExecuteDocumWizard);
     RegisterObjectWindow(QStringLiteral("Supplier"), [](om::Object& supplier, bool update) {
         return RunWithCatalogSpace(supplier, [&](TCatalogSpace& space) {
             return ExecuteSupplierWizard(space, update ? 1 : 2, &supplier, false, LinkOf(&supplier, u"partOf")) !=

@@ -3,8 +3,11 @@
 // for every tree node, the material, document and supplier wizards; and the material and document wizards the
 // selection dialogs make new objects with.
 
+#include "materials/catalog/core/Extensions.h"
+
 namespace materials {
 
-void InstallWizardWindows();
+// The extensions go into `into` and leave the registry with it; the windows by class stay registered.
+void InstallWizardWindows(TExtensionSet& into);
 
 }  // namespace materials

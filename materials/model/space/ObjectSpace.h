@@ -14,6 +14,7 @@
 
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/space/ClassificationEngine.h"
+#include "materials/model/space/ExtensionRegistry.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/MeasurementManager.h"
@@ -127,6 +128,8 @@ public:
     TAbsTreeManager& TreeManager() { return treeManager_; }
     TOSFetcher& Fetcher() { return fetcher_; }
     TSortamentExDrawing& Drawing() { return drawing_; }
+    // The program's registry of the windows other subsystems add to the catalog's windows (Extensions.h).
+    TExtensionRegistry& Extensions() { return extensions_; }
 
     om::Object* GetSysConfig() const { return sysConfig_; }
     om::Object* GetUserConfig() const { return userConfig_; }
@@ -195,6 +198,7 @@ private:
     TAbsTreeManager treeManager_;
     TOSFetcher fetcher_;
     TSortamentExDrawing drawing_;
+    TExtensionRegistry extensions_;
     std::map<QString, int> classMap_;
     // The units catalogue's failure already told in this run.
     QString unitsErrorTold_;

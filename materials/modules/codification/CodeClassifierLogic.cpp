@@ -2,7 +2,7 @@
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
-#include "materials/catalog/wizards/MaterialsWizard.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/SavedObject.h"
@@ -183,7 +183,7 @@ void TCodeClassifierLogic::UpdateActions() {
     actionSelect_->setEnabled(selectMode_ && focused);
     actionShowObject_->setEnabled(bool(showInCatalog_) && focused);
     actionInform_->setEnabled(focused && codificationObjectOf(FocusedObject()) &&
-                              bool(WizardHooks().ShowCodificationObjectInfo));
+                              HasOpener(space_, u"codification.info"));
     actionAddToSelected_->setEnabled(focused);
     if (OnStateChanged) OnStateChanged();
 }
@@ -216,7 +216,10 @@ void TCodeClassifierLogic::AddToFavorites() {
 
 void TCodeClassifierLogic::Inform() {
     om::Object* coded = codificationObjectOf(FocusedObject());
-    if (coded && WizardHooks().ShowCodificationObjectInfo) WizardHooks().ShowCodificationObjectInfo(space_, *coded, QString());
+    if (!coded) return;
+    TOpenRequest request(space_);
+    request.Start = coded;
+    OpenRegistered(u"codification.info", request);
 }
 
 }  // namespace materials

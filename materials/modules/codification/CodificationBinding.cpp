@@ -1,10 +1,9 @@
 #include "materials/modules/codification/CodificationBinding.h"
 
-#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/settings/SetupLogic.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
-#include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/model/ModelHelpers.h"
@@ -31,23 +30,39 @@ void InstallCodificationServices() {
     };
 }
 
-void InstallCodificationWindows() {
-    MainWindowHooks().ShowCodeClassifier = [](TCatalogSpace& space, bool select,
-                                              std::function<bool(const QString&)> showLocation) {
-        return ExecuteCodeClassifier(space, select, QString(), 0, std::move(showLocation));
-    };
-    MainWindowHooks().ShowCodifier = [](TCatalogSpace& space, om::Object* object) {
-        return ExecuteCodifier(space, object, QString());
-    };
+void InstallCodificationWindows(TExtensionSet& into) {
+    // "Классификатор материалов по коду..." of the main window's "Сервис": choosing for a client when the request
+    // selects.
+    TMenuPlace classifier;
+    classifier.Menu = mmService;
+    classifier.Order = 30;
+    classifier.Action = QStringLiteral("ActionCodification2");
+    classifier.Image = 98;
+    into.Add<TOpener>(QStringLiteral("codeclassifier"), QStringLiteral("Классификатор материалов по коду..."),
+                      classifier, [](TOpenRequest& request) {
+                          request.Chosen =
+                              ExecuteCodeClassifier(request.Space, request.Select, QString(), 0, request.ShowInCatalog);
+                          return request.Chosen != nullptr;
+                      });
+    // The codifier, of the edit mode: at the request's object (none: the codifier alone) with its proposed name;
+    // true when a code was assigned.
+    TMenuPlace codifierPlace;
+    codifierPlace.Menu = mmService;
+    codifierPlace.Order = 510;
+    codifierPlace.Action = QStringLiteral("ActionCodificator");
+    codifierPlace.Image = 57;
+    codifierPlace.EditModeOnly = true;
+    into.Add<TOpener>(QStringLiteral("codifier"), QStringLiteral("Кодификатор..."), codifierPlace,
+                      [](TOpenRequest& request) { return ExecuteCodifier(request.Space, request.Start, request.Text); });
+    // The information of a codification object (the request's object) with the proposed name of its object.
+    into.Add<TOpener>(QStringLiteral("codification.info"), [](TOpenRequest& request) {
+        if (!request.Start) return false;
+        ShowCodificationObjectInfo(request.Space, request.Start, request.Text.isEmpty(), request.Text);
+        return true;
+    });
     // The settings window's mask commands take their texts through the value input.
     SetupValueInput() = [](int mode, const QString& label, QString& text, bool allowEmpty, const TSetupValueCheck& check) {
         return ShowValueInputDialog(mode, label, text, allowEmpty, check);
-    };
-    WizardHooks().ExecuteCodifier = [](TCatalogSpace& space, om::Object& object, const QString& proposedText) {
-        return ExecuteCodifier(space, &object, proposedText);
-    };
-    WizardHooks().ShowCodificationObjectInfo = [](TCatalogSpace& space, om::Object& coded, const QString& proposedName) {
-        ShowCodificationObjectInfo(space, &coded, proposedName.isEmpty(), proposedName);
     };
     // The model's update of a codification object is the codifier for its object; its inform, the information.
     RegisterObjectWindow(QStringLiteral("CodificationObject"), [](om::Object& coded, bool update) {
@@ -129,11 +144,7 @@ void InstallCodificationWindows() {
 }
 
 void UninstallCodificationWindows() {
-    MainWindowHooks().ShowCodeClassifier = nullptr;
-    MainWindowHooks().ShowCodifier = nullptr;
     SetupValueInput() = nullptr;
-    WizardHooks().ExecuteCodifier = nullptr;
-    WizardHooks().ShowCodificationObjectInfo = nullptr;
     RegisterObjectWindow(QStringLiteral("CodificationObject"), nullptr);
     for (const char* cls : {"CodificationGroup", "CodificationAttribute", "CodificationTable", "CodificationTemplate",
                             "CodificationTemplateItem"})

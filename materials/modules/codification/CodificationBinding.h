@@ -12,14 +12,17 @@
 
 namespace materials {
 
+class TExtensionSet;
 class TObjectSpace;
 
 // The model's code and completeness hooks (process-wide, idempotent).
 void InstallCodificationServices();
-// The codification windows behind the catalog's commands: the classifier by code and the codifier of the main
-// window, the codifier and the code information of the object wizards, the windows of codification objects and
-// groups by class, and the windows the codifier opens. Idempotent; UninstallCodificationWindows takes them away.
-void InstallCodificationWindows();
+// The codification windows behind the catalog's commands, as extensions of the catalog's windows: the classifier
+// by code ("codeclassifier") and the codifier ("codifier") of the main window, also the codifier and the code
+// information ("codification.info") of the object wizards; and the windows of codification objects and groups by
+// class and the windows the codifier opens, which UninstallCodificationWindows takes away (the extensions go with
+// the set).
+void InstallCodificationWindows(TExtensionSet& into);
 void UninstallCodificationWindows();
 
 class TCodificationBinding {

@@ -147,7 +147,7 @@ QComboBox* objectCombo(TElementWizardHost& host, const QString& label, const cha
     return host.Add(label, combo);
 }
 
-om::Object* run(TElementWizardHost& host, TElementWizard& wizard, om::Object* element) {
+om::Object* run(TElementWizard& wizard, om::Object* element) {
     wizard.Setup(element);
     return wizard.Execute();
 }
@@ -165,7 +165,7 @@ om::Object* ExecuteCodificationTemplateEditor(TCatalogSpace& space, int mode, om
     wizard.Complete = [=] { return !name->text().trimmed().isEmpty(); };
     wizard.Sum = [=] { return name->text().trimmed(); };
     wizard.Store = [=](om::Object* o) { o->set(u"name", name->text().trimmed()); };
-    return run(host, wizard, codeTemplate);
+    return run(wizard, codeTemplate);
 }
 
 om::Object* ExecuteCodificationAttributeEditor(TCatalogSpace& space, int mode, om::Object* attribute) {
@@ -188,7 +188,7 @@ om::Object* ExecuteCodificationAttributeEditor(TCatalogSpace& space, int mode, o
         o->set(u"name", name->text().trimmed());
         o->set(u"codificationTopic", comboObject(topic));
     };
-    return run(host, wizard, attribute);
+    return run(wizard, attribute);
 }
 
 om::Object* ExecuteCodificationTableEditor(TCatalogSpace& space, int mode, om::Object* table) {
@@ -219,7 +219,7 @@ om::Object* ExecuteCodificationTableEditor(TCatalogSpace& space, int mode, om::O
         o->set(u"codeSize", qint32(width->value()));
         o->set(u"attribute", comboObject(attribute));
     };
-    return run(host, wizard, table);
+    return run(wizard, table);
 }
 
 std::vector<om::Object*> TemplateItemTables(TCatalogSpace& space, int mode, om::Object* codeTemplate, om::Object* item) {
@@ -276,7 +276,7 @@ om::Object* ExecuteCodificationTemplateItemEditor(TCatalogSpace& space, int mode
         o->set(u"template", codeTemplate);
         o->set(u"codificationTable", byTable->isChecked() ? comboObject(table) : nullptr);
     };
-    return run(host, wizard, item);
+    return run(wizard, item);
 }
 
 bool ShowValueInputDialog(int mode, const QString& labelText, QString& text, bool allowEmpty, const TValueCheck& check) {

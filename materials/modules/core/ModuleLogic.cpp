@@ -32,9 +32,27 @@ QString definitionNameOf(TPropValue* value) { return value->propDef() ? value->p
 
 }  // namespace
 
-TModuleHooks& ModuleHooks() {
-    static TModuleHooks hooks;
-    return hooks;
+bool HasValueDialog(const TCatalogSpace& space) { return PropertyPanels(space) != nullptr; }
+
+TPropValue* ExecuteValueDialog(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder, quint8 flags,
+                               TMeasurementUnit* displayUnit, int helpContext) {
+    IPropertyPanelProvider* values = PropertyPanels(space);
+    if (!values) return nullptr;
+    TValueDialog dialog(space);
+    dialog.Mode = mode;
+    dialog.Value = value;
+    dialog.Holder = holder;
+    dialog.Flags = flags;
+    dialog.DisplayUnit = displayUnit;
+    dialog.HelpContext = helpContext;
+    return values->EditValue(dialog);
+}
+
+om::Object* SelectModuleUnit(TCatalogSpace& space, om::Object* current) {
+    if (!space.Extensions().Find<IObjectPicker>(u"unit")) return current;
+    TPickRequest request(space);
+    request.Current = current;
+    return PickRegistered(u"unit", request);
 }
 
 TTreeDescription ModuleMaterialTreeDescription(const QString& name) {

@@ -8,6 +8,7 @@
 //   class TGlueLogic : public TPropertyModuleLogic { ... };   // trees, actions, clipboard from here
 
 #include "materials/catalog/core/CatalogTreeModel.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/modules/core/ObjectRowsModel.h"
@@ -27,21 +28,17 @@ class TConfigSwitchWatch;
 class TMeasurementUnit;
 class TlxSearchBoxController;
 
-// What the module windows ask of the windows above them; a command whose window is not installed stays disabled.
-struct TModuleHooks {
-    // The property-value dialog: mode 0 new, 1 edit, 2 view; the value shown in the unit given (none: the user's
-    // unit), the help topic given (-1: the dialog's own); the value made or edited, none when cancelled.
-    std::function<TPropValue*(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder, quint8 flags,
-                              TMeasurementUnit* displayUnit, int helpContext)>
-        ExecutePropValueEditor;
-    // The components of composite materials: adds a component unless the material would then contain itself,
-    // directly or through other composites (then, with showError, the error box); true when added. Removes one.
-    std::function<bool(om::Object* material, om::Object* component, bool showError)> TryAddCompositeMember;
-    std::function<void(om::Object* material, om::Object* component)> RemoveCompositeMember;
-    // The measurement-unit choice: the chosen unit, the current one when cancelled.
-    std::function<om::Object*(TCatalogSpace& space, om::Object* current)> SelectMeasurementUnit;
-};
-TModuleHooks& ModuleHooks();
+// What the module windows ask of the windows above them, registered in the space's registry (Extensions.h); a
+// command whose window is not registered stays disabled.
+// The value dialog of the property panel provider: mode 0 new, 1 edit, 2 view; the value shown in the unit given
+// (none: the user's unit), the help topic given (-1: the dialog's own); the value made or edited, none when
+// cancelled or when no provider is registered.
+bool HasValueDialog(const TCatalogSpace& space);
+TPropValue* ExecuteValueDialog(TCatalogSpace& space, int mode, TPropValue* value, om::Object* holder, quint8 flags = 15,
+                               TMeasurementUnit* displayUnit = nullptr, int helpContext = -1);
+// The measurement-unit choice of the picker "unit": the chosen unit, the current one when cancelled or when none is
+// registered.
+om::Object* SelectModuleUnit(TCatalogSpace& space, om::Object* current);
 
 // The tree of material groups and materials of the modules ("btvMaterial" without sortaments).
 TTreeDescription ModuleMaterialTreeDescription(const QString& name);

@@ -871,8 +871,7 @@ void TSetCoatingLogic::SetChecked(int row, bool checked) {
 
 void TSetCoatingLogic::EditNumber(int row, int column) {
     const int c = column - 3;
-    const auto& editor = ModuleHooks().ExecutePropValueEditor;
-    if (!editor || row < 0 || row >= int(rows_.size()) || c < 0 || c >= int(columns_.size()) || columns_[size_t(c)].Type != 0)
+    if (!HasValueDialog(space_) || row < 0 || row >= int(rows_.size()) || c < 0 || c >= int(columns_.size()) || columns_[size_t(c)].Type != 0)
         return;
     TRow& r = rows_[size_t(row)];
     const TColumn& col = columns_[size_t(c)];
@@ -887,7 +886,7 @@ void TSetCoatingLogic::EditNumber(int row, int column) {
     }
     const QString text = r.Texts[size_t(c)].trimmed();
     if (!WriteValue(value, col, text.isEmpty() ? QStringLiteral("0") : text)) WriteValue(value, col, QStringLiteral("0"));
-    TPropValue* edited = editor(space_, 1, value, r.Own, 5, col.Unit, kCoatingValueHelp);
+    TPropValue* edited = ExecuteValueDialog(space_, 1, value, r.Own, 5, col.Unit, kCoatingValueHelp);
     if (!edited) {
         if (made && !value->isDeleted()) value->deleteObject();
         return;

@@ -1,6 +1,7 @@
 #include "materials/modules/material/CoatingModule.h"
 
 #include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/core/PatternEditorTools.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonUtils.h"
@@ -631,7 +632,8 @@ void TfrmCoatingWizard::SetUpPattern() {
     TDesignationPattern* pattern = coating ? coating->designationPattern() : nullptr;
     if (!pattern) return;
     const TlxWizardMode mode = wizard_.Mode();
-    ExecuteDesignationPatternEditor(mode == wmInsert ? 1 : int(mode), pattern, pekDesign, true);
+    ExecuteDesignationPatternEditor(mode == wmInsert ? 1 : int(mode), pattern, pekDesign, true,
+                                    PatternEditorTools(space_));
     edPattern_->setText(GetDesignationSchema(pattern));
     wizard_.Refresh(true);
 }
@@ -690,19 +692,24 @@ om::Object* ExecuteCoatingWizard(TCatalogSpace& space, int editMode, om::Object*
     return objectWizard.Execute();
 }
 
-void InstallCoatingWindows() {
+void InstallCoatingWindows(TExtensionSet& into) {
     RegisterObjectWindow(QStringLiteral("Coating"), [](om::Object& coating, bool update) {
         return RunWithCatalogSpace(coating, [&](TCatalogSpace& space) {
             return ExecuteCoatingWizard(space, update ? 1 : 2, &coating, true, LinkOf(&coating, u"partOf")) != nullptr && update;
         });
     });
-    MainWindowHooks().ShowCoatingModule = [](TCatalogSpace& space, om::Object* start, const QString& location, bool select,
-                                            std::function<bool(const QString&)> navigate,
-                                            std::function<bool()> checkWriteAccess) {
-        if (GetCoatingForm(space)->isVisible()) return false;
-        ExecuteCoatingModule(space, start, location, select, std::move(navigate), std::move(checkWriteAccess));
+    TMenuPlace place;
+    place.Menu = mmTools;
+    place.Order = 30;
+    place.Action = QStringLiteral("ActionCoating");
+    place.ShowAtAction = QStringLiteral("ActionShowAtToolCoating");
+    place.Image = 112;
+    into.Add<TOpener>(QStringLiteral("coatings"), QStringLiteral("Покрытия"), place, [](TOpenRequest& request) {
+        if (GetCoatingForm(request.Space)->isVisible()) return false;
+        ExecuteCoatingModule(request.Space, request.Start, request.Location, request.Select, request.ShowInCatalog,
+                             request.CheckWriteAccess);
         return true;
-    };
+    });
 }
 
 }  // namespace materials

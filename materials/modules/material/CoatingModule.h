@@ -159,7 +159,8 @@ bool ShowCoatingAssignedObjects(TCoating* coating, const std::vector<om::Object*
 void ShowCoatingExtAppSetup(TCatalogSpace& space);
 om::Object* ExecuteCoatingWizard(TCatalogSpace& space, int editMode, om::Object* coating, bool makePersistent,
                                  om::Object* group);
-// The coating kind's window for the model's object editors and the main window's "Покрытия" commands.
-void InstallCoatingWindows();
+// The coating kind's window for the model's object editors and the main window's "Покрытия" commands ("coatings":
+// choosing with the request's Select, at its Location or Start; false when the module is open for another caller).
+void InstallCoatingWindows(TExtensionSet& into);
 
 }  // namespace materials

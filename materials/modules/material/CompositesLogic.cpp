@@ -7,12 +7,14 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 #include "materials/modules/core/ModuleTools.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace materials {
 
@@ -25,6 +27,52 @@ constexpr int kCompositesSelectHelp = 40;
 QString compositeNameOf(TMaterial* material) { return material ? material->name() : QString(); }
 
 }  // namespace
+
+std::vector<om::Object*> AllCompositeMembers(om::Object* object) {
+    std::vector<om::Object*> all;
+    auto* material = ModelCast<TMaterial>(object);
+    if (!material) return all;
+    std::unordered_set<om::Object*> seen;
+    std::vector<TMaterial*> open{material};
+    while (!open.empty()) {
+        TMaterial* next = open.back();
+        open.pop_back();
+        for (TMaterial* member : next->compositeMembers()) {
+            if (member->isDeleted() || !seen.insert(member).second) continue;
+            all.push_back(member);
+            open.push_back(member);
+        }
+    }
+    return all;
+}
+
+bool AddCompositeMember(om::Object* object, om::Object* component) {
+    auto* material = ModelCast<TMaterial>(object);
+    if (!material || !ModelCast<TMaterial>(component) || material->compositeMembers().list().contains(component))
+        return false;
+    QueueFollowUp(QStringLiteral("composites"), *material);
+    material->compositeMembers().list().add(component);
+    return true;
+}
+
+void RemoveCompositeMember(om::Object* object, om::Object* component) {
+    auto* material = ModelCast<TMaterial>(object);
+    if (!material || !material->compositeMembers().list().contains(component)) return;
+    QueueFollowUp(QStringLiteral("composites"), *material);
+    material->compositeMembers().list().remove(component);
+}
+
+bool TryAddCompositeMember(om::Object* material, om::Object* component, bool showError) {
+    if (material && component && component != material) {
+        const std::vector<om::Object*> members = AllCompositeMembers(component);
+        if (std::find(members.begin(), members.end(), material) == members.end())
+            return AddCompositeMember(material, component);
+    }
+    if (showError)
+        ShowErrorMessage(Tr(QStringLiteral("Материал не может прямо или косвенно состоять из самого себя!"),
+                            QStringLiteral("CompositeTools")));
+    return false;
+}
 
 TTreeDescription CompositeMaterialTreeDescription() {
     TTreeDescription t = ModuleMaterialTreeDescription(QStringLiteral("btvMaterial"));
@@ -339,12 +387,11 @@ void TCompositesLogic::NewComponent() {
 
 void TCompositesLogic::AddComponents(const std::vector<om::Object*>& materials) {
     TMaterial* material = TreeMaterial();
-    const auto& tryAdd = ModuleHooks().TryAddCompositeMember;
-    if (!material || !tryAdd || materials.empty()) return;
+    if (!material || materials.empty()) return;
     om::Object* last = nullptr;
     space_.RunEdit(Tr(QStringLiteral("Добавление компонента"), kCompositesLogicSection), [&] {
         for (om::Object* component : materials)
-            if (ModelCast<TMaterial>(component) && tryAdd(material, component, true)) last = component;
+            if (ModelCast<TMaterial>(component) && TryAddCompositeMember(material, component, true)) last = component;
     });
     space_.UpdateDatabase();
     RefreshRows();
@@ -356,8 +403,7 @@ void TCompositesLogic::AddComponents(const std::vector<om::Object*>& materials) 
 void TCompositesLogic::DeleteComponent() {
     if (!Action(QStringLiteral("ActionDeleteComponent"))->isEnabled()) return;
     TComposite* link = FocusedComposite();
-    const auto& remove = ModuleHooks().RemoveCompositeMember;
-    if (!link || !remove) return;
+    if (!link) return;
     // In the member-of grid the shown material is the component and the focused row's material the composite.
     TMaterial* composite = link->compositeOwners();
     TMaterial* component = link->compositeMembers();
@@ -366,7 +412,7 @@ void TCompositesLogic::DeleteComponent() {
                       .arg(component->name(), composite->name())))
         return;
     space_.RunEdit(Tr(QStringLiteral("Удаление компонента"), kCompositesLogicSection),
-                   [&] { remove(composite, component); });
+                   [&] { RemoveCompositeMember(composite, component); });
     space_.UpdateDatabase();
     RefreshRows();
 }
@@ -476,14 +522,13 @@ void TCompositesLogic::UpdateActionStates() {
     const bool components = focusPart_ == cpSostav || focusPart_ == cpRecept;
     TComposite* link = FocusedComposite();
     om::Object* object = TreeObject();
-    const TModuleHooks& hooks = ModuleHooks();
     auto set = [this](const char* name, bool visible, bool enabled) {
         QAction* action = actions_.value(QString::fromLatin1(name));
         action->setVisible(visible);
         action->setEnabled(visible && enabled);
     };
-    set("ActionNewComponent", editMode_, grid && allowed && TreeMaterial() && bool(hooks.TryAddCompositeMember));
-    set("ActionDeleteComponent", editMode_, grid && allowed && link && bool(hooks.RemoveCompositeMember));
+    set("ActionNewComponent", editMode_, grid && allowed && TreeMaterial());
+    set("ActionDeleteComponent", editMode_, grid && allowed && link);
     set("ActionEditComponent", editMode_, components && link && bool(EditPart));
     set("ActionInform", true, focusPart_ == cpTree && object);
     set("ActionShowInCatalog", true, focusPart_ == cpTree && object && bool(showInCatalog_));
@@ -508,8 +553,7 @@ TComponentEditorLogic::TComponentEditorLogic(TCatalogSpace& space, bool editMode
     minText_ = FormatFloatValue(part_->vMin());
     maxText_ = FormatFloatValue(part_->vMax());
     SelectUnit = [this](om::Object* current) -> om::Object* {
-        const auto& select = ModuleHooks().SelectMeasurementUnit;
-        return select ? select(space_, current) : current;
+        return SelectModuleUnit(space_, current);
     };
     Update();
 }

@@ -24,6 +24,18 @@ enum TCompositeFocus : int { cpNone = 0, cpTree = 1, cpProperties = 2, cpSostav 
 // The window's material tree: the visible groups and materials that are also visible as composites.
 TTreeDescription CompositeMaterialTreeDescription();
 
+// The components of a composite material. A material whose components change is queued for the composite marks of
+// the next save (the follow-up list "composites").
+// Appends the component when it is not yet listed; true when added.
+bool AddCompositeMember(om::Object* material, om::Object* component);
+// Removes a listed component.
+void RemoveCompositeMember(om::Object* material, om::Object* component);
+// AddCompositeMember unless the component is the material or has it among its components at any depth; then, with
+// showError, "Материал не может прямо или косвенно состоять из самого себя!". True when added.
+bool TryAddCompositeMember(om::Object* material, om::Object* component, bool showError);
+// Every component of a material, at any depth (each once; a cycle in stored data ends the walk).
+std::vector<om::Object*> AllCompositeMembers(om::Object* material);
+
 // The rows of one grid of composite links: the components of a material with their content in the composition
 // (ckSostav: "Компонент", "Содержание", "Ед.измерения") or in the recipe (ckRecept), or the composites the
 // material belongs to with both contents (ckMemberOf).

@@ -404,20 +404,18 @@ void TGlueLogic::LocatePair(om::Object* first, om::Object* second) {
 // ---- joint properties ----
 
 void TGlueLogic::AddProperty() {
-    const auto& editor = ModuleHooks().ExecutePropValueEditor;
     TAssemblyMember* glue = FocusedGlue();
-    if (!editor || !editMode_ || !glue) return;
-    TPropValue* made = editor(space_, 0, nullptr, glue->assembly(), 15, nullptr, -1);
+    if (!HasValueDialog(space_) || !editMode_ || !glue) return;
+    TPropValue* made = ExecuteValueDialog(space_, 0, nullptr, glue->assembly(), 15, nullptr, -1);
     RefreshProperties();
     if (made && OnFocusProperty) OnFocusProperty(properties_.RowOf(made));
 }
 
 void TGlueLogic::EditProperty() {
-    const auto& editor = ModuleHooks().ExecutePropValueEditor;
     TPropValue* value = properties_.ValueAt(selectedProperties_.empty() ? -1 : selectedProperties_.front());
     TAssemblyMember* glue = FocusedGlue();
-    if (!editor || !editMode_ || !value || !glue) return;
-    TPropValue* edited = editor(space_, 1, value, glue->assembly(), 15, nullptr, -1);
+    if (!HasValueDialog(space_) || !editMode_ || !value || !glue) return;
+    TPropValue* edited = ExecuteValueDialog(space_, 1, value, glue->assembly(), 15, nullptr, -1);
     ReplaceInClipboard(value, edited);
     RefreshProperties();
 }
@@ -454,7 +452,7 @@ void TGlueLogic::UpdateActionStates() {
     const auto set = [this](const char* name, bool visible, bool enabled) { SetActionState(name, visible, enabled); };
     om::Object* active = Element(activeTree_);
     TAssemblyMember* glue = FocusedGlue();
-    const bool hasEditor = bool(ModuleHooks().ExecutePropValueEditor);
+    const bool hasEditor = HasValueDialog(space_);
     set("ActionInform", true, active);
     set("ActionCollapse", true, activeTree_ >= 0);
     set("ActionShowInCatalog", true, active && showInCatalog_);

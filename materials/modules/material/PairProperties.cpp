@@ -210,24 +210,48 @@ void ShowExtAppSetup(TCatalogSpace& space, bool allowEdit) {
     ExecModal(window);
 }
 
-void InstallModuleWindows() {
-    TMainWindowHooks& hooks = MainWindowHooks();
-    hooks.ShowPairProperties = [](TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> navigate,
-                                  std::function<bool()> checkWriteAccess) {
-        GetPairPropertiesForm(space)->Logic().CheckWriteAccess = std::move(checkWriteAccess);
-        if (start) ShowPairPropertiesAt(space, start, std::move(navigate));
-        else ShowPairProperties(space, nullptr, false, std::move(navigate));
-    };
-    hooks.ShowGlueModule = [](TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> navigate,
-                              std::function<bool()> checkWriteAccess) {
-        GetGlueForm(space)->Logic().CheckWriteAccess = std::move(checkWriteAccess);
-        ShowGlueModule(space, start, std::move(navigate));
-    };
-    hooks.ShowComposites = [](TCatalogSpace& space, om::Object* start, std::function<bool(const QString&)> navigate,
-                              std::function<bool()> checkWriteAccess) {
-        GetCompositesForm(space)->Logic().CheckWriteAccess = std::move(checkWriteAccess);
-        ShowComposites(space, start, std::move(navigate));
-    };
+namespace {
+
+// A module's place in the main window: "Инструменты" and "Показать в".
+TMenuPlace moduleMenuPlace(int order, const QString& action, const QString& showAtAction, int image) {
+    TMenuPlace place;
+    place.Menu = mmTools;
+    place.Order = order;
+    place.Action = action;
+    place.ShowAtAction = showAtAction;
+    place.Image = image;
+    return place;
+}
+
+}  // namespace
+
+void InstallModuleWindows(TExtensionSet& into) {
+    // Each opens without a start object or at the material or group of "Показать в", showing objects in the catalog
+    // through the caller, its edit mode after the caller's write probe.
+    into.Add<TOpener>(QStringLiteral("glue"), QStringLiteral("Склеиваемые материалы"),
+                      moduleMenuPlace(10, QStringLiteral("ActionGlue"), QStringLiteral("ActionShowAtToolGlue"), 108),
+                      [](TOpenRequest& request) {
+                          GetGlueForm(request.Space)->Logic().CheckWriteAccess = request.CheckWriteAccess;
+                          ShowGlueModule(request.Space, request.Start, request.ShowInCatalog);
+                          return true;
+                      });
+    into.Add<TOpener>(QStringLiteral("pairproperties"), QStringLiteral("Свойства пар материалов"),
+                      moduleMenuPlace(20, QStringLiteral("ActionPairProperties"), QStringLiteral("ActionShowAtToolPair"),
+                                      109),
+                      [](TOpenRequest& request) {
+                          GetPairPropertiesForm(request.Space)->Logic().CheckWriteAccess = request.CheckWriteAccess;
+                          if (request.Start) ShowPairPropertiesAt(request.Space, request.Start, request.ShowInCatalog);
+                          else ShowPairProperties(request.Space, nullptr, false, request.ShowInCatalog);
+                          return true;
+                      });
+    into.Add<TOpener>(QStringLiteral("composites"), QStringLiteral("Композиционные материалы"),
+                      moduleMenuPlace(40, QStringLiteral("ActionComposites"),
+                                      QStringLiteral("ActionShowAtToolComposite"), 117),
+                      [](TOpenRequest& request) {
+                          GetCompositesForm(request.Space)->Logic().CheckWriteAccess = request.CheckWriteAccess;
+                          ShowComposites(request.Space, request.Start, request.ShowInCatalog);
+                          return true;
+                      });
     // The model's windows of a composite part: the component editor, editing or viewing.
     RegisterObjectWindow(QStringLiteral("CompositePart"), [](om::Object& object, bool update) {
         auto* part = ModelCast<TCompositePart>(&object);
@@ -238,7 +262,7 @@ void InstallModuleWindows() {
         });
         return false;  // the part is edited in place
     });
-    InstallCoatingWindows();
+    InstallCoatingWindows(into);
 }
 
 }  // namespace materials

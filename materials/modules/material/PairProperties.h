@@ -57,7 +57,8 @@ TfrmMainPairProperties* ShowPairPropertiesAt(TCatalogSpace& space, om::Object* o
 // The registrations of property groups, modal; changeable only when allowed.
 void ShowExtAppSetup(TCatalogSpace& space, bool allowEdit);
 
-// The module windows behind the main window's commands (idempotent).
-void InstallModuleWindows();
+// The module windows behind the main window's commands: in "Инструменты" and in "Показать в" at a material or group
+// ("glue", "pairproperties", "coatings", "composites"), and the windows of their objects by class.
+void InstallModuleWindows(TExtensionSet& into);
 
 }  // namespace materials

@@ -226,21 +226,19 @@ void TPairPropertiesLogic::FocusRow(int row) {
 // ---- commands ----
 
 void TPairPropertiesLogic::AddProperty() {
-    const auto& editor = ModuleHooks().ExecutePropValueEditor;
-    if (!editor || !Action(QStringLiteral("ActionAdd"))->isEnabled()) return;
+    if (!HasValueDialog(space_) || !Action(QStringLiteral("ActionAdd"))->isEnabled()) return;
     TAssembly* pair = EnsurePair();
     if (!pair) return;
-    TPropValue* made = editor(space_, 0, nullptr, pair, 15, nullptr, -1);
+    TPropValue* made = ExecuteValueDialog(space_, 0, nullptr, pair, 15, nullptr, -1);
     Rebuild();
     if (made) FocusRow(values_.RowOf(made));
 }
 
 void TPairPropertiesLogic::EditProperty() {
-    const auto& editor = ModuleHooks().ExecutePropValueEditor;
-    if (!editor || !Action(QStringLiteral("ActionEdit"))->isEnabled()) return;
+    if (!HasValueDialog(space_) || !Action(QStringLiteral("ActionEdit"))->isEnabled()) return;
     TPropValue* value = values_.ValueAt(selectedRows_.empty() ? focusedRow_ : selectedRows_.front());
     if (!value || value->tag != 0) return;
-    TPropValue* edited = editor(space_, 1, value, CurrentPair(), 15, nullptr, -1);
+    TPropValue* edited = ExecuteValueDialog(space_, 1, value, CurrentPair(), 15, nullptr, -1);
     ReplaceInClipboard(value, edited);
     Rebuild();
     FocusRow(values_.RowOf(edited ? edited : value));
@@ -309,7 +307,7 @@ void TPairPropertiesLogic::UpdateActionStates() {
     const std::vector<int> rows = selectedRows_.empty() && focusedRow_ >= 0 ? std::vector<int>{focusedRow_} : selectedRows_;
     TPropValue* first = rows.empty() ? nullptr : values_.ValueAt(rows.front());
     const bool own = editMode_ && first && first->tag == 0;
-    const bool hasEditor = bool(ModuleHooks().ExecutePropValueEditor);
+    const bool hasEditor = HasValueDialog(space_);
     const auto set = [this](const char* name, bool visible, bool enabled) { SetActionState(name, visible, enabled); };
     set("ActionInform", true, active);
     set("ActionCollapse", true, activeTree_ >= 0);

@@ -1,6 +1,7 @@
 #include "materials/properties/definitions/PropDefManagerLogic.h"
 
 #include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/core/ProgramClipboard.h"
@@ -135,9 +136,12 @@ TPropDefManagerLogic::TPropDefManagerLogic(TCatalogSpace& space, const TPropDefM
     });
     // The category assignment of the selected group or definition; never enabled without its window.
     connect(Make("ActionCategoriesManager", Text("Назначение категорий..."), {}), &QAction::triggered, this, [this] {
-        om::Object* selected = Selected();
-        if (selected && MainWindowHooks().AssignCategoriesToObject)
-            MainWindowHooks().AssignCategoriesToObject(space_, selected, settings_.Editable);
+        if (om::Object* selected = Selected()) {
+            TOpenRequest request(space_);
+            request.Start = selected;
+            request.Editable = settings_.Editable;
+            OpenRegistered(u"categories.assign", request);
+        }
     });
     Action(QStringLiteral("ActionSelect"))->setVisible(settings_.SelectionMode);
     Action(QStringLiteral("ActionNewPropDefGroup"))->setVisible(create);
@@ -294,7 +298,7 @@ void TPropDefManagerLogic::UpdateActions() {
     set("ActionClipBoardInfo", copyVisible && GetClipBoard().CountOfClass(u"PropDef") > 0 && bool(OnClipBoardWindow));
     set("ActionCollapse", true);
     Action(QStringLiteral("ActionCategoriesManager"))->setVisible(settings_.Editable && page_ == pdCommon);
-    set("ActionCategoriesManager", Selected() != nullptr && bool(MainWindowHooks().AssignCategoriesToObject));
+    set("ActionCategoriesManager", Selected() != nullptr && HasOpener(space_, u"categories.assign"));
 }
 
 bool TPropDefManagerLogic::Select() {

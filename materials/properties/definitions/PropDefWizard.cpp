@@ -304,7 +304,7 @@ void TfrmPropDefWizard::Bind() {
         }
     };
     wizard_.OnAdditionalClick = [this](TlxCustomWizard&) {
-        if (propDef_ && WizardHooks().ShowObjectHtmlReport) WizardHooks().ShowObjectHtmlReport(*propDef_);
+        ShowObjectReport(space_, propDef_);
     };
     wizard_.OnGetConstraints = [this](TlxCustomWizard& w) {
         const bool insert = w.Mode() == wmInsert;
@@ -562,7 +562,7 @@ om::Object* ExecutePropDefWizard(TCatalogSpace& space, int editMode, om::Object*
     host.SetPropDef(edited);
     wizard.MakePersistent = makePersistent;
     wizard.HelpContext = 26;
-    wizard.Additional.SetEnabled(bool(WizardHooks().ShowObjectHtmlReport));
+    wizard.Additional.SetEnabled(HasObjectReport(space));
     // Without the description page the step shows nothing.
     if (!objectWizard.GetDescriptionEditor()) wizard.Steps.Item(4)->SetVisible(false);
     return objectWizard.Execute();

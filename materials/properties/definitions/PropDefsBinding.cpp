@@ -1,12 +1,6 @@
 #include "materials/properties/definitions/PropDefsBinding.h"
 
-#include "materials/catalog/core/ClipBoardWindow.h"
-#include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/wizards/MaterialsWizard.h"
-#include "materials/catalog/core/ProgramClipboard.h"
-#include "materials/catalog/searchwindow/SearchWindow.h"
-#include "materials/catalog/sortament/SortamentPropDefs.h"
-#include "materials/catalog/suppliers/SuppliersLogic.h"
+#include "materials/catalog/core/PatternEditorTools.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -17,7 +11,7 @@
 #include "materials/properties/definitions/PropDefManager.h"
 #include "materials/properties/definitions/PropDefWizard.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace materials {
 
@@ -26,8 +20,8 @@ namespace {
 // The description frame as a page of an object wizard: editable unless the wizard only informs.
 class TDescriptionPage : public IWizardObjectPage {
 public:
-    TDescriptionPage(TMaterialsWizard& wizard, om::Object& object) : frame_(new TfrmDescriptionEditor) {
-        frame_->Logic().SetEditable(wizard.Mode() != wmInform);
+    TDescriptionPage(om::Object& object, bool editable) : frame_(new TfrmDescriptionEditor) {
+        frame_->Logic().SetEditable(editable);
         frame_->Logic().SetOwnerObject(&object);
     }
     QWidget* Page() override { return frame_; }
@@ -40,101 +34,109 @@ private:
     TfrmDescriptionEditor* frame_;
 };
 
+class TDescriptionPages : public IWizardPageProvider {
+public:
+    QString Id() const override { return QStringLiteral("page.description"); }
+    TWizardPageKey PageKey() const override { return pkDescription; }
+    std::unique_ptr<IWizardObjectPage> MakePage(TCatalogSpace&, om::Object& object, bool editable) override {
+        return std::make_unique<TDescriptionPage>(object, editable);
+    }
+};
+
+class TFieldEditor : public IFieldDefEditor {
+public:
+    QString Id() const override { return QStringLiteral("fielddef"); }
+    void EditField(TFieldDef* field, int wizardMode, const TEnvironmentList& environment) override {
+        ExecuteFieldDefEditor(wizardMode, environment, field);
+    }
+};
+
+// The definition manager on the pages of the domains given, without a search bar of its own and without making
+// what it creates persistent (the caller's window saves).
+void ShowManagerOf(TCatalogSpace& space, quint8 domains, bool editable, int helpKind) {
+    TPropDefManagerSettings settings;
+    InitPropDefManagerSettings(settings);
+    settings.Domains = domains;
+    settings.Editable = editable;
+    settings.AllowCreate = false;
+    if (helpKind) settings.HelpKind = helpKind;
+    settings.SearchInToolbar = false;
+    settings.MakePersistent = false;
+    ShowPropDefManager(space, settings);
+}
+
 }  // namespace
 
-void InstallPropDefWindows() {
+TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(registry) {
     RegisterObjectWindow(QStringLiteral("PropDef"), [](om::Object& propDef, bool update) {
         return RunWithCatalogSpace(propDef, [&](TCatalogSpace& space) {
             return ExecutePropDefWizard(space, update ? 1 : 2, &propDef, false, {}, LinkOf(&propDef, u"partOf")) !=
                    nullptr;
         });
     });
-    WizardHooks().MakeDescriptionPage = [](TMaterialsWizard& wizard, om::Object& object) {
-        return std::unique_ptr<IWizardObjectPage>(std::make_unique<TDescriptionPage>(wizard, object));
-    };
-    WizardHooks().ShowObjectHtmlReport = [](om::Object& object) { ShowObjectHtmlReport(&object); };
+    extensions_.Add<TDescriptionPages>();
+    extensions_.Add<TOpener>(QStringLiteral("report"), [](TOpenRequest& request) {
+        if (request.Start) ShowObjectHtmlReport(request.Start);
+        return true;
+    });
     // A new defined size of a sortament: numeric, enumeration or text.
-    NewSortamentPropDefWizard() = [](TCatalogSpace& space, om::Object* group) {
-        return ExecutePropDefWizard(space, 0, nullptr, true, {3, 4, 5}, group);
-    };
+    extensions_.Add<TPicker>(QStringLiteral("propdef.sortament"), [](TPickRequest& request) {
+        return ExecutePropDefWizard(request.Space, 0, nullptr, true, {3, 4, 5}, request.Parent);
+    });
     // The report files of this run go when the program ends (the desktop's viewer has read them by then).
     if (QCoreApplication* app = QCoreApplication::instance()) {
         static bool connected = false;
         if (!connected) QObject::connect(app, &QCoreApplication::aboutToQuit, [] { RemoveObjectReportFiles(); });
         connected = true;
     }
-    MainWindowHooks().ShowPropDefManager = [](TCatalogSpace& space, bool editable) {
-        TPropDefManagerSettings settings;
-        InitPropDefManagerSettings(settings);
-        settings.Domains = (1 << pdCommon) | (1 << pdSortament) | (1 << pdDesignation);
-        settings.Editable = editable;
-        settings.AllowCreate = false;
-        settings.SearchInToolbar = false;
-        settings.MakePersistent = false;
-        ShowPropDefManager(space, settings);
-    };
+    // "Свойства..." of the main window's "Сервис": the common, sortament and designation pages.
+    TMenuPlace place;
+    place.Menu = mmService;
+    place.Order = 110;
+    place.Action = QStringLiteral("ActionPropDefManager");
+    place.Image = 17;
+    extensions_.Add<TOpener>(QStringLiteral("propdefs"), QStringLiteral("Свойства..."), place, [](TOpenRequest& request) {
+        ShowManagerOf(request.Space, quint8((1 << pdCommon) | (1 << pdSortament) | (1 << pdDesignation)),
+                      request.Editable, 0);
+        return true;
+    });
     // A pattern's information: its editor, only viewing.
     RegisterObjectWindow(QStringLiteral("DesignationPattern"), [](om::Object& object, bool update) {
-        if (auto* shown = ModelCast<TDesignationPattern>(&object); shown && !update)
-            ExecuteDesignationPatternEditor(2, shown, pekDesign, true);
+        auto* shown = ModelCast<TDesignationPattern>(&object);
+        if (!shown || update) return false;
+        RunWithCatalogSpace(object, [shown](TCatalogSpace& space) {
+            ExecuteDesignationPatternEditor(2, shown, pekDesign, true, PatternEditorTools(space));
+            return false;
+        });
         return false;
     });
-    TPatternEditorHooks& pattern = PatternEditorHooks();
-    pattern.EditField = [](TFieldDef* field, int mode, const TEnvironmentList& environment) {
-        ExecuteFieldDefEditor(mode, environment, field);
-    };
-    pattern.CopyToClipBoard = [](TDesignationPattern* copied) { GetClipBoard().AddObject(copied); };
-    pattern.ClipBoardPatterns = [] { return GetClipBoard().CountOfClass(u"DesignationPattern"); };
-    pattern.ShowClipBoard = [](const std::function<QString(TDesignationPattern*)>& check,
-                               const std::function<void(TDesignationPattern*)>& paste) {
-        TfrmClipBoard window(GetClipBoard(), QApplication::activeWindow());
-        window.CanPaste = [check](om::Object* chosen, QString& message) {
-            message = check(ModelCast<TDesignationPattern>(chosen));
-            return message.isEmpty();
-        };
-        if (paste) window.Paste = [paste](om::Object* chosen) { paste(ModelCast<TDesignationPattern>(chosen)); };
-        window.Focus(cbpDesignationPattern, 0);
-        ExecModal(window);
-    };
+    extensions_.Add<TFieldEditor>();
     // The suppliers window's definitions: the suppliers' page alone, its search on a bar of its own, no undo blocks
     // of the manager's own (the window saves afterwards).
-    SuppliersHooks().ShowPropDefManager = [](TCatalogSpace& space, bool editable) {
-        TPropDefManagerSettings settings;
-        InitPropDefManagerSettings(settings);
-        settings.Domains = quint8(1 << pdSupplier);
-        settings.Editable = editable;
-        settings.AllowCreate = false;
-        settings.HelpKind = 2;
-        settings.SearchInToolbar = false;
-        settings.MakePersistent = false;
-        ShowPropDefManager(space, settings);
-    };
-    SearchHooks().SelectPropDef = [](TCatalogSpace& space, int kind, om::Object* current,
-                                     std::function<bool(om::Object*)> take) {
+    extensions_.Add<TOpener>(QStringLiteral("propdefs.suppliers"), [](TOpenRequest& request) {
+        ShowManagerOf(request.Space, quint8(1 << pdSupplier), request.Editable, 2);
+        return true;
+    });
+    extensions_.Add<TPicker>(QStringLiteral("propdef"), [](TPickRequest& request) -> om::Object* {
         TPropDefManagerSettings settings;
         InitPropDefManagerSettings(settings);
         // Defined sizes are definitions of sortaments; property values those of the common and designation pages.
-        settings.Domains = kind == 2 ? quint8(1 << pdSortament) : quint8((1 << pdCommon) | (1 << pdDesignation));
+        settings.Domains =
+            request.Kind == 2 ? quint8(1 << pdSortament) : quint8((1 << pdCommon) | (1 << pdDesignation));
         settings.AllowCreate = false;
-        settings.Current = current;
-        // The chooser closes on a definition the editor took and stays open on one it refused.
-        settings.OnAction = [take](int action, om::Object* picked, int& handled) {
-            if (action == 0) handled = take(picked) ? 0 : 1;
+        settings.Current = request.Current;
+        // The chooser closes on a definition the caller took and stays open on one it refused.
+        settings.OnAction = [take = request.Accept](int action, om::Object* picked, int& handled) {
+            if (action == 0) handled = take && take(picked) ? 0 : 1;
         };
-        SelectPropDef(space, settings);
-    };
+        SelectPropDef(request.Space, settings);
+        return nullptr;
+    });
 }
 
-void UninstallPropDefWindows() {
+TPropDefWindows::~TPropDefWindows() {
     RegisterObjectWindow(QStringLiteral("PropDef"), {});
     RegisterObjectWindow(QStringLiteral("DesignationPattern"), {});
-    WizardHooks().MakeDescriptionPage = nullptr;
-    WizardHooks().ShowObjectHtmlReport = nullptr;
-    NewSortamentPropDefWizard() = nullptr;
-    MainWindowHooks().ShowPropDefManager = nullptr;
-    SuppliersHooks().ShowPropDefManager = nullptr;
-    SearchHooks().SelectPropDef = nullptr;
-    PatternEditorHooks() = TPatternEditorHooks{};
 }
 
 }  // namespace materials

@@ -1,6 +1,7 @@
 #include "materials/properties/values/PropValueDialog.h"
 
 #include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/properties/values/HelpKey.h"
 #include "materials/foundation/DialogTools.h"
@@ -118,11 +119,6 @@ void ShowNewPropValueEditor(TCatalogSpace& space, om::Object* holder, TPropDef* 
     if (propDef) logic.SetPropDef(propDef);
     logic.SetContext(context);
     runForClient(logic);
-}
-
-TSelectContextHook& SelectContextHook() {
-    static TSelectContextHook hook;
-    return hook;
 }
 
 bool IsPropDefAllowed(om::Object* holder, TPropDef* propDef) {
@@ -370,7 +366,8 @@ void TfrmPropValueEditor::Sync() {
     edContext_->setText(contextPath);
     edContext_->setToolTip(contextPath);
     btnPropDef_->setEnabled(logic_.CanChoosePropDef());
-    btnContext_->setEnabled(logic_.CanChooseContext() && SelectContextHook());
+    btnContext_->setEnabled(logic_.CanChooseContext() &&
+                            logic_.Space().Extensions().Find<IObjectPicker>(u"context") != nullptr);
     btnDelContext_->setEnabled(context && mode != pvmView);
     edContext_->setBackgroundRole(mode == pvmView || !propDef ? QPalette::Window : QPalette::Base);
     edPropDef_->setBackgroundRole(mode == pvmView ? QPalette::Window : QPalette::Base);
@@ -440,9 +437,11 @@ void TfrmPropValueEditor::ChoosePropDef() {
 }
 
 void TfrmPropValueEditor::ChooseContext() {
-    if (!logic_.CanChooseContext() || !SelectContextHook()) return;
-    if (TContext* context = SelectContextHook()(logic_.Space(), logic_.Context(), logic_.Mode() != pvmView))
-        logic_.SetContext(context);
+    if (!logic_.CanChooseContext()) return;
+    TPickRequest request(logic_.Space());
+    request.Current = logic_.Context();
+    request.Editable = logic_.Mode() != pvmView;
+    if (auto* context = ModelCast<TContext>(PickRegistered(u"context", request))) logic_.SetContext(context);
     Sync();
 }
 

@@ -151,9 +151,7 @@ void ShowPropValue(TCatalogSpace& space, TPropValue* value, om::Object* holder, 
 // For an automation client: a new value of the definition in the context; their panels only when they are not given.
 void ShowNewPropValueEditor(TCatalogSpace& space, om::Object* holder, TPropDef* propDef, TContext* context);
 
-// Chooses a context in the context manager; the given one when the user cancels. Installed by the context windows
-// (none installed: the given context).
-using TSelectContextHook = std::function<TContext*(TCatalogSpace& space, TContext* current, bool editable)>;
-TSelectContextHook& SelectContextHook();
+// "Контекст" chooses in the object picker "context" of the space's registry (the context windows register it; the
+// button stays disabled without it).
 
 }  // namespace materials

@@ -727,7 +727,6 @@ TfrmColorPropValueEditor::TfrmColorPropValueEditor(om::System& system, QWidget* 
     panel->setObjectName(QStringLiteral("pnPreview"));
     panel->setMinimumSize(120, 120);
     opticsLayout->addWidget(panel, 1);
-    auto* form = new QFormLayout;
     const TResourceString* captions[6] = {&rsEdAmbient, &rsEdDiffuse, &rsEdSpecular, &rsEdShininess, &rsEdTransparency, &rsEdEmission};
     const TColorOptics defaults;
     // The program's flat sliders in percent, captioned inside their bars.

@@ -1,21 +1,13 @@
 #include "materials/properties/values/PropValuesBinding.h"
 
-#include "materials/automation/ComRequestMeasurements.h"
-#include "materials/automation/ComRequestProperties.h"
 #include "materials/catalog/core/CatalogSpace.h"
-#include "materials/model/space/ObjectSpace.h"
 #include "materials/properties/values/ContextWindows.h"
 #include "materials/properties/values/MeasurementSelect.h"
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropValueEditors.h"
 #include "materials/properties/values/PropertiesFrameView.h"
-#include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
-#include "materials/catalog/searchwindow/SearchWindow.h"
-#include "materials/catalog/sortament/SortamentTypoSizes.h"
-#include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/catalog/classifier/ClassifierEditors.h"
 #include "materials/properties/values/InheritedPropValueInfo.h"
 
 #include <QPointer>
@@ -28,8 +20,8 @@ namespace {
 // in the wizard's own undo block, so the page has nothing of its own to save.
 class TWizardPropertiesPage : public IWizardObjectPage {
 public:
-    TWizardPropertiesPage(TMaterialsWizard& wizard, om::Object& object)
-        : page_(new TPropertiesPage(wizard.Space(), &object, wizard.Mode() != wmInform)) {}
+    TWizardPropertiesPage(TCatalogSpace& space, om::Object& object, bool editable)
+        : page_(new TPropertiesPage(space, &object, editable)) {}
     // The page goes with the wizard: lent to the wizard's window as a step, it is given back without a parent when
     // the window closes, and a page left standing would go on listening to the object it shows.
     ~TWizardPropertiesPage() override { delete page_.data(); }
@@ -41,18 +33,6 @@ public:
 private:
     QPointer<TPropertiesPage> page_;
 };
-
-// A window on the catalog space the program's windows use, else on one made over the object space for the run.
-template <class Run>
-om::Object* withCatalogSpace(TObjectSpace& objectSpace, Run run) {
-    om::System* system = objectSpace.GetSystem();
-    if (!system) return nullptr;
-    if (TCatalogSpace* space = FindCatalogSpace(*system)) return run(*space);
-    if (!objectSpace.Evaluator()) return nullptr;
-    TCatalogSpace space(*system, &objectSpace.Evaluator()->model());
-    space.SetUndoManager(objectSpace.UndoManager());
-    return run(space);
-}
 
 // The set-value editor docked on the search-condition editor's set page, without its description: the sets of the
 // condition's text are made on its scratch value and read back from it.
@@ -82,20 +62,53 @@ private:
     std::unique_ptr<TCustomPropValueEditor> editor_;
 };
 
+class TPropertyPanels : public IPropertyPanelProvider {
+public:
+    QString Id() const override { return QStringLiteral("propvalues"); }
+    // The frame of a window's panel: description marks on, inherited values shown.
+    std::unique_ptr<IPropertiesFrame> MakeFrame(TCatalogSpace& space, QTableView& grid, TExpressionListModel& list,
+                                                QComboBox& filters, const QList<QAction*>& actions,
+                                                std::function<bool(const QString&)> locate) override {
+        auto frame = std::make_unique<TPropertiesFrame>(space, grid, list);
+        frame->Logic().OnLocate = std::move(locate);
+        frame->Logic().BindActions(actions);
+        frame->SetFilterComboBox(&filters);
+        frame->Logic().SetShowDescriptionHints(true);
+        frame->Logic().SetShowInherited(true);
+        return frame;
+    }
+    std::unique_ptr<ISearchSetEditor> MakeSetEditor(TCatalogSpace& space, QWidget* site, bool editable,
+                                                    std::function<void()> changed) override {
+        return std::make_unique<TSearchSetEditor>(space.System(), site, editable, std::move(changed));
+    }
+    TPropValue* EditValue(const TValueDialog& dialog) override {
+        return ExecutePropValueEditor(dialog.Space, dialog.Mode, dialog.Value, dialog.Holder, dialog.DisplayUnit, {},
+                                      dialog.Flags, dialog.Caption, dialog.HelpContext, dialog.Typed);
+    }
+    void ShowValue(TCatalogSpace& space, TPropValue* value, om::Object* holder, int mode) override {
+        ShowPropValue(space, value, holder, mode);
+    }
+    void ShowNewValue(TCatalogSpace& space, om::Object* holder, TPropDef* propDef, TContext* context) override {
+        ShowNewPropValueEditor(space, holder, propDef, context);
+    }
+    // The source of an inherited value: of an external classifier's, and of the analogs window's rows.
+    void ShowSource(om::Object& holder) override { ShowInheritedPropValueInfo(&holder); }
+};
+
+class TPropertiesPages : public IWizardPageProvider {
+public:
+    QString Id() const override { return QStringLiteral("page.properties"); }
+    TWizardPageKey PageKey() const override { return pkProperties; }
+    std::unique_ptr<IWizardObjectPage> MakePage(TCatalogSpace& space, om::Object& object, bool editable) override {
+        return std::make_unique<TWizardPropertiesPage>(space, object, editable);
+    }
+};
+
 }  // namespace
 
-void InstallPropValueWindows() {
-    SearchHooks().MakeSetEditor = [](TCatalogSpace& space, QWidget* site, bool editable, std::function<void()> changed)
-        -> std::unique_ptr<ISearchSetEditor> {
-        return std::make_unique<TSearchSetEditor>(space.System(), site, editable, std::move(changed));
-    };
-    // The source of an inherited value: of an external classifier's, and of the analogs window's rows.
-    ClassifierHooks().ShowPropertySource = [](om::Object& source) { ShowInheritedPropValueInfo(&source); };
-    MainWindowHooks().ShowPropertySource = ClassifierHooks().ShowPropertySource;
-    MainWindowHooks().EditPropValue = [](TCatalogSpace& space, om::Object& value, om::Object* holder) {
-        return ExecutePropValueEditor(space, pvmEdit, static_cast<TPropValue*>(&value), holder, nullptr, {}, pvfAll,
-                                      QString(), -1) != nullptr;
-    };
+TPropValueWindows::TPropValueWindows(TExtensionRegistry& registry) : extensions_(registry) {
+    extensions_.Add<TPropertyPanels>();
+    extensions_.Add<TPropertiesPages>();
     // A value's own window: the value dialog, editing or viewing it.
     RegisterObjectWindow(QStringLiteral("PropValue"), [](om::Object& object, bool update) {
         return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
@@ -105,66 +118,35 @@ void InstallPropValueWindows() {
             return update;
         });
     });
-    SelectContextHook() = [](TCatalogSpace& space, TContext* current, bool editable) {
-        return SelectContext(space, current, editable);
-    };
-    MainWindowHooks().ShowContextManager = [](TCatalogSpace& space, bool editable) { ShowContextManager(space, editable); };
+    // The context manager choosing: the chosen context, the current one when cancelled.
+    extensions_.Add<TPicker>(QStringLiteral("context"), [](TPickRequest& request) -> om::Object* {
+        return SelectContext(request.Space, ModelCast<TContext>(request.Current), request.Editable);
+    });
+    // "Контексты..." of the main window's "Сервис", editable with the window's edit mode.
+    TMenuPlace contexts;
+    contexts.Menu = mmService;
+    contexts.Order = 120;
+    contexts.Action = QStringLiteral("ActionContextManager");
+    contexts.Image = 99;
+    extensions_.Add<TOpener>(QStringLiteral("contexts"), QStringLiteral("Контексты..."), contexts,
+                             [](TOpenRequest& request) {
+                                 ShowContextManager(request.Space, request.Editable);
+                                 return true;
+                             });
     RegisterObjectWindow(QStringLiteral("Context"), [](om::Object& object, bool update) {
         return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
             return ExecuteContextWizard(space, update ? 1 : 2, static_cast<TContext*>(&object), LinkOf(&object, u"partOf"),
                                         false) != nullptr;
         });
     });
-    // A size value of a typo-size, from the typo-size editor.
-    TypoSizeHooks().EditSizeValue = [](TCatalogSpace& space, om::Object& value, om::Object& typoSize, const QString& typed) {
-        return ExecutePropValueEditor(space, pvmEdit, static_cast<TPropValue*>(&value), &typoSize, nullptr, {}, pvfHelp,
-                                      Tr(QStringLiteral("Значение размера"), QStringLiteral("TfrmTypoSizeEditor")), 20,
-                                      typed) != nullptr;
-    };
-    WizardHooks().MakePropertiesPage = [](TMaterialsWizard& wizard, om::Object& object) {
-        return std::unique_ptr<IWizardObjectPage>(std::make_unique<TWizardPropertiesPage>(wizard, object));
-    };
-    MainWindowHooks().MakePropertiesFrame = [](TCatalogSpace& space, QTableView& grid, TExpressionListModel& list,
-                                               QComboBox& filters, const QList<QAction*>& actions,
-                                               std::function<bool(const QString&)> locate) {
-        auto frame = std::make_unique<TPropertiesFrame>(space, grid, list);
-        frame->Logic().OnLocate = std::move(locate);
-        frame->Logic().BindActions(actions);
-        frame->SetFilterComboBox(&filters);
-        // The main window's panel: description marks on, inherited values shown.
-        frame->Logic().SetShowDescriptionHints(true);
-        frame->Logic().SetShowInherited(true);
-        return std::unique_ptr<IPropertiesFrame>(std::move(frame));
-    };
-    // The value dialog and the context manager for automation clients.
-    InstallPropertyWindowRequests({[](TCatalogSpace& space, TPropValue* value, om::Object* holder, int mode) {
-                                       ShowPropValue(space, value, holder, mode);
-                                   },
-                                   [](TCatalogSpace& space, om::Object* holder, TPropDef* propDef, TContext* context) {
-                                       ShowNewPropValueEditor(space, holder, propDef, context);
-                                   },
-                                   [](TCatalogSpace& space, TContext* current, bool editable) {
-                                       return SelectContext(space, current, editable);
-                                   }});
-    InstallMeasurementUnitSelect([](TObjectSpace& objectSpace, om::Object* current) {
-        return withCatalogSpace(objectSpace, [current](TCatalogSpace& space) {
-            return SelectMeasurementUnit(space, current);
-        });
+    // The unit choice: the chosen unit, the current one when cancelled.
+    extensions_.Add<TPicker>(QStringLiteral("unit"), [](TPickRequest& request) {
+        return SelectMeasurementUnit(request.Space, request.Current);
     });
 }
 
-void UninstallPropValueWindows() {
-    SearchHooks().MakeSetEditor = nullptr;
-    InstallPropertyWindowRequests({});
-    InstallMeasurementUnitSelect({});
+TPropValueWindows::~TPropValueWindows() {
     RegisterObjectWindow(QStringLiteral("PropValue"), {});
-    MainWindowHooks().MakePropertiesFrame = nullptr;
-    MainWindowHooks().ShowPropertySource = nullptr;
-    MainWindowHooks().EditPropValue = nullptr;
-    MainWindowHooks().ShowContextManager = nullptr;
-    WizardHooks().MakePropertiesPage = nullptr;
-    TypoSizeHooks().EditSizeValue = nullptr;
-    SelectContextHook() = nullptr;
     RegisterObjectWindow(QStringLiteral("Context"), {});
 }
 

@@ -756,8 +756,9 @@ RegistryExport RegistryExport::Parse(const QByteArray& bytes) {
             continue;
         }
         logical += part;
-        const std::u16string line = std::move(logical);
-        logical.clear();
+        // The logical line is taken whole and the next starts empty (swapped: gcc 12 doubts a moved-to line is set).
+        std::u16string line;
+        line.swap(logical);
         if (line.empty() || line[0] == u';') continue;
         if (line[0] == u'[') {
             const std::size_t close = line.rfind(u']');

@@ -341,7 +341,8 @@ TEST_F(GlossaryTest, TheDocumentWizardOffersItsButtonWhileTheResolverAnswers) {
     TUndoManager undo{QStringLiteral("CustomDummy")};
     undo.SetSystemHandle(system.get());
     space->SetUndoManager(&undo);
-    InstallGlossaryLink();
+    TExtensionSet glossary(space->Extensions());
+    InstallGlossaryLink(glossary);
     om::Object* sortDocs = CreateDocumentGroup(*system, QStringLiteral("Документы на сортаменты"), 2);
     om::Object* proxy = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 8509-93"), sortDocs);
     std::vector<bool> shown;
@@ -365,7 +366,6 @@ TEST_F(GlossaryTest, TheDocumentWizardOffersItsButtonWhileTheResolverAnswers) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/pages/gost-8509-93.html"))) << opened[0].toStdString();
     EXPECT_TRUE(messages.Shown().empty());
-    DocumentGlossary() = {};
 }
 
 // A keyring in memory.

@@ -1,4 +1,4 @@
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "platform/testing/ControlsShown.h"
@@ -242,19 +242,19 @@ TEST_F(CatalogSearchWindowTest, ResultsShowAsListAndTreeAndPicturesAreSaved) {
 }
 
 TEST_F(CatalogSearchWindowTest, CategoriesAreAssignedInEditModeToTheCurrentResultOrToSeveralRows) {
-    TMainWindowHooks saved = MainWindowHooks();
     std::vector<om::Object*> single;
     std::vector<std::vector<om::Object*>> lists;
     std::vector<bool> editable;
-    MainWindowHooks().MayAssignCategories = [](om::Object* object) { return IsKindOf(object, u"Material"); };
-    MainWindowHooks().AssignCategoriesToObject = [&](TCatalogSpace&, om::Object* object, bool edit) {
-        single.push_back(object);
-        editable.push_back(edit);
-    };
-    MainWindowHooks().AssignCategoriesToList = [&](TCatalogSpace&, const std::vector<om::Object*>& list, bool edit) {
-        lists.push_back(list);
-        editable.push_back(edit);
-    };
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TOpener>(
+        QStringLiteral("categories.assign"),
+        [&](TOpenRequest& request) {
+            if (!request.Objects.empty()) lists.push_back(request.Objects);
+            else single.push_back(request.Start);
+            editable.push_back(request.Editable);
+            return true;
+        },
+        [](const om::Object* object) { return !object || IsKindOf(object, u"Material"); });
     QAction* categories = window->Action(QStringLiteral("ActionCategoriesManager"));
     window->SyncView();
     EXPECT_FALSE(categories->isVisible()) << "no results yet";
@@ -286,7 +286,6 @@ TEST_F(CatalogSearchWindowTest, CategoriesAreAssignedInEditModeToTheCurrentResul
     EXPECT_EQ(single.size(), 2u) << "the tree page assigns to the current result";
     EXPECT_EQ(single.back(), window->CurrentResult());
     EXPECT_EQ(editable, std::vector<bool>(editable.size(), true));
-    MainWindowHooks() = saved;
 }
 
 // The results tree lists below a processing or a material what the result view names: the material pairs of a

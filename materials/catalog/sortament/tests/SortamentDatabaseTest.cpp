@@ -55,11 +55,15 @@ protected:
             square = CreateTreeElement(system, QStringLiteral("Shape"), QStringLiteral("Квадрат"), shapes);
             processings = CreateTreeElement(system, QStringLiteral("ProcessingGroup"), QStringLiteral("Обработки"), nullptr);
         });
-        InstallWizardWindows();
-        InstallSortamentWindows();
+        // A typo-size window of a test stands for the program's.
+        typoSizes = std::make_unique<TExtensionSet>(space->Extensions());
+        windows = std::make_unique<TExtensionSet>(space->Extensions());
+        InstallWizardWindows(*windows);
+        InstallSortamentWindows(*windows);
     }
     void TearDown() override {
-        SortamentTypoSizesWindow() = nullptr;
+        windows.reset();
+        typoSizes.reset();
         space.reset();
         objectSpace.reset();
     }
@@ -72,6 +76,8 @@ protected:
 
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
+    std::unique_ptr<TExtensionSet> typoSizes;
+    std::unique_ptr<TExtensionSet> windows;
     om::Object *group = nullptr, *gost = nullptr, *tu = nullptr, *st20 = nullptr, *st45 = nullptr,
                *diameter = nullptr, *length = nullptr, *circle = nullptr, *square = nullptr, *processings = nullptr;
 };
@@ -79,7 +85,11 @@ protected:
 // A sortament made through the wizard (two defined sizes, two material links), its typo-sizes made by the window
 // that follows, then two sizes excluded for one material: a second connection reads the same.
 TEST_P(SortamentDatabaseTest, ASortamentOfTheWizardReadsBackWithItsSizesLinksAndExclusions) {
-    SortamentTypoSizesWindow() = [&](TCatalogSpace& on, om::Object* sortament, om::Object*) {
+    // The window registered first is the one found: the program's windows come again after this one.
+    windows.reset();
+    typoSizes->Add<TOpener>(QStringLiteral("typosizes"), [&](TOpenRequest& request) {
+        TCatalogSpace& on = request.Space;
+        om::Object* sortament = request.Start;
         on.RunEdit(QStringLiteral("test"), [&] {
             // A new sortament's placeholder typo-size gives way to the sizes of the standard.
             for (om::Object* placeholder : Living(on.ListOf(sortament, u"typoSizeValue"))) placeholder->deleteObject();
@@ -92,7 +102,11 @@ TEST_P(SortamentDatabaseTest, ASortamentOfTheWizardReadsBackWithItsSizesLinksAnd
                 }
             }
         });
-    };
+        return true;
+    });
+    windows = std::make_unique<TExtensionSet>(space->Extensions());
+    InstallWizardWindows(*windows);
+    InstallSortamentWindows(*windows);
     om::Object* created = nullptr;
     {
         TModalRunnerScope runner([&](QDialog& dialog) {

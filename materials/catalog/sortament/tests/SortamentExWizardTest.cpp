@@ -65,8 +65,9 @@ protected:
         InstallDesignationServices();
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        InstallWizardWindows();
-        InstallSortamentWindows();
+        windows = std::make_unique<TExtensionSet>(space->Extensions());
+        InstallWizardWindows(*windows);
+        InstallSortamentWindows(*windows);
         om::Object* conditions = CreateDocumentGroup(*system, QStringLiteral("ТУ"), 4);
         tu = Document(QStringLiteral("GOST_TU"), QStringLiteral("ГОСТ 1050-2013"), conditions);
         om::Object* steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
@@ -105,6 +106,7 @@ protected:
         existing->set(u"name", existing->get(u"derivedName").toString());
     }
     ~SortamentExWizardTest() override {
+        windows.reset();
         RegisterObjectWindow(QStringLiteral("SortamentEx"), {});
         Services() = saved;
     }
@@ -141,6 +143,7 @@ protected:
 
     ModelServices saved;
     TUndoManager undo{QStringLiteral("CustomDummy")};
+    std::unique_ptr<TExtensionSet> windows;
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
     std::deque<std::function<void(TStdWizardForm&)>> steps;

@@ -2,7 +2,6 @@
 
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/sortament/SortamentWindows.h"
-#include "materials/catalog/wizards/TreeSelect.h"
 #include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/foundation/CommonDefs.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -12,11 +11,12 @@ namespace materials::catalogtest {
 SortamentWindowsTest::SortamentWindowsTest() {
     undo.SetSystemHandle(system.get());
     space->SetUndoManager(&undo);
-    InstallWizardWindows();
-    InstallSortamentWindows();
-    SortamentTypoSizesWindow() = [this](TCatalogSpace&, om::Object* sortament, om::Object*) {
-        typoSizeWindows.push_back(sortament);
-    };
+    typoSizes.Add<TOpener>(QStringLiteral("typosizes"), [this](TOpenRequest& request) {
+        typoSizeWindows.push_back(request.Start);
+        return true;
+    });
+    InstallWizardWindows(windows);
+    InstallSortamentWindows(windows);
     sortaments = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"));
     standards = CreateDocumentGroup(*system, QStringLiteral("Стандарты"), 2);
     gost = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), standards);
@@ -41,8 +41,6 @@ SortamentWindowsTest::SortamentWindowsTest() {
 SortamentWindowsTest::~SortamentWindowsTest() {
     for (const char* row : {"AbsTreeNode", "Supplier", "Material", "GOST_Proxy", "GOST", "Sortament", "SortamentMember"})
         RegisterObjectWindow(QString::fromLatin1(row), {});
-    SelectWizards() = {};
-    SortamentTypoSizesWindow() = nullptr;
 }
 
 TModalRunner SortamentWindowsTest::Runner() {

@@ -1,6 +1,7 @@
 #pragma once
 // The sortament windows' tests and the main window's tests of the sortament commands share this fixture.
 
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/sortament/SortamentPropDefs.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
 #include "materials/catalog/tests/CatalogFixture.h"
@@ -68,6 +69,9 @@ protected:
     static int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
 
     TUndoManager undo{QStringLiteral("CustomDummy")};
+    // The test's typo-size window, registered before the program's, is the one found.
+    TExtensionSet typoSizes{space->Extensions()};
+    TExtensionSet windows{space->Extensions()};
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
     std::deque<TWizardStep> wizards;

@@ -7,6 +7,7 @@
 #include "materials/catalog/sortament/SortamentWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/tests/ValueDialogStandIn.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -437,13 +438,14 @@ TEST_F(TypoSizesWindowTest, StatusPicturesAndPaintedValues) {
 // In the editor the value's ellipsis button and the edit column's open the value dialog for their row; the edit
 // column shows none while the value cannot be changed.
 TEST_F(TypoSizesWindowTest, TheEditorsEllipsisButtonsOpenTheValueDialog) {
-    TTypoSizeHooks& hooks = TypoSizeHooks();
-    const auto previous = hooks.EditSizeValue;
     std::vector<om::Object*> edited;
-    hooks.EditSizeValue = [&](TCatalogSpace&, om::Object& value, om::Object&, const QString&) {
-        edited.push_back(&value);
-        return false;
-    };
+    auto values = std::make_unique<TExtensionSet>(space->Extensions());
+    values->Add<TValueDialogStandIn>([&](const TValueDialog& dialog) -> TPropValue* {
+        edited.push_back(dialog.Value);
+        EXPECT_EQ(dialog.Mode, 1) << "edited";
+        EXPECT_EQ(dialog.Flags, 4) << "the help button alone";
+        return nullptr;
+    });
     {
         TfrmTypoSizeEditor editor(*space, 1, bar, false, nullptr);
         editor.Start(LivingOf(space->ListOf(bar, u"typoSizeValue")).front());
@@ -474,7 +476,7 @@ TEST_F(TypoSizesWindowTest, TheEditorsEllipsisButtonsOpenTheValueDialog) {
         editor.reject();
     }
     // Without the value dialog the edit column is empty and its click opens nothing.
-    hooks.EditSizeValue = nullptr;
+    values.reset();
     {
         TfrmTypoSizeEditor editor(*space, 1, bar, false, nullptr);
         editor.Start(LivingOf(space->ListOf(bar, u"typoSizeValue")).front());
@@ -490,7 +492,6 @@ TEST_F(TypoSizesWindowTest, TheEditorsEllipsisButtonsOpenTheValueDialog) {
         EXPECT_TRUE(plain) << "no button drawn";
         editor.reject();
     }
-    hooks.EditSizeValue = previous;
     EXPECT_EQ(edited.size(), 2u);
 }
 
@@ -518,9 +519,10 @@ TEST_F(TypoSizesWindowTest, TheListWidthIsKept) {
 
 // The program's roads: the frame's editor action and the class window of a typo-size.
 TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard) {
-    InstallWizardWindows();
-    InstallSortamentWindows();
-    ASSERT_TRUE(bool(SortamentTypoSizesWindow()));
+    TExtensionSet windows(space->Extensions());
+    InstallWizardWindows(windows);
+    InstallSortamentWindows(windows);
+    ASSERT_TRUE(HasOpener(*space, u"typosizes"));
     om::Object* size = LivingOf(space->ListOf(bar, u"typoSizeValue")).at(3);
     QString focused;
     TModalRunnerScope runner([&](QDialog& dialog) {
@@ -531,7 +533,6 @@ TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard)
     EXPECT_FALSE(EditObjectByClass(size));
     EXPECT_EQ(focused, TextOf(size, u"itemValue"));
     EXPECT_FALSE(undo.InTransaction());
-    SortamentTypoSizesWindow() = nullptr;
     RegisterObjectWindow(QStringLiteral("TypoSizeValue"), {});
 }
 
@@ -557,14 +558,14 @@ protected:
 
 TEST_F(TypoSizeEditorOnTheDemoTest, ATypoSizeWithoutADesignationIsRefusedAndOneNamedKeepsItsValues) {
     ASSERT_NE(bar, nullptr);
-    TTypoSizeHooks& hooks = TypoSizeHooks();
-    const auto previous = hooks.EditSizeValue;
     // The value dialog as a user fills it: the diameter 22 mm, the inherited designation "22".
-    hooks.EditSizeValue = [](TCatalogSpace&, om::Object& value, om::Object&, const QString& typed) {
-        if (value.get(u"isNumeric").toBool()) value.set(u"bu_Origin", typed.toDouble() / 1000);
-        else value.set(u"textValue", typed);
-        return true;
-    };
+    auto valueDialog = std::make_unique<TExtensionSet>(space->Extensions());
+    valueDialog->Add<TValueDialogStandIn>([](const TValueDialog& dialog) -> TPropValue* {
+        om::Object* value = dialog.Value;
+        if (value->get(u"isNumeric").toBool()) value->set(u"bu_Origin", dialog.Typed.toDouble() / 1000);
+        else value->set(u"textValue", dialog.Typed);
+        return dialog.Value;
+    });
     TfrmSortamentTypoSizes window(*space);
     window.Open(bar, nullptr);
     bool refused = false;
@@ -593,7 +594,7 @@ TEST_F(TypoSizeEditorOnTheDemoTest, ATypoSizeWithoutADesignationIsRefusedAndOneN
         return int(edit.Accepted() ? QDialog::Accepted : QDialog::Rejected);
     });
     window.Logic().Insert();
-    hooks.EditSizeValue = previous;
+    valueDialog.reset();
     EXPECT_TRUE(refused) << "a typo-size without a designation was accepted";
     EXPECT_TRUE(accepted);
     window.OkClick();

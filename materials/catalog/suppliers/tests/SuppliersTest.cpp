@@ -270,16 +270,21 @@ TEST_F(SuppliersTest, TheSupplierPropertyDefinitionsOpenWithTheEditMode) {
     L().UpdateActionStates();
     EXPECT_FALSE(propDefs->isEnabled());
     std::vector<bool> opened;
-    SuppliersHooks().ShowPropDefManager = [&](TCatalogSpace& s, bool editable) {
-        EXPECT_EQ(&s, space.get());
-        opened.push_back(editable);
-    };
+    {
+        TExtensionSet windows(space->Extensions());
+        windows.Add<TOpener>(QStringLiteral("propdefs.suppliers"), [&](TOpenRequest& request) {
+            EXPECT_EQ(&request.Space, space.get());
+            opened.push_back(request.Editable);
+            return true;
+        });
+        L().UpdateActionStates();
+        EXPECT_TRUE(propDefs->isEnabled());
+        propDefs->trigger();
+        L().SetEditMode(true);
+        propDefs->trigger();
+    }
     L().UpdateActionStates();
-    EXPECT_TRUE(propDefs->isEnabled());
-    propDefs->trigger();
-    L().SetEditMode(true);
-    propDefs->trigger();
-    SuppliersHooks().ShowPropDefManager = nullptr;
+    EXPECT_FALSE(propDefs->isEnabled()) << "the manager's subsystem has gone";
     EXPECT_EQ(opened, (std::vector<bool>{false, true}));
 }
 

@@ -1,6 +1,5 @@
 #include "materials/catalog/wizards/tests/WizardsFixture.h"
 
-#include "materials/catalog/wizards/TreeSelect.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/model/ModelHelpers.h"
@@ -10,7 +9,7 @@ namespace materials::catalogtest {
 CatalogWizardTest::CatalogWizardTest() {
     undo.SetSystemHandle(system.get());
     space->SetUndoManager(&undo);
-    InstallWizardWindows();
+    InstallWizardWindows(windows);
     steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
     others = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Прочие"));
     Group(QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"), steels);
@@ -22,8 +21,6 @@ CatalogWizardTest::~CatalogWizardTest() {
     RegisterObjectWindow(QStringLiteral("Material"), {});
     RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
     RegisterObjectWindow(QStringLiteral("GOST"), {});
-    SelectWizards() = {};
-    WizardHooks().ConfirmMaterialAbility = nullptr;
 }
 
 TModalRunner CatalogWizardTest::Runner() {

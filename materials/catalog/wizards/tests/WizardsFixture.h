@@ -3,6 +3,7 @@
 // memory with an undo manager, two material groups ("Стали" with "Углеродистые" under it, and "Прочие"), the
 // wizards' windows registered, message boxes answered by the test and modal windows driven by its script.
 
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
@@ -34,6 +35,9 @@ protected:
     std::vector<om::Object*> All(const QString& cls);
 
     TUndoManager undo{QStringLiteral("CustomDummy")};
+    // The windows of tests, then the wizards' windows.
+    TExtensionSet testWindows{space->Extensions()};
+    TExtensionSet windows{space->Extensions()};
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
     std::vector<TScript> scripts;

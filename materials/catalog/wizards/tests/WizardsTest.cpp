@@ -437,12 +437,12 @@ TEST_F(CatalogWizardTest, MaterialWizardRefusesItselfAsSubstituteAndAsksBeforeAp
     st45->set(u"ability", qint32(1));
     st45->list(u"substitutes").add(st20);
     int asked = 0;
-    WizardHooks().ConfirmMaterialAbility = [&](om::Object& material, bool on) {
+    testWindows.Add<TOpener>(QStringLiteral("applicability.confirm"), [&](TOpenRequest& request) {
         ++asked;
-        EXPECT_EQ(&material, st45);
-        EXPECT_FALSE(on);
+        EXPECT_EQ(request.Start, st45);
+        EXPECT_EQ(request.Mode, 0) << "going off";
         return false;
-    };
+    });
     supplierSelect = [&](QDialog& dialog) {
         auto& select = dynamic_cast<TfrmMaterialSelect&>(dialog);
         EXPECT_EQ(HelpContextOf(&select), 40);

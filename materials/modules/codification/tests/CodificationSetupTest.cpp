@@ -22,7 +22,8 @@ protected:
     CodificationSetupTest() {
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        InstallCodificationWindows();
+        codification = std::make_unique<TExtensionSet>(space->Extensions());
+        InstallCodificationWindows(*codification);
         attribute = Attribute(ctMaterial, QStringLiteral("Марка"));
         a = Table(attribute, QStringLiteral("A"), 2);
         b = Table(attribute, QStringLiteral("B"), 2);
@@ -31,6 +32,7 @@ protected:
     }
     ~CodificationSetupTest() override {
         UninstallCodificationWindows();
+        codification.reset();
         space->SetUndoManager(nullptr);
     }
     // The setup with the template's items listed and the row of the item focused.
@@ -46,6 +48,7 @@ protected:
     }
 
     TUndoManager undo{QStringLiteral("Dummy")};
+    std::unique_ptr<TExtensionSet> codification;
     TCodificationAttribute* attribute = nullptr;
     TCodificationTable* a = nullptr;
     TCodificationTable* b = nullptr;

@@ -36,7 +36,8 @@ protected:
     CodifierTest() {
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        InstallCodificationWindows();
+        codification = std::make_unique<TExtensionSet>(space->Extensions());
+        InstallCodificationWindows(*codification);
         markTable = Table(Attribute(ctMaterial, QStringLiteral("Марка")), QStringLiteral("Марки"), 2);
         materials = CodeGroup(QStringLiteral("M1"), QStringLiteral("Марки"), nullptr,
                               Template(QStringLiteral("Марка"), {markTable}, false));
@@ -47,6 +48,7 @@ protected:
     ~CodifierTest() override {
         delete GetCodifierForm(*space);
         UninstallCodificationWindows();
+        codification.reset();
         space->SetUndoManager(nullptr);
     }
     // Runs modal windows with the steps given for each window class name; a window without steps is cancelled.
@@ -61,6 +63,7 @@ protected:
     }
 
     TUndoManager undo{QStringLiteral("Dummy")};
+    std::unique_ptr<TExtensionSet> codification;
     TCodificationTable* markTable = nullptr;
     TCodificationGroup* materials = nullptr;
     TCodificationGroup* rolled = nullptr;

@@ -7,6 +7,7 @@
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/tests/ValueDialogStandIn.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -507,14 +508,17 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
     // A value accepted in the value dialog writes the assembly, the member and the value at once: Yes takes them back.
     const int assembliesBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM ASSEMBLY"));
     const int valuesBefore = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
-    ModuleHooks().ExecutePropValueEditor = [](TCatalogSpace&, int, TPropValue* value, om::Object*, quint8, TMeasurementUnit*, int) {
-        value->setBu_Origin(3);
-        value->setBu_Min(3);
-        value->setBu_Max(3);
-        return value;
-    };
-    changed->EditNumber(RowOf(*changed, 2), 3);
-    ModuleHooks().ExecutePropValueEditor = nullptr;
+    {
+        TExtensionSet values(space->Extensions());
+        values.Add<catalogtest::TValueDialogStandIn>([](const TValueDialog& dialog) {
+            TPropValue* value = dialog.Value;
+            value->setBu_Origin(3);
+            value->setBu_Min(3);
+            value->setBu_Max(3);
+            return value;
+        });
+        changed->EditNumber(RowOf(*changed, 2), 3);
+    }
     ASSERT_NE(CoatingAssemblyOf(bronze, zinc), nullptr) << "the edit wrote the model";
     boxes.Answer(idYes);
     EXPECT_TRUE(changed->Cancel());
@@ -526,27 +530,28 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
     // Editing through the value dialog: a cancelled dialog leaves no value, an accepted one makes the row own.
     int opened = 0;
     std::vector<TMeasurementUnit*> units;
-    ModuleHooks().ExecutePropValueEditor = [&](TCatalogSpace&, int mode, TPropValue* value, om::Object* holder, quint8 flags,
-                                               TMeasurementUnit* unit, int help) {
+    auto values = std::make_unique<TExtensionSet>(space->Extensions());
+    values->Add<catalogtest::TValueDialogStandIn>([&](const TValueDialog& dialog) {
+        TPropValue* value = dialog.Value;
         ++opened;
-        EXPECT_EQ(mode, 1);
-        EXPECT_EQ(flags, 5);
-        units.push_back(unit);
-        EXPECT_EQ(help, 842);  // the assignment's help topic
-        EXPECT_TRUE(ModelCast<TAssemblyMember>(holder));
+        EXPECT_EQ(dialog.Mode, 1);
+        EXPECT_EQ(dialog.Flags, 5);
+        units.push_back(dialog.DisplayUnit);
+        EXPECT_EQ(dialog.HelpContext, 842);  // the assignment's help topic
+        EXPECT_TRUE(ModelCast<TAssemblyMember>(dialog.Holder));
         EXPECT_EQ(value->formatType(), 1);
         if (opened == 1) return static_cast<TPropValue*>(nullptr);
         value->setBu_Origin(7);
         value->setBu_Min(7);
         value->setBu_Max(7);
         return value;
-    };
+    });
     auto edited = Dialog(bronze, zinc);
     const int row = RowOf(*edited, 4);
     edited->EditNumber(row, 3);
     EXPECT_EQ(edited->Rows()[size_t(row)].Values[0], nullptr);
     edited->EditNumber(row, 3);
-    ModuleHooks().ExecutePropValueEditor = nullptr;
+    values.reset();
     // The value is shown in the column's unit.
     EXPECT_EQ(units, (std::vector<TMeasurementUnit*>(2, edited->Columns()[0].Unit)));
     EXPECT_EQ(edited->Rows()[size_t(row)].State, TSetCoatingLogic::csOwn);

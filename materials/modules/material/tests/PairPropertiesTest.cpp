@@ -6,6 +6,7 @@
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/tests/ValueDialogStandIn.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -47,8 +48,12 @@ protected:
         objectSpace->UpdateDatabase();
         editorCalls = 0;
         // The value dialog stands in: it makes a value of the next definition on the holder, or is cancelled.
-        ModuleHooks().ExecutePropValueEditor = [this](TCatalogSpace& on, int mode, TPropValue* value, om::Object* holder,
-                                                      quint8, TMeasurementUnit*, int) -> TPropValue* {
+        values = std::make_unique<TExtensionSet>(objectSpace->Extensions());
+        values->Add<catalogtest::TValueDialogStandIn>([this](const TValueDialog& dialog) -> TPropValue* {
+            TCatalogSpace& on = dialog.Space;
+            const int mode = dialog.Mode;
+            TPropValue* value = dialog.Value;
+            om::Object* holder = dialog.Holder;
             ++editorCalls;
             if (!nextDefinition) return nullptr;
             TPropValue* made = value;
@@ -62,12 +67,12 @@ protected:
                 made->setTextValue(nextText);
             });
             return made;
-        };
+        });
     }
     void TearDown() override {
-        ModuleHooks().ExecutePropValueEditor = nullptr;
         logic.reset();
         space.reset();
+        values.reset();
         objectSpace.reset();
     }
     void Bind() {
@@ -112,6 +117,7 @@ protected:
 
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
+    std::unique_ptr<TExtensionSet> values;
     std::unique_ptr<TPairPropertiesLogic> logic;
     TPropDefGroup* joints = nullptr;
     TPropDef* strength = nullptr;

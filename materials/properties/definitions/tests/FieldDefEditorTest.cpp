@@ -12,6 +12,7 @@
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "materials/properties/Designations.h"
+#include "materials/catalog/core/PatternEditorTools.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/definitions/FieldDefEditor.h"
 #include "materials/properties/definitions/PropDefManager.h"
@@ -34,7 +35,7 @@ protected:
     FieldDefEditorTest() {
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        InstallPropDefWindows();
+        windows = std::make_unique<TPropDefWindows>(space->Extensions());
         InstallDesignationServices();
         length = system->create(u"MeasurementEntity");
         length->set(u"caption", om::Value(QStringLiteral("Длина")));
@@ -54,7 +55,7 @@ protected:
     }
     ~FieldDefEditorTest() override {
         GetClipBoard().Clear();
-        UninstallPropDefWindows();
+        windows.reset();
         space->SetUndoManager(nullptr);
     }
 
@@ -92,6 +93,7 @@ protected:
     }
 
     TUndoManager undo{QStringLiteral("Dummy")};
+    std::unique_ptr<TPropDefWindows> windows;
     om::Object* length = nullptr;
     TMeasurementUnit* millimetre = nullptr;
     TMeasurementUnit* metre = nullptr;
@@ -324,7 +326,7 @@ TEST_F(FieldDefEditorTest, SetupOfThePatternEditorOpensTheFieldEditorAndItsChang
         EXPECT_EQ(field->fieldType(), 1);
         return dialog.result();
     });
-    EXPECT_TRUE(ExecuteDesignationPatternEditor(1, sortamentPattern, pekDesign, false));
+    EXPECT_TRUE(ExecuteDesignationPatternEditor(1, sortamentPattern, pekDesign, false, PatternEditorTools(*space)));
     EXPECT_TRUE(fieldEditorShown);
     EXPECT_EQ(field->fieldType(), 1);
     EXPECT_EQ(field->propDef(), diameter);
@@ -365,7 +367,7 @@ TEST_F(FieldDefEditorTest, ThePatternGoesToTheClipboardAndIsPastedOnlyOntoAPatte
     TDesignationPattern* target = PatternOf(other);
     ApplyPatternControl(target, {{Field(target, 3, QStringLiteral("Квадрат"))}, {}, {}, {}});
     {
-        TDesignationPatternEditorLogic source(sortamentPattern, 2, pekDesign, &undo);
+        TDesignationPatternEditorLogic source(sortamentPattern, 2, pekDesign, &undo, PatternEditorTools(*space));
         source.Start();
         EXPECT_TRUE(source.Action(QStringLiteral("ActionCopy"))->isEnabled());
         EXPECT_FALSE(source.Action(QStringLiteral("ActionClipBoard"))->isEnabled());
@@ -384,13 +386,13 @@ TEST_F(FieldDefEditorTest, ThePatternGoesToTheClipboardAndIsPastedOnlyOntoAPatte
             EXPECT_EQ(window.StatusBar()->text(), QStringLiteral("Несовместимые типы шаблонов обозначений!"));
             return int(QDialog::Rejected);
         });
-        TDesignationPatternEditorLogic editor(tuPattern, 1, pekDesign, &undo);
+        TDesignationPatternEditorLogic editor(tuPattern, 1, pekDesign, &undo, PatternEditorTools(*space));
         editor.Start();
         editor.Action(QStringLiteral("ActionClipBoard"))->trigger();
         editor.Finish(false);
     }
     // Onto another sortament's pattern: the fields and the flags come over and the control shows them.
-    TDesignationPatternEditorLogic editor(target, 1, pekDesign, &undo);
+    TDesignationPatternEditorLogic editor(target, 1, pekDesign, &undo, PatternEditorTools(*space));
     editor.Start();
     {
         TModalRunnerScope runner([&](QDialog& dialog) {

@@ -55,7 +55,7 @@ protected:
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
         savedServices = Services();
-        InstallPropDefWindows();
+        windows = std::make_unique<TPropDefWindows>(space->Extensions());
         InstallDesignationServices();
         Services().deleteObjectWithCheck = [this](om::Object& object, om::Object*, bool deleteMode, const QString& question,
                                                   bool, int) {
@@ -76,7 +76,7 @@ protected:
     }
     ~PropDefTest() override {
         Services() = savedServices;
-        UninstallPropDefWindows();
+        windows.reset();
     }
 
     om::Object* Domain(int kind) {
@@ -154,6 +154,7 @@ protected:
     std::vector<TScript> scripts;
     TModalRunnerScope runner{Runner()};
     ModelServices savedServices;
+    std::unique_ptr<TPropDefWindows> windows;
     std::vector<QString> deleteQuestions;
     om::Object *common, *designation, *sortaments, *commonGroup, *designationGroup;
 };
@@ -573,14 +574,16 @@ TEST_F(PropDefTest, TheModalManagerStoresItsToolbarStateWhenItCloses) {
 }
 
 TEST_F(PropDefTest, TheMainWindowCommandIsEnabledOnceTheManagerIsInstalled) {
-    ASSERT_TRUE(bool(MainWindowHooks().ShowPropDefManager));
+    ASSERT_TRUE(HasOpener(*space, u"propdefs"));
     TMainWindowLogic main(*space);
     main.UpdateActionStates();
+    ASSERT_TRUE(main.Action(QStringLiteral("ActionPropDefManager")));
     EXPECT_TRUE(main.Action(QStringLiteral("ActionPropDefManager"))->isEnabled());
-    UninstallPropDefWindows();
-    main.UpdateActionStates();
-    EXPECT_FALSE(main.Action(QStringLiteral("ActionPropDefManager"))->isEnabled());
-    InstallPropDefWindows();
+    // Without the property definitions the main window has no such command.
+    windows.reset();
+    EXPECT_EQ(main.Action(QStringLiteral("ActionPropDefManager")), nullptr);
+    windows = std::make_unique<TPropDefWindows>(space->Extensions());
+    EXPECT_TRUE(main.Action(QStringLiteral("ActionPropDefManager"))->isEnabled());
 }
 
 TEST_F(PropDefTest, TheSearchConditionTakesItsPropertyFromTheChooserAndRefusesAColourProperty) {
@@ -613,10 +616,9 @@ TEST_F(PropDefTest, TheSearchConditionTakesItsPropertyFromTheChooserAndRefusesAC
     EXPECT_TRUE(editor.OkEnabled());
     EXPECT_EQ(editor.Page(), 3) << "the text page of a text property";
     // Without the property subsystem the button waits for it.
-    UninstallPropDefWindows();
+    windows.reset();
     TfrmSearchConditionEditor bare(*space, *condition, 0);
     EXPECT_FALSE(bare.PropertyButton()->isEnabled());
-    InstallPropDefWindows();
 }
 
 // ---- links of a definition ----

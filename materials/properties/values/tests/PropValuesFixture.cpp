@@ -18,8 +18,8 @@ PropValuesFixture::PropValuesFixture() {
     savedServices = Services();
     ShippedUnits();
     InstallDesignationServices();
-    InstallPropDefWindows();
-    InstallPropValueWindows();
+    propDefWindows = std::make_unique<TPropDefWindows>(space->Extensions());
+    propValueWindows = std::make_unique<TPropValueWindows>(space->Extensions());
     runner = std::make_unique<TModalRunnerScope>([this](QDialog& dialog) {
         ++modalCount;
         dialog.show();
@@ -41,8 +41,8 @@ PropValuesFixture::PropValuesFixture() {
 
 PropValuesFixture::~PropValuesFixture() {
     runner.reset();
-    UninstallPropValueWindows();
-    UninstallPropDefWindows();
+    propValueWindows.reset();
+    propDefWindows.reset();
     Services() = savedServices;
 }
 

@@ -16,7 +16,9 @@
 class QAction;
 
 namespace materials {
+class TPropDefWindows;
 class TPropertiesFrame;
+class TPropValueWindows;
 }
 
 namespace materials::catalogtest {
@@ -51,6 +53,9 @@ protected:
     std::vector<TScript> scripts;
     int modalCount = 0;
     std::unique_ptr<TModalRunnerScope> runner;
+    // The property windows in the space's registry, while the test runs.
+    std::unique_ptr<TPropDefWindows> propDefWindows;
+    std::unique_ptr<TPropValueWindows> propValueWindows;
     ModelServices savedServices;
     om::Object* common = nullptr;
     om::Object* userConfig = nullptr;

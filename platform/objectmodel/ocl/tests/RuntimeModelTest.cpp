@@ -420,8 +420,6 @@ TEST_F(OclRuntimeFixture, ACycleAboveAChainOfParentsEndsInAnError) {
     }
 }
 
-}  // namespace
-
 // A chain derivation that ends stale (what it read changed while it ran) is laid out when read; the next
 // derivation, at the same generation, must be laid out again rather than the list read before kept.
 TEST_F(OclRuntimeFixture, AChainThatEndedStaleIsLaidOutAgainWhenDerivedAgain) {
@@ -455,4 +453,5 @@ TEST_F(OclRuntimeFixture, AChainThatEndedStaleIsLaidOutAgainWhenDerivedAgain) {
     EXPECT_EQ(names(store.c), u"A"_qs) << "first read gave " << first.toStdString();
 }
 
+}  // namespace
 }  // namespace om::ocl

@@ -1,4 +1,4 @@
-#include "materials/catalog/core/MainWindowHooks.h"
+#include "materials/catalog/core/PropertiesPanel.h"
 
 #include "materials/forms/CommonImages.h"
 #include "materials/foundation/Localizer.h"
@@ -44,8 +44,8 @@ TPropertiesPanel MakePropertiesPanel(QWidget& owner, const QString& section, int
         action->setEnabled(false);
         panel.Actions.push_back(action);
     }
-    const auto& make = MainWindowHooks().MakePropertiesFrame;
-    if (!make) {
+    IPropertyPanelProvider* provider = PropertyPanels(space);
+    if (!provider) {
         bar.hide();
         return panel;
     }
@@ -54,13 +54,8 @@ TPropertiesPanel MakePropertiesPanel(QWidget& owner, const QString& section, int
     bar.addActions(panel.Actions);
     bar.addWidget(panel.Filters);
     grid.addActions(panel.Actions);
-    panel.Frame = make(space, grid, list, *panel.Filters, panel.Actions, std::move(locate));
+    panel.Frame = provider->MakeFrame(space, grid, list, *panel.Filters, panel.Actions, std::move(locate));
     return panel;
-}
-
-TMainWindowHooks& MainWindowHooks() {
-    static TMainWindowHooks hooks;
-    return hooks;
 }
 
 }  // namespace materials
