@@ -71,14 +71,10 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
         if (previousApplyUpdates_) previousApplyUpdates_();
     };
     space_.RunDatabaseUpdate = [](TObjectSpace& connecting) { return RunDatabaseUpdate(connecting); };
-    // The rename list writes names on a connection of its own to the same catalog; without one it renames
-    // through the model.
+    // The rename list writes names on a connection of its own to the same catalog, opened when it first writes;
+    // without one it renames through the model.
     const auto connectRenames = [](TObjectSpace& activated) {
-        try {
-            RenameSortamentExList().SetConnectionString(activated.ConnectionString());
-        } catch (const EMaterialsError&) {
-            RenameSortamentExList().SetConnectionString(QString());
-        }
+        RenameSortamentExList().SetConnection(activated.Connection());
     };
     space_.OnActivate = [this, connectRenames](TObjectSpace& activated) {
         if (previousActivate_) previousActivate_(activated);
@@ -107,7 +103,7 @@ TAdminBinding::~TAdminBinding() {
     GetApplyCompositeList().Clear();
     RenameSortamentExList().Forget();
     // The list's own connection goes with the object space it was opened for.
-    RenameSortamentExList().SetConnectionString(QString());
+    RenameSortamentExList().SetConnection({});
 }
 
 }  // namespace materials

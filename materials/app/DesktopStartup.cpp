@@ -1,5 +1,4 @@
 #include "materials/app/DesktopStartup.h"
-#include "materials/foundation/QueryHelper.h"
 #include "materials/app/DummyWindow.h"
 #include "materials/catalog/CatalogWindows.h"
 #include "materials/catalog/classifier/ClassifierEditors.h"
@@ -26,7 +25,6 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
@@ -47,10 +45,6 @@
 #include <QTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <optional>
 
 namespace materials {
 
@@ -63,124 +57,7 @@ void SendPendingAnswers() {
     if (bus.isConnected() && bus.interface()) bus.interface()->serviceOwner(QString::fromLatin1(kAutomationServiceName));
 }
 
-constexpr const char* kNewCatalogConnection = "materials-new-catalog";
-
-// The parts of a connection string naming a catalog of the given kind; none for another kind or a malformed string,
-// which the object space reports in its own words.
-std::optional<TConnectionParams> CatalogOfKind(const QString& connectionString, TProviderKind kind) {
-    TConnectionParams params;
-    try {
-        params = ParseConnectionString(connectionString);
-    } catch (const EMaterialsError&) {
-        return std::nullopt;
-    }
-    if (params.Kind != kind) return std::nullopt;
-    return params;
-}
-
 }  // namespace
-
-void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile) {
-    const std::optional<TConnectionParams> found = CatalogOfKind(connectionString, pkSQLite);
-    if (!found) return;
-    const TConnectionParams& params = *found;
-    const QString file = QFileInfo(params.DataSource).absoluteFilePath();
-    const auto refuse = [&](const QString& reason) {
-        throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2")
-                                  .arg(MaskConnectionString(connectionString), reason));
-    };
-    // Only the user's own catalog is made where there is none: a mistyped name must not become a new, empty catalog.
-    const bool isDefault = !defaultFile.isEmpty() && QFileInfo(defaultFile).absoluteFilePath() == file;
-    if (!QFileInfo::exists(file) && !isDefault)
-        refuse(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(QDir::toNativeSeparators(file)));
-    const QString connectionName = QString::fromLatin1(kNewCatalogConnection);
-    try {
-        QSqlDatabase database = OpenCatalogDatabase(connectionString, connectionName);
-        QSqlQuery probe(database);
-        // A file that is no database at all fails the first read of its table list.
-        if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-            refuse(QStringLiteral("Файл \"%1\" повреждён или не является базой данных: %2")
-                       .arg(QDir::toNativeSeparators(file), DatabaseErrorText(probe.lastError())));
-        const auto readTables = [&probe] {
-            QStringList tables;
-            while (probe.next()) tables << probe.value(0).toString().toUpper();
-            return tables;
-        };
-        QStringList tables = readTables();
-        probe = QSqlQuery();
-        if (tables.isEmpty()) {
-            // Two first starts at once on one new file: the second waits for the first one's tables and finds them.
-            TCatalogLock lock(database);
-            probe = QSqlQuery(database);
-            if (!probe.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-                refuse(DatabaseErrorText(probe.lastError()));
-            tables = readTables();
-            probe = QSqlQuery();
-            if (tables.isEmpty()) CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
-            lock.Commit();
-        }
-        if (!tables.isEmpty() && !tables.contains(QStringLiteral("BOLD_TYPE"))) {
-            refuse(QStringLiteral("Файл \"%1\" не является базой данных справочника: в нём нет таблиц справочника.")
-                       .arg(QDir::toNativeSeparators(file)));
-        }
-        database = QSqlDatabase();
-    } catch (const EMaterialsError&) {
-        CloseCatalogDatabase(connectionName);
-        throw;
-    }
-    CloseCatalogDatabase(connectionName);
-}
-
-void PrepareServerCatalog(const QString& connectionString, const std::function<bool(const QString&)>& ask) {
-    const std::optional<TConnectionParams> found = CatalogOfKind(connectionString, pkPostgreSQL);
-    if (!found) return;
-    const TConnectionParams& params = *found;
-    const QString place =
-        params.Schema.isEmpty()
-            ? QStringLiteral("База данных \"%1\" на сервере %2").arg(params.Database, params.Host)
-            : QStringLiteral("Схема \"%1\" базы данных \"%2\" на сервере %3").arg(params.Schema, params.Database, params.Host);
-    const QString server = params.Port ? place + u':' + QString::number(params.Port) : place;
-    const auto refuse = [&](const QString& reason) {
-        throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2")
-                                  .arg(MaskConnectionString(connectionString), reason));
-    };
-    const QString connectionName = QString::fromLatin1(kNewCatalogConnection);
-    const auto tablesOf = [&](const QSqlDatabase& database) {
-        QSqlQuery probe(database);
-        if (!probe.exec(QStringLiteral("SELECT table_name FROM information_schema.tables "
-                                       "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'")))
-            refuse(DatabaseErrorText(probe.lastError()));
-        QStringList tables;
-        while (probe.next()) tables << probe.value(0).toString().toUpper();
-        return tables;
-    };
-    try {
-        QSqlDatabase database;
-        try {
-            database = OpenCatalogDatabase(connectionString, connectionName);
-        } catch (const EMaterialsError&) {
-            CloseCatalogDatabase(connectionName);
-            return;  // a server that cannot be reached: the object space's connection error says so
-        }
-        QStringList tables = tablesOf(database);
-        if (tables.isEmpty()) {
-            // An empty database named by the user becomes a catalog only on the user's word.
-            if (!ask || !ask(server + QStringLiteral(" пуста.\nСоздать в ней таблицы справочника?")))
-                refuse(server + QStringLiteral(" пуста: в ней нет таблиц справочника."));
-            // Two first starts at once on one new database: the second waits for the first one's tables.
-            TCatalogLock lock(database);
-            if (tablesOf(database).isEmpty()) CreateCatalogSchema(database, TCatalogMapping(BusinessTypeSystem()));
-            lock.Commit();
-        } else if (!tables.contains(QStringLiteral("BOLD_TYPE"))) {
-            refuse(server + QStringLiteral(" не является базой данных справочника: в ней нет таблиц справочника."));
-        }
-        database = QSqlDatabase();
-    } catch (const EMaterialsError&) {
-        CloseCatalogDatabase(connectionName);
-        throw;
-    }
-    CloseCatalogDatabase(connectionName);
-}
 
 QMetaObject::Connection ConnectIdleRepaint() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -300,24 +177,26 @@ bool TDesktopStartupServices::ConnectCatalog() {
     if (GetDialogCaption().isEmpty()) SetDialogCaption(TranslatedDialogCaption());
     // A damaged configuration must not silently lead to another catalog: the user decides first.
     if (!AcceptConfiguration(GetRegistryXML())) return false;
-    QString connection;
+    TConnectionParams connection;
     try {
-        connection = ExplicitConnectionString(options_.Database, options_.DatabaseFile);
-        if (connection.isEmpty()) connection = GetConnectionString();
-        maskedConnection_ = MaskConnectionString(connection);
-        if (!connection.trimmed().isEmpty()) {
-            PrepareEmbeddedCatalog(connection, DefaultDatabaseFile());
-            // Under automation nobody answers: an empty server database stays no catalog.
-            PrepareServerCatalog(connection, [](const QString& question) {
-                return !GetCoreObject().Automation() && AskYesNo(question);
-            });
-        }
+        // Taken apart once, here: the object space opens, shows and logs what this value holds.
+        connection = ExplicitConnection(options_.Database, options_.DatabaseFile);
+        if (connection.Text.isEmpty()) connection = ReadConnectionString(GetConnectionString());
     } catch (const EMaterialsError& error) {
         GetCoreObject().SetErrorCode(ceConnection);
         GetCoreObject().SetError(error.Message(), true);
         return false;
     }
-    objectSpace_->ConnectionStringSource = [connection] { return connection; };
+    maskedConnection_ = connection.Masked;
+    objectSpace_->SetConnection(std::move(connection));
+    // A new catalog is made only as the user's own file, or in an empty server database on the user's word (under
+    // automation nobody answers: an empty server database stays no catalog).
+    TCatalogPreparation preparation;
+    preparation.OwnFile = DefaultDatabaseFile();
+    preparation.AskToCreate = [](const QString& question) {
+        return !GetCoreObject().Automation() && AskYesNo(question);
+    };
+    objectSpace_->Preparation = std::move(preparation);
     return objectSpace_->Connect();
 }
 

@@ -85,17 +85,6 @@ private:
     QPointer<TfrmDummy> placeholder_;
 };
 
-// A SQLite catalog without any table (an empty file, or the user's own catalog where there is none yet) gets the
-// empty catalog's tables, so that a program started on a fresh machine opens its own catalog. A named file that does
-// not exist, a file that is no database and a database without the catalog's tables are refused with the connection
-// error naming the file (EMaterialsError); nothing is created then. Any other database is left as it is.
-void PrepareEmbeddedCatalog(const QString& connectionString, const QString& defaultFile);
-// A PostgreSQL database (or the schema named) without any table gets the catalog's tables when `ask`, given the
-// question naming the server and the database, answers yes; otherwise, and for a database whose tables are not the
-// catalog's, the connection error says it is no catalog (EMaterialsError). A server that cannot be reached is left to
-// the object space's connection error.
-void PrepareServerCatalog(const QString& connectionString, const std::function<bool(const QString& question)>& ask);
-
 class TRegistryXML;
 // True when the configuration is sound, or damaged and the user chose to keep it as the backup and start anew
 // (one question naming both files). Under automation nobody is asked: the start fails with the error (also in

@@ -69,8 +69,8 @@ void requestTaskInfo(TComRequestEvaluator& e) {
         ->SetAsString(gui ? QGuiApplication::applicationDisplayName() : QCoreApplication::applicationName());
     a.AttributeByName(QStringLiteral("ConnectionType"))->SetAsString(QStringLiteral("ADO"));
     // Never a password to another program.
-    const QString connection = e.ObjectSpace() ? e.ObjectSpace()->ConnectionString() : QString();
-    a.AttributeByName(QStringLiteral("ADOConnectionString"))->SetAsString(MaskConnectionString(connection));
+    const QString masked = e.ObjectSpace() ? e.ObjectSpace()->Connection().Masked : QString();
+    a.AttributeByName(QStringLiteral("ADOConnectionString"))->SetAsString(masked);
 }
 
 void requestAvClasses(TComRequestEvaluator& e) {

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -41,7 +42,10 @@ struct ConnectionSegment {
 // Values may be quoted with '"' or '\'' (a doubled quote inside stands for one) so that they can hold ";".
 // A quote left open raises the parser's error, unless Unclosed is given: then the open value runs to the end,
 // it is the last segment and *Unclosed is set.
+std::atomic<quint64> g_parses{0};
+
 std::vector<ConnectionSegment> SplitConnectionString(const QString& s, bool* unclosed = nullptr) {
+    ++g_parses;
     std::vector<ConnectionSegment> segments;
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -105,6 +109,27 @@ std::vector<ConnectionSegment> SplitConnectionString(const QString& s, bool* unc
 bool IsConnectionPasswordKey(const QString& key) {
     return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
            key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0;
+}
+
+// The string with every password value replaced by "***", as the parser read it into `segments`.
+QString MaskSegments(const QString& connectionString, const std::vector<ConnectionSegment>& segments, bool unclosed) {
+    // Masked as the parser reads the string, so that whatever it would take for a password is hidden: every
+    // password value, as written, up to its closing ";".
+    QString masked = connectionString;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (IsConnectionPasswordKey(it->key)) {
+            masked.replace(it->valueBegin, it->valueEnd - it->valueBegin, QStringLiteral("***"));
+        }
+    }
+    if (unclosed) {
+        // A string the parser refuses may still be read otherwise by whoever sees it: every text after a
+        // password key is hidden too.
+        static const QRegularExpression password(
+            QStringLiteral("(\\b(?:password|pwd)\\s*=\\s*)(\"(?:[^\"]|\"\")*\"?|'(?:[^']|'')*'?|[^;]*)"),
+            QRegularExpression::CaseInsensitiveOption);
+        masked.replace(password, QStringLiteral("\\1***"));
+    }
+    return masked;
 }
 
 QString QuoteConnectionValue(const QString& value) {
@@ -241,27 +266,7 @@ QString ConvertConnectionPassword(const QString& connectionString, TPasswordDire
     });
 }
 
-QString MaskConnectionString(const QString& connectionString) {
-    // Masked as the parser reads the string, so that whatever it would take for a password is hidden: every
-    // password value, as written, up to its closing ";".
-    bool unclosed = false;
-    const std::vector<ConnectionSegment> segments = SplitConnectionString(connectionString, &unclosed);
-    QString masked = connectionString;
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-        if (IsConnectionPasswordKey(it->key)) {
-            masked.replace(it->valueBegin, it->valueEnd - it->valueBegin, QStringLiteral("***"));
-        }
-    }
-    if (unclosed) {
-        // A string the parser refuses may still be read otherwise by whoever sees it: every text after a
-        // password key is hidden too.
-        static const QRegularExpression password(
-            QStringLiteral("(\\b(?:password|pwd)\\s*=\\s*)(\"(?:[^\"]|\"\")*\"?|'(?:[^']|'')*'?|[^;]*)"),
-            QRegularExpression::CaseInsensitiveOption);
-        masked.replace(password, QStringLiteral("\\1***"));
-    }
-    return masked;
-}
+QString MaskConnectionString(const QString& connectionString) { return ReadConnectionString(connectionString).Masked; }
 
 QString ReadConnectionStringFile(const QString& fileName) {
     const QString shown = QDir::toNativeSeparators(fileName);
@@ -302,23 +307,20 @@ QString ReadConnectionStringFile(const QString& fileName) {
     return text;
 }
 
-QString ExplicitConnectionString(const QString& argument, const QString& fileName) {
+TConnectionParams ExplicitConnection(const QString& argument, const QString& fileName) {
     if (!argument.isEmpty()) {
-        bool unclosed = false;
-        for (const ConnectionSegment& segment : SplitConnectionString(argument, &unclosed)) {
-            if (IsConnectionPasswordKey(segment.key) && segment.valueEnd > segment.valueBegin) {
-                throw EMaterialsError(QStringLiteral(
-                    "Пароль в строке соединения --database виден всем пользователям компьютера.\n"
-                    "Передайте строку соединения в файле (--database-file) или в переменной окружения %1.")
-                                          .arg(QLatin1String(kDatabaseEnvironmentVariable)));
-            }
+        TConnectionParams connection = ReadConnectionString(argument);
+        if (connection.PasswordWritten) {
+            throw EMaterialsError(QStringLiteral(
+                "Пароль в строке соединения --database виден всем пользователям компьютера.\n"
+                "Передайте строку соединения в файле (--database-file) или в переменной окружения %1.")
+                                      .arg(QLatin1String(kDatabaseEnvironmentVariable)));
         }
-        return argument;
+        return connection;
     }
-    if (!fileName.isEmpty()) {
-        return ReadConnectionStringFile(fileName);
-    }
-    return qEnvironmentVariable(kDatabaseEnvironmentVariable).trimmed();
+    const QString text = fileName.isEmpty() ? qEnvironmentVariable(kDatabaseEnvironmentVariable).trimmed()
+                                            : ReadConnectionStringFile(fileName);
+    return text.isEmpty() ? TConnectionParams() : ReadConnectionString(text);
 }
 
 QString BuildConnectionString(const TInstallParams& params) {
@@ -401,9 +403,25 @@ void StoreConnectionString(TCustomRegistry& registry, const QString& connectionS
     registry.Flush();
 }
 
-TConnectionParams ParseConnectionString(const QString& connectionString) {
+quint64 ConnectionStringParses() { return g_parses.load(); }
+
+TConnectionParams ReadConnectionString(const QString& connectionString) {
     TConnectionParams params;
-    for (const ConnectionSegment& segment : SplitConnectionString(connectionString)) {
+    params.Text = connectionString;
+    bool unclosed = false;
+    const std::vector<ConnectionSegment> segments = SplitConnectionString(connectionString, &unclosed);
+    params.Masked = MaskSegments(connectionString, segments, unclosed);
+    for (const ConnectionSegment& segment : segments) {
+        if (IsConnectionPasswordKey(segment.key) && segment.valueEnd > segment.valueBegin) {
+            params.PasswordWritten = true;
+        }
+    }
+    if (unclosed) {
+        params.Error = QStringLiteral("Ошибка в строке соединения: не закрыты кавычки значения \"%1\".")
+                           .arg(segments.back().key);
+        return params;
+    }
+    for (const ConnectionSegment& segment : segments) {
         const QString& key = segment.key;
         if (ConnectionKeyIsOneOf(key, {"Provider", "Driver"})) {
             params.Provider = segment.value;
@@ -415,8 +433,8 @@ TConnectionParams ParseConnectionString(const QString& connectionString) {
             bool ok = false;
             params.Port = segment.value.toInt(&ok);
             if (!ok || params.Port <= 0 || params.Port > 65535) {
-                throw EMaterialsError(QStringLiteral("Ошибка в строке соединения: неверный порт \"%1\".")
-                                          .arg(segment.value));
+                params.Error = QStringLiteral("Ошибка в строке соединения: неверный порт \"%1\".").arg(segment.value);
+                return params;
             }
         } else if (ConnectionKeyIsOneOf(key, {"Database", "Initial Catalog", "DBName"})) {
             params.Database = segment.value;
@@ -431,13 +449,14 @@ TConnectionParams ParseConnectionString(const QString& connectionString) {
         }
     }
     if (params.Provider.isEmpty()) {
-        throw EMaterialsError(QStringLiteral("В строке соединения не указан поставщик базы данных."));
+        params.Error = QStringLiteral("В строке соединения не указан поставщик базы данных.");
+        return params;
     }
     params.Kind = ConnectionProviderKindOfName(params.Provider);
     if (params.Kind == pkNone) {
-        throw EMaterialsError(
-            QStringLiteral("Поставщик базы данных \"%1\" не поддерживается.\nДопустимы SQLite и PostgreSQL.")
-                .arg(params.Provider));
+        params.Error = QStringLiteral("Поставщик базы данных \"%1\" не поддерживается.\nДопустимы SQLite и PostgreSQL.")
+                           .arg(params.Provider);
+        return params;
     }
     if (params.Kind == pkPostgreSQL && params.Host.isEmpty() && !params.DataSource.isEmpty()) {
         // Server providers name the host as the data source.
@@ -445,8 +464,14 @@ TConnectionParams ParseConnectionString(const QString& connectionString) {
         params.DataSource.clear();
     }
     if (params.Kind == pkSQLite && params.DataSource.isEmpty()) {
-        throw EMaterialsError(QStringLiteral("В строке соединения не указан файл базы данных (Data Source)."));
+        params.Error = QStringLiteral("В строке соединения не указан файл базы данных (Data Source).");
     }
+    return params;
+}
+
+TConnectionParams ParseConnectionString(const QString& connectionString) {
+    TConnectionParams params = ReadConnectionString(connectionString);
+    if (!params.Error.isEmpty()) throw EMaterialsError(params.Error);
     return params;
 }
 

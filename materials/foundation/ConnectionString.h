@@ -48,16 +48,13 @@ inline constexpr const char* kDatabaseEnvironmentVariable = "MATERIALS_DATABASE"
 // naming the file) unless it is a regular file of the user that runs the program which no one else may read
 // or write, and unless it holds a string.
 QString ReadConnectionStringFile(const QString& fileName);
-// The connection string a start names instead of the configured one: the argument of --database, else the
-// file of --database-file, else the environment variable; empty when none does. An argument holding a
-// password is refused: every local user can read a program's command line.
-QString ExplicitConnectionString(const QString& argument, const QString& fileName);
 
 // Keeps the string in "\ADOConnection" and flushes the registry: its password goes to the secret store when
 // one takes it, else stays in the (owner-only) file in the scrambled form.
 void StoreConnectionString(TCustomRegistry& registry, const QString& connectionString, TSecretStore* store);
 
-// A connection string taken apart. Keys are matched in any letter case; values may be quoted with '"'.
+// A connection string taken apart, once: a start parses its string at the edge and hands this value down to
+// whatever opens, shows or logs the catalog. Keys are matched in any letter case; values may be quoted with '"'.
 struct TConnectionParams {
     TProviderKind Kind = pkNone;
     QString Provider;
@@ -69,10 +66,31 @@ struct TConnectionParams {
     QString Password;
     QString SslMode;
     QString Schema;      // PostgreSQL: the schema that holds the catalog's tables
+    QString Text;        // the string as given, passwords included
+    QString Masked;      // MaskConnectionString of Text: the only form that may be shown or logged
+    // Why the string names no catalog that can be opened (the parser's text); empty when it names one. The
+    // fields above Text are then what was read before the fault.
+    QString Error;
+    // Whether a password value stands in the string (an empty one does not count).
+    bool PasswordWritten = false;
+
+    // No string at all (none configured, or blanks only).
+    bool IsEmpty() const { return Text.trimmed().isEmpty(); }
 };
 
-// Raises EMaterialsError with the system's text when the provider is missing or is neither SQLite
-// ("SQLite") nor PostgreSQL ("PostgreSQL"), or when a value is malformed.
+// The string taken apart; never raises: a malformed string, a missing or unknown provider, a SQLite string
+// without its file keep the system's text in Error.
+TConnectionParams ReadConnectionString(const QString& connectionString);
+// The same, raising EMaterialsError with that text: the provider missing or neither SQLite ("SQLite") nor
+// PostgreSQL ("PostgreSQL"), or a value malformed.
 TConnectionParams ParseConnectionString(const QString& connectionString);
+// How many times this process has taken a connection string apart (read, masked or checked it): a start does it
+// once.
+quint64 ConnectionStringParses();
+
+// The connection a start names instead of the configured one, taken apart: the argument of --database, else the
+// file of --database-file, else the environment variable; an empty value (Text empty) when none does. An argument
+// holding a password is refused (EMaterialsError): every local user can read a program's command line.
+TConnectionParams ExplicitConnection(const QString& argument, const QString& fileName);
 
 }  // namespace materials

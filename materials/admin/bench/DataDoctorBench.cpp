@@ -135,7 +135,7 @@ QString Script(const QSqlDatabase& database, const QString& prefix = {}) {
 struct TSession {
     explicit TSession(const QString& connection) {
         GetCoreObject().SetAutomation(false);
-        space.ConnectionStringSource = [connection] { return connection; };
+        space.SetConnection(ReadConnectionString(connection));
         space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
         space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
         connected = space.Connect();

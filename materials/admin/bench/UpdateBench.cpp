@@ -109,7 +109,7 @@ bool UpdateCopy(Catalog20& catalog, const QString& file, bool record) {
     TMessageServiceScope scope(boxes);
     GetCoreObject().SetAutomation(false);
     TObjectSpace space;
-    space.ConnectionStringSource = [file] { return QStringLiteral("Provider=SQLite;Data Source=") + file; };
+    space.SetConnection(ReadConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file));
     space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
     space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
     TPropertiesBinding properties(space);

@@ -85,7 +85,7 @@ protected:
     }
     // The catalog's own connection, with a units catalogue of a mass unit and the percent.
     bool ConnectWithUnits(TObjectSpace& target) const {
-        target.ConnectionStringSource = [connection = db_->ConnectionString()] { return connection; };
+        target.SetConnection(ReadConnectionString(db_->ConnectionString()));
         target.UserAccountName = [] { return QStringLiteral("host\\tester"); };
         target.UnitsCatalogue = [] {
             return QStringLiteral(

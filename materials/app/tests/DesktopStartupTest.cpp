@@ -82,6 +82,16 @@ protected:
         services->CreateMainWindow(false);
         return services;
     }
+    // Why a start on the catalog named with --database failed as far as its connection; empty when it connected.
+    QString StartRefusal(const QString& database) {
+        GetCoreObject().SetError({}, false);
+        TStartOptions options;
+        options.Database = database;
+        TDesktopStartupServices services(options);
+        services.SetAutomation(false);
+        services.CreateDataModules();
+        return services.Connect() ? QString() : GetCoreObject().ErrorText();
+    }
     // Another instance of the program, as far as the lock can tell.
     std::unique_ptr<QLockFile> RunningInstance() {
         auto lock = std::make_unique<QLockFile>(Folder("XDG_RUNTIME_DIR") + QStringLiteral("/MaterialsMutexName.lock"));
@@ -379,15 +389,9 @@ TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
         database.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    const QString mine = Folder("mine/catalog.db");
-    auto refusal = [&](const QString& file) -> QString {
-        try {
-            PrepareEmbeddedCatalog(prefix + file, mine);
-        } catch (const EMaterialsError& error) {
-            return error.Message();
-        }
-        return {};
-    };
+    const QString mine = DefaultDatabaseFile();
+    ASSERT_TRUE(mine.startsWith(Folder("XDG_DATA_HOME"))) << mine.toStdString();
+    auto refusal = [&](const QString& file) { return StartRefusal(prefix + file); };
     const QString other = refusal(foreign);
     EXPECT_TRUE(other.startsWith(QStringLiteral("Ошибка соединения с базой данных:\n"))) << other.toStdString();
     EXPECT_TRUE(other.contains(QStringLiteral("не является базой данных справочника"))) << other.toStdString();
@@ -424,6 +428,40 @@ TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
         if (file == foreign) EXPECT_EQ(tables, QStringList{QStringLiteral("NOTES")});
         else EXPECT_TRUE(tables.contains(QStringLiteral("BOLD_TYPE"), Qt::CaseInsensitive)) << file.toStdString();
+    }
+}
+
+// A start takes its catalog's connection string apart once and opens the catalog once: the user's own catalog made
+// by the first start and opened by the next, the same under automation, and a catalog named with --database.
+TEST_F(AppDesktopFixture, AStartParsesItsConnectionStringAndOpensItsCatalogOnce) {
+    struct Case {
+        const char* what;
+        QString database;
+        bool automation;
+    };
+    const Case cases[] = {
+        {"the user's own new catalog", QString(), false},
+        {"the user's own catalog", QString(), false},
+        {"the user's own catalog under automation", QString(), true},
+        {"a catalog named with --database", QStringLiteral("Provider=SQLite;Data Source=") + DefaultDatabaseFile(), false},
+    };
+    for (const Case& c : cases) {
+        GetCoreObject().SetError({}, false);
+        const quint64 parses = ConnectionStringParses();
+        const quint64 opens = CatalogDatabaseOpens();
+        {
+            TStartOptions options;
+            options.Database = c.database;
+            TDesktopStartupServices services(options);
+            services.SetAutomation(c.automation);
+            services.CreateDataModules();
+            ASSERT_TRUE(services.Connect()) << c.what << ": " << GetCoreObject().ErrorText().toStdString();
+            services.CreateConnectedModules();
+            services.CreateMainWindow(false);
+            EXPECT_TRUE(services.MaskedConnection().contains(DefaultDatabaseFile())) << c.what;
+        }
+        EXPECT_EQ(ConnectionStringParses() - parses, 1u) << c.what;
+        EXPECT_EQ(CatalogDatabaseOpens() - opens, 1u) << c.what;
     }
 }
 
@@ -488,7 +526,11 @@ TEST_F(AppDesktopFixture, AnEmptyServerDatabaseBecomesACatalogAfterTheQuestion) 
         TDesktopStartupServices services(options);
         services.SetAutomation(false);
         services.CreateDataModules();
+        const quint64 parses = ConnectionStringParses();
+        const quint64 opens = CatalogDatabaseOpens();
         ASSERT_TRUE(services.Connect()) << GetCoreObject().ErrorText().toStdString();
+        EXPECT_EQ(ConnectionStringParses() - parses, 1u);
+        EXPECT_EQ(CatalogDatabaseOpens() - opens, 1u) << "the catalog is made on the connection the program keeps";
         EXPECT_EQ(boxes.Shown().size(), 1u);
         services.CreateMainWindow(false);
         materials = int(services.MainWindow()->Space().EvaluateList(QStringLiteral("Material.allInstances"), nullptr).size());
@@ -497,7 +539,7 @@ TEST_F(AppDesktopFixture, AnEmptyServerDatabaseBecomesACatalogAfterTheQuestion) 
     boxes.Clear();
     {
         TObjectSpace other;
-        other.ConnectionStringSource = [&] { return empty.Connection(); };
+        other.SetConnection(ReadConnectionString(empty.Connection()));
         ASSERT_TRUE(other.Connect()) << GetCoreObject().ErrorText().toStdString();
         QSqlQuery count(other.Database());
         ASSERT_TRUE(count.exec(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")));
@@ -512,13 +554,8 @@ TEST_F(AppDesktopFixture, AnEmptyServerDatabaseBecomesACatalogAfterTheQuestion) 
         ExecuteStatement(OpenCatalogDatabase(foreign.Connection(), name), QStringLiteral("CREATE TABLE notes (id INTEGER)"));
         CloseCatalogDatabase(name);
     }
-    try {
-        PrepareServerCatalog(foreign.Connection(), [](const QString&) { return true; });
-        ADD_FAILURE() << "a database of another kind was taken";
-    } catch (const EMaterialsError& error) {
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("не является базой данных справочника")))
-            << error.Message().toStdString();
-    }
+    const QString refusal = StartRefusal(foreign.Connection());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("не является базой данных справочника"))) << refusal.toStdString();
 }
 
 // A shared catalog the user may only read (the file 0444 in a folder 0555), copied from one an administrator edited,

@@ -40,9 +40,9 @@ protected:
         GetCoreObject().SetAutomation(false);
         GetCoreObject().SetError({}, false);
         connection = QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("catalog.db"));
-        PrepareEmbeddedCatalog(connection, folder.filePath(QStringLiteral("catalog.db")));
         space = std::make_unique<TObjectSpace>();
-        space->ConnectionStringSource = [this] { return connection; };
+        space->Preparation = TCatalogPreparation{folder.filePath(QStringLiteral("catalog.db"))};
+        space->SetConnection(ReadConnectionString(connection));
         space->UserAccountName = [] { return QStringLiteral("host\\binder"); };
         binding = std::make_unique<TModelServicesBinding>(*space);
         ASSERT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();

@@ -242,7 +242,7 @@ protected:
         QSqlDatabase::removeDatabase(QStringLiteral("window-sizes"));
         GetCoreObject().SetAutomation(false);
         objectSpace = std::make_unique<TObjectSpace>();
-        objectSpace->ConnectionStringSource = [path] { return QStringLiteral("Provider=SQLite;Data Source=") + path; };
+        objectSpace->SetConnection(ReadConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path));
         objectSpace->UserAccountName = [] { return QStringLiteral("host\\tester"); };
         ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();
         main.reset(CreateCatalogMainWindow(objectSpace.get()));

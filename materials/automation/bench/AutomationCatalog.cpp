@@ -1,6 +1,5 @@
 #include "materials/automation/bench/AutomationCatalog.h"
 
-#include "materials/app/DesktopStartup.h"
 #include "materials/model/BusinessModel.h"
 
 #include <QApplication>
@@ -15,8 +14,8 @@ TAutomationBenchSpace::TAutomationBenchSpace(const char* programName, const QStr
     if (!QApplication::instance()) new QApplication(argc, argv);
     fileName = dir.filePath(catalogName);
     const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + fileName;
-    PrepareEmbeddedCatalog(connection, fileName);
-    space.ConnectionStringSource = [connection] { return connection; };
+    space.Preparation = TCatalogPreparation{fileName};
+    space.SetConnection(ReadConnectionString(connection));
     space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
     space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
     ok = space.Connect();

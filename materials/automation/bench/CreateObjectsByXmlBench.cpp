@@ -1,7 +1,6 @@
 // "createobjectbyxml" of one "objects" list of 1,000 materials (name, code, applicability, a group by key) into a
 // catalog file, read, checked, made and saved through the object space; beside the raw sqlite3 C API inserting the
 // same rows (BOLD_OBJECT and MATERIAL, prepared statements, one transaction). Goal: within 10x.
-#include "materials/app/DesktopStartup.h"
 #include "materials/app/ModelServicesBinding.h"
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/model/BusinessModel.h"
@@ -29,8 +28,8 @@ struct XmlCatalog {
         if (!QApplication::instance()) new QApplication(argc, argv);
         file = dir.filePath(QStringLiteral("xml.db"));
         const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + file;
-        PrepareEmbeddedCatalog(connection, file);
-        space.ConnectionStringSource = [connection] { return connection; };
+        space.Preparation = TCatalogPreparation{file};
+        space.SetConnection(ReadConnectionString(connection));
         space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
         space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
         model = std::make_unique<TModelServicesBinding>(space);

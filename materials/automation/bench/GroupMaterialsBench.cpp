@@ -65,7 +65,7 @@ struct Session {
     Session() {
         GetCoreObject().SetAutomation(false);
         const QString connection = File().connectionString;
-        space.ConnectionStringSource = [connection] { return connection; };
+        space.SetConnection(ReadConnectionString(connection));
         space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
         space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
         connected = space.Connect();

@@ -39,7 +39,7 @@ struct Catalog {
         QSqlDatabase::removeDatabase(QStringLiteral("fuzz-schema"));
         space = std::make_unique<TObjectSpace>();
         const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + file;
-        space->ConnectionStringSource = [connection] { return connection; };
+        space->SetConnection(ReadConnectionString(connection));
         space->UserAccountName = [] { return QStringLiteral("host\\fuzzer"); };
         model = std::make_unique<TModelServicesBinding>(*space);
         properties = std::make_unique<TPropertiesBinding>(*space);

@@ -54,7 +54,7 @@ void AutomationFixture::SetUp() {
     }
     space = std::make_unique<TObjectSpace>();
     const QString connection = db->ConnectionString();
-    space->ConnectionStringSource = [connection] { return connection; };
+    space->SetConnection(ReadConnectionString(connection));
     space->UserAccountName = [] { return QStringLiteral("host\\tester"); };
     space->UnitsCatalogue = [units = UnitsCatalogue()] { return units; };
     model = std::make_unique<TModelServicesBinding>(*space);

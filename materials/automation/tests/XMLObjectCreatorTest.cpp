@@ -569,7 +569,7 @@ TEST_F(XMLObjectCreatorLocaleTest, NumbersAreReadWithAFullStopUnderARussianLocal
     }
     TObjectSpace space;
     const QString connection = db->ConnectionString();
-    space.ConnectionStringSource = [connection] { return connection; };
+    space.SetConnection(ReadConnectionString(connection));
     space.UserAccountName = [] { return QStringLiteral("host\\tester"); };
     TModelServicesBinding model(space);
     ASSERT_TRUE(space.Connect());

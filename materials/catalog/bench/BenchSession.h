@@ -38,7 +38,7 @@ inline void Application(const char* programName) {
 struct Session {
     explicit Session(const QString& connectionString) {
         GetCoreObject().SetAutomation(false);
-        objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
+        objectSpace.SetConnection(ReadConnectionString(connectionString));
         objectSpace.UserAccountName = [] { return QStringLiteral("host\\bench"); };
         objectSpace.UnitsCatalogue = [] {
             return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" "

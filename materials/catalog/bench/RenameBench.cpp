@@ -36,7 +36,7 @@ void BM_ApplyRenamesDirectWrite(benchmark::State& state) {
     TBenchCatalogFile& file = BenchCatalogFile();
     InstallBuilder();
     TRenameSortamentExList& list = RenameSortamentExList();
-    list.SetConnectionString(file.connectionString);
+    list.SetConnection(ReadConnectionString(file.connectionString));
     list.DirectWrite = true;
     qsizetype renamed = 0;
     for (auto _ : state) {
@@ -60,7 +60,7 @@ void BM_ApplyRenamesDirectWrite(benchmark::State& state) {
         state.ResumeTiming();
     }
     list.DirectWrite = false;
-    list.SetConnectionString(QString());
+    list.SetConnection({});
     state.counters["instances"] = double(renamed);
 }
 BENCHMARK(BM_ApplyRenamesDirectWrite)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -24,7 +24,7 @@ void TellReadFailure(TCatalogSpace& space, const QString& failure) {
     if (GetCoreObject().ConnectionLostOn(failure)) return;
     static QSet<QString> told;
     const TObjectSpace* objectSpace = GetObjectSpace(&space.System());
-    const QString catalog = objectSpace ? MaskConnectionString(objectSpace->ConnectionString()) : QString();
+    const QString catalog = objectSpace ? objectSpace->Connection().Masked : QString();
     const QString text = QStringLiteral("Ошибка чтения базы данных:\n%1\n%2").arg(catalog, failure);
     if (told.contains(text)) return;
     told.insert(text);

@@ -219,7 +219,7 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
         indicator->Start(int(items_.size()), Tr(QStringLiteral("Синхронизация обозначений экземпляров сортаментов..."),
                                                 QStringLiteral("TRenameSortamentExList")));
     TCursorScope cursor;
-    const bool direct = DirectWrite && database_.isOpen();
+    const bool direct = DirectWrite && OpenConnection();
     std::optional<TSqlQuery> query;
     std::optional<TSqlTransaction> transaction;
     // PostgreSQL ends a transaction at its first failing statement: each instance's statement gets a savepoint.
@@ -305,12 +305,24 @@ void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
     if (indicator) indicator->Finish();
 }
 
-void TRenameSortamentExList::SetConnectionString(const QString& text) {
-    if (text == connectionString_ && (text.isEmpty() || database_.isOpen())) return;
+void TRenameSortamentExList::SetConnection(const TConnectionParams& connection) {
+    if (connection.Text == connection_.Text && !openFailed_) return;
     database_ = QSqlDatabase();
     CloseCatalogDatabase(connectionName_);
-    connectionString_ = text;
-    if (!text.isEmpty()) database_ = OpenCatalogDatabase(text, connectionName_);
+    connection_ = connection;
+    openFailed_ = false;
+}
+
+bool TRenameSortamentExList::OpenConnection() {
+    if (database_.isOpen()) return true;
+    if (connection_.Text.isEmpty() || openFailed_) return false;
+    try {
+        database_ = OpenCatalogDatabase(connection_, connectionName_);
+        return true;
+    } catch (const EMaterialsError&) {
+        openFailed_ = true;
+        return false;
+    }
 }
 
 void TRenameSortamentExList::Clear() {

@@ -19,6 +19,8 @@
 // the designations, WatchMaskKeys to the user's answer when the pattern masks changed (the post-save follow-up
 // sets it back to true).
 
+#include "materials/foundation/ConnectionString.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -67,10 +69,11 @@ public:
     // Writes the new names of the held instances in order (the list stays filled: the caller clears it). An
     // instance whose renaming fails is skipped. The indicator may be null.
     void ApplyRenames(TCustomProgressIndicator* indicator);
-    // Opens the list's own connection to the catalog (on first use) or points it at another catalog. Raises
-    // EMaterialsError when the connection fails; an empty text closes it.
-    void SetConnectionString(const QString& text);
-    const QString& ConnectionString() const { return connectionString_; }
+    // Points the list's own connection at the catalog (or at another one); it opens when the list first writes a
+    // name directly, and a catalog it cannot open then leaves the renaming to the model. An empty value (Text empty)
+    // closes it.
+    void SetConnection(const TConnectionParams& connection);
+    const TConnectionParams& Connection() const { return connection_; }
     // Empties the list.
     void Clear();
     // Drops the instance when it is held.
@@ -93,7 +96,10 @@ private:
     std::unordered_set<const om::Object*> marked_;
     std::unique_ptr<TDeletionWatch> watch_;
     om::System* watched_ = nullptr;
-    QString connectionString_;
+    // The connection opened when it is first needed; false when it failed (until the list is pointed anew).
+    bool OpenConnection();
+    TConnectionParams connection_;
+    bool openFailed_ = false;
     QString connectionName_;
     QSqlDatabase database_;
 };

@@ -10,7 +10,7 @@
 namespace materials::catalogtest {
 
 bool CatalogFixture::ConnectObjectSpace(TObjectSpace& objectSpace, const QString& connectionString) {
-    objectSpace.ConnectionStringSource = [connectionString] { return connectionString; };
+    objectSpace.SetConnection(ReadConnectionString(connectionString));
     objectSpace.UserAccountName = [] { return QStringLiteral("host\\tester"); };
     objectSpace.UnitsCatalogue = [] {
         return QStringLiteral("<MNatureCol><MNature ID=\"LEN\" Name=\"Длина\"><MUnitCol><BasicUnit ID=\"M\" Name=\"метр\"/>\n"

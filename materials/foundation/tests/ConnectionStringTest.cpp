@@ -292,7 +292,7 @@ namespace {
 
 // The connection string of a start comes from the command line only without a password; with one it comes
 // from the user's own file, which nobody else may read, or from the environment.
-class ExplicitConnectionStringTest : public ::testing::Test {
+class ExplicitConnectionTest : public ::testing::Test {
 protected:
     QTemporaryDir dir_;
     QString Write(const QString& name, const QByteArray& text, QFileDevice::Permissions permissions) {
@@ -306,7 +306,7 @@ protected:
     }
     static QString Refusal(const QString& argument, const QString& file) {
         try {
-            ExplicitConnectionString(argument, file);
+            ExplicitConnection(argument, file);
         } catch (const EMaterialsError& e) {
             return e.Message();
         }
@@ -314,10 +314,10 @@ protected:
     }
 };
 
-TEST_F(ExplicitConnectionStringTest, OwnersFileIsReadAndAnyOtherRefused) {
+TEST_F(ExplicitConnectionTest, OwnersFileIsReadAndAnyOtherRefused) {
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QString good = Write(QStringLiteral("good"), "Provider=PostgreSQL;Host=h;Password=TopSecret9\n", owner);
-    EXPECT_EQ(ExplicitConnectionString(QString(), good), QStringLiteral("Provider=PostgreSQL;Host=h;Password=TopSecret9"));
+    EXPECT_EQ(ExplicitConnection(QString(), good).Text, QStringLiteral("Provider=PostgreSQL;Host=h;Password=TopSecret9"));
     EXPECT_EQ(ReadConnectionStringFile(Write(QStringLiteral("ro"), "Provider=SQLite;Data Source=a.db",
                                              QFileDevice::ReadOwner)),
               QStringLiteral("Provider=SQLite;Data Source=a.db"));
@@ -336,10 +336,10 @@ TEST_F(ExplicitConnectionStringTest, OwnersFileIsReadAndAnyOtherRefused) {
     }
 }
 
-TEST_F(ExplicitConnectionStringTest, PasswordOnTheCommandLineIsRefusedAndTheEnvironmentIsRead) {
-    EXPECT_EQ(ExplicitConnectionString(QStringLiteral("Provider=SQLite;Data Source=a.db"), QString()),
+TEST_F(ExplicitConnectionTest, PasswordOnTheCommandLineIsRefusedAndTheEnvironmentIsRead) {
+    EXPECT_EQ(ExplicitConnection(QStringLiteral("Provider=SQLite;Data Source=a.db"), QString()).Text,
               QStringLiteral("Provider=SQLite;Data Source=a.db"));
-    EXPECT_EQ(ExplicitConnectionString(QStringLiteral("Provider=PostgreSQL;Host=h;Password=;User ID=u"), QString()),
+    EXPECT_EQ(ExplicitConnection(QStringLiteral("Provider=PostgreSQL;Host=h;Password=;User ID=u"), QString()).Text,
               QStringLiteral("Provider=PostgreSQL;Host=h;Password=;User ID=u"));
     for (const char* argument : {"Provider=PostgreSQL;Host=h;Password=s", "Provider=PostgreSQL;pwd = \"s", "PWD=s"}) {
         EXPECT_TRUE(Refusal(QString::fromUtf8(argument), QString()).contains(QStringLiteral("--database-file")))
@@ -347,12 +347,12 @@ TEST_F(ExplicitConnectionStringTest, PasswordOnTheCommandLineIsRefusedAndTheEnvi
     }
     const QByteArray saved = qgetenv(kDatabaseEnvironmentVariable);
     qputenv(kDatabaseEnvironmentVariable, "Provider=PostgreSQL;Host=h;Password=s\n");
-    EXPECT_EQ(ExplicitConnectionString(QString(), QString()), QStringLiteral("Provider=PostgreSQL;Host=h;Password=s"));
+    EXPECT_EQ(ExplicitConnection(QString(), QString()).Text, QStringLiteral("Provider=PostgreSQL;Host=h;Password=s"));
     // The command line wins over the environment.
-    EXPECT_EQ(ExplicitConnectionString(QStringLiteral("Provider=SQLite;Data Source=b.db"), QString()),
+    EXPECT_EQ(ExplicitConnection(QStringLiteral("Provider=SQLite;Data Source=b.db"), QString()).Text,
               QStringLiteral("Provider=SQLite;Data Source=b.db"));
     qunsetenv(kDatabaseEnvironmentVariable);
-    EXPECT_TRUE(ExplicitConnectionString(QString(), QString()).isEmpty());
+    EXPECT_TRUE(ExplicitConnection(QString(), QString()).Text.isEmpty());
     if (!saved.isNull()) qputenv(kDatabaseEnvironmentVariable, saved);
 }
 

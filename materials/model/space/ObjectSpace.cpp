@@ -74,7 +74,6 @@ TObjectSpace::TObjectSpace()
       treeManager_(this),
       fetcher_(this) {
     connectionName_ = QStringLiteral("objectspace-") + instanceId_;
-    ConnectionStringSource = [] { return GetConnectionString(); };
     RunDatabaseUpdate = [](TObjectSpace& space) {
         const int version = GetDatabaseVersion(space.Database());
         if (version > 132)
@@ -120,7 +119,7 @@ void TObjectSpace::ReportConnectionError(const QString& message, int status) {
     const QString text = message.startsWith(kConnectionErrorPrefix)
                              ? message
                              : QStringLiteral("%1\n%2\n%3")
-                                   .arg(kConnectionErrorPrefix, MaskConnectionString(connectionString_), message);
+                                   .arg(kConnectionErrorPrefix, connection_.Masked, message);
     core.SetError(Translate(text), true);
 }
 
@@ -133,8 +132,8 @@ bool TObjectSpace::Connect() {
     // Reconnecting goes through Reload, which makes the windows let go of the objects first.
     RefuseWhenActive();
     ready_ = false;
-    connectionString_ = ConnectionStringSource ? ConnectionStringSource() : QString();
-    if (connectionString_.trimmed().isEmpty()) {
+    if (!connectionSet_) connection_ = ReadConnectionString(GetConnectionString());
+    if (connection_.IsEmpty()) {
         TCoreObject& core = GetCoreObject();
         core.SetErrorCode(ceConnection);
         core.SetError(Translate(QStringLiteral(
@@ -142,7 +141,7 @@ bool TObjectSpace::Connect() {
                       true);
         return false;
     }
-    if (!OpenConnection() || !CheckDatabaseVersion()) return false;
+    if (!CheckCatalogFile() || !OpenConnection() || !PrepareCatalog() || !CheckDatabaseVersion()) return false;
     // The connection opened here goes with a failed activation.
     if (!Activate()) {
         Teardown();
@@ -159,9 +158,49 @@ bool TObjectSpace::Connect() {
     }
 }
 
+void TObjectSpace::SetConnection(TConnectionParams connection) {
+    connection_ = std::move(connection);
+    connectionSet_ = true;
+}
+
+bool TObjectSpace::RefuseCatalog(const EMaterialsError& error) {
+    TCoreObject& core = GetCoreObject();
+    core.SetErrorCode(ceConnection);
+    core.SetError(error.Message(), true);
+    return false;
+}
+
+bool TObjectSpace::CheckCatalogFile() {
+    if (!Preparation) return true;
+    try {
+        materials::CheckCatalogFile(connection_, *Preparation);
+        return true;
+    } catch (const EMaterialsError& e) {
+        return RefuseCatalog(e);
+    }
+}
+
+bool TObjectSpace::PrepareCatalog() {
+    if (!Preparation) return true;
+    try {
+        TCatalogPreparation preparation = *Preparation;
+        if (!preparation.CreateSchema) {
+            if (!mapping_) mapping_ = std::make_shared<TCatalogMapping>(BusinessTypeSystem());
+            preparation.CreateSchema = [mapping = mapping_](const QSqlDatabase& database) {
+                CreateCatalogSchema(database, *mapping);
+            };
+        }
+        materials::PrepareCatalog(database_, connection_, preparation);
+        return true;
+    } catch (const EMaterialsError& e) {
+        Teardown();
+        return RefuseCatalog(e);
+    }
+}
+
 bool TObjectSpace::OpenConnection() {
     try {
-        database_ = OpenCatalogDatabase(connectionString_, connectionName_);
+        database_ = OpenCatalogDatabase(connection_, connectionName_);
         return true;
     } catch (const EMaterialsError& e) {
         database_ = QSqlDatabase();

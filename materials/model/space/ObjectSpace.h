@@ -20,6 +20,7 @@
 #include "materials/model/space/MeasurementManager.h"
 #include "materials/model/space/ObjectSpaceTools.h"
 #include "materials/model/space/SortamentExDrawing.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QMutex>
 #include <QSqlDatabase>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 namespace materials {
@@ -52,8 +54,12 @@ public:
     TObjectSpace& operator=(const TObjectSpace&) = delete;
 
     // ---- Settings that start-up (or a test) fills before Connect ----
-    // The connection string; the default reads the user's configuration (GetConnectionString).
-    std::function<QString()> ConnectionStringSource;
+    // The catalog connection, taken apart once by whoever read the string (start-up, a test); never set, Connect
+    // reads the user's configuration (GetConnectionString).
+    void SetConnection(TConnectionParams connection);
+    // How the catalog is made where there is none yet (start-up's: the user's own file, the question for an empty
+    // server database); none: the catalog must exist. Connect runs it on the connection it opens.
+    std::optional<TCatalogPreparation> Preparation;
     // The database update of the administration, for a database older than the program; answers whether the
     // database is current afterwards. The default refuses: "Данная версия базы данных не поддерживается." for
     // versions above 132, silently for older ones.
@@ -116,7 +122,8 @@ public:
     bool Ready() const { return ready_; }
     const QString& InstanceId() const { return instanceId_; }
     const QString& UserName() const { return userName_; }
-    const QString& ConnectionString() const { return connectionString_; }
+    // The catalog connection of the last Connect (its Masked form is the one to show).
+    const TConnectionParams& Connection() const { return connection_; }
 
     om::System* GetSystem() const { return system_.get(); }
     const om::TypeSystem* GetSystemTypeInfo() const { return system_ ? &system_->typeSystem() : nullptr; }
@@ -169,6 +176,11 @@ private:
     bool discardOnClose_ = false;
     void Release(bool closeConnection, bool save);
     void ReportConnectionError(const QString& message, int status);
+    // A catalog the preparation refused, or failed to make: told as the connection's failure, as it stands.
+    bool RefuseCatalog(const EMaterialsError& error);
+    // The preparation's check before the open and its work after it.
+    bool CheckCatalogFile();
+    bool PrepareCatalog();
     om::Object* FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value);
     // The probe itself; the database's reason of a refusal in `reason`.
     bool ProbeWriteAccess(QString* reason);
@@ -180,7 +192,8 @@ private:
     QMutex lock_;
     QString instanceId_;
     QString connectionName_;
-    QString connectionString_;
+    TConnectionParams connection_;
+    bool connectionSet_ = false;
     QString userName_;
     bool ready_ = false;
     bool saving_ = false;

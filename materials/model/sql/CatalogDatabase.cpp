@@ -24,10 +24,11 @@ const QString kPostgresDriver = QStringLiteral("QPSQL");
 // How long a writer of a shared SQLite file waits for another before it gives up.
 constexpr int kSqliteBusyTimeoutMs = 30000;
 
-[[noreturn]] void RaiseConnectionError(const QString& connectionString, const QString& message) {
-    throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2")
-                              .arg(MaskConnectionString(connectionString), message));
+[[noreturn]] void RaiseConnectionError(const TConnectionParams& connection, const QString& message) {
+    throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2").arg(connection.Masked, message));
 }
+
+std::atomic<quint64> g_opens{0};
 
 // Open transaction scopes per connection name.
 QHash<QString, int>& TransactionLevels() {
@@ -49,7 +50,7 @@ QSqlError RunControlStatement(const QSqlDatabase& database, const QString& sql) 
     return QSqlError();
 }
 
-void ConfigurePostgres(QSqlDatabase& database, const TConnectionParams& params, const QString& connectionString) {
+void ConfigurePostgres(QSqlDatabase& database, const TConnectionParams& params) {
     static const QStringList sslModes = {QStringLiteral("disable"), QStringLiteral("allow"),
                                          QStringLiteral("prefer"), QStringLiteral("require"),
                                          QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
@@ -63,7 +64,7 @@ void ConfigurePostgres(QSqlDatabase& database, const TConnectionParams& params, 
     QStringList options{QStringLiteral("connect_timeout=15")};
     if (!params.SslMode.isEmpty()) {
         if (!sslModes.contains(params.SslMode.toLower())) {
-            RaiseConnectionError(connectionString,
+            RaiseConnectionError(params,
                                  QStringLiteral("Неверный режим SSL \"%1\".").arg(params.SslMode));
         }
         options.append(QStringLiteral("sslmode=") + params.SslMode.toLower());
@@ -86,28 +87,33 @@ const QString& RequireSqlIdentifier(const QString& name) {
 }
 
 QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString& connectionName) {
-    const TConnectionParams params = ParseConnectionString(connectionString);
+    return OpenCatalogDatabase(ReadConnectionString(connectionString), connectionName);
+}
+
+QSqlDatabase OpenCatalogDatabase(const TConnectionParams& params, const QString& connectionName) {
+    if (!params.Error.isEmpty()) throw EMaterialsError(params.Error);
     if (params.Kind == pkPostgreSQL && !params.Schema.isEmpty() && !IsSqlIdentifier(params.Schema)) {
-        RaiseConnectionError(connectionString, QStringLiteral("Неверное имя схемы \"%1\".").arg(params.Schema));
+        RaiseConnectionError(params, QStringLiteral("Неверное имя схемы \"%1\".").arg(params.Schema));
     }
     const QString driver = params.Kind == pkSQLite ? kSqliteDriver : kPostgresDriver;
     if (!QSqlDatabase::isDriverAvailable(driver)) {
-        RaiseConnectionError(connectionString, QStringLiteral("Нет драйвера базы данных %1.").arg(driver));
+        RaiseConnectionError(params, QStringLiteral("Нет драйвера базы данных %1.").arg(driver));
     }
     CloseCatalogDatabase(connectionName);
+    ++g_opens;
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, connectionName);
     if (params.Kind == pkSQLite) {
         QDir().mkpath(QFileInfo(params.DataSource).absolutePath());
         database.setDatabaseName(params.DataSource);
         database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
     } else {
-        ConfigurePostgres(database, params, connectionString);
+        ConfigurePostgres(database, params);
     }
     if (!database.open()) {
         const QString message = DatabaseErrorText(database.lastError());
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        RaiseConnectionError(connectionString, message);
+        RaiseConnectionError(params, message);
     }
     if (params.Kind == pkPostgreSQL && !params.Schema.isEmpty()) {
         const QSqlError error =
@@ -116,10 +122,76 @@ QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString&
             database.close();
             database = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            RaiseConnectionError(connectionString, DatabaseErrorText(error));
+            RaiseConnectionError(params, DatabaseErrorText(error));
         }
     }
     return database;
+}
+
+quint64 CatalogDatabaseOpens() { return g_opens.load(); }
+
+void CheckCatalogFile(const TConnectionParams& connection, const TCatalogPreparation& preparation) {
+    if (connection.Kind != pkSQLite || !connection.Error.isEmpty()) return;
+    const QString file = QFileInfo(connection.DataSource).absoluteFilePath();
+    const bool own = !preparation.OwnFile.isEmpty() && QFileInfo(preparation.OwnFile).absoluteFilePath() == file;
+    if (!own && !QFileInfo::exists(file))
+        RaiseConnectionError(connection,
+                             QStringLiteral("Файл базы данных \"%1\" не найден.").arg(QDir::toNativeSeparators(file)));
+}
+
+namespace {
+
+// The names of the tables the connection's catalog holds (of its schema on a server), upper-case.
+QStringList CatalogTables(const QSqlDatabase& database, const TConnectionParams& connection, const QString& damaged) {
+    QSqlQuery probe(database);
+    const QString sql = connection.Kind == pkSQLite
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+                            : QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                             "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'");
+    if (!probe.exec(sql)) RaiseConnectionError(connection, damaged + DatabaseErrorText(probe.lastError()));
+    QStringList tables;
+    while (probe.next()) tables << probe.value(0).toString().toUpper();
+    return tables;
+}
+
+}  // namespace
+
+void PrepareCatalog(const QSqlDatabase& database, const TConnectionParams& connection,
+                    const TCatalogPreparation& preparation) {
+    QString place;
+    // A file that is no database at all fails the first read of its table list.
+    QString damaged;
+    if (connection.Kind == pkSQLite) {
+        const QString file = QFileInfo(connection.DataSource).absoluteFilePath();
+        place = QStringLiteral("Файл \"%1\"").arg(QDir::toNativeSeparators(file));
+        damaged = place + QStringLiteral(" повреждён или не является базой данных: ");
+    } else {
+        place = connection.Schema.isEmpty()
+                    ? QStringLiteral("База данных \"%1\" на сервере %2").arg(connection.Database, connection.Host)
+                    : QStringLiteral("Схема \"%1\" базы данных \"%2\" на сервере %3")
+                          .arg(connection.Schema, connection.Database, connection.Host);
+        if (connection.Port) place += u':' + QString::number(connection.Port);
+    }
+    QStringList tables = CatalogTables(database, connection, damaged);
+    if (tables.isEmpty()) {
+        // An empty database named by the user becomes a catalog only on the user's word; a SQLite file without
+        // tables is the user's own new catalog or an empty file given for one.
+        if (connection.Kind == pkPostgreSQL &&
+            (!preparation.AskToCreate ||
+             !preparation.AskToCreate(place + QStringLiteral(" пуста.\nСоздать в ней таблицы справочника?"))))
+            RaiseConnectionError(connection, place + QStringLiteral(" пуста: в ней нет таблиц справочника."));
+        // Two first starts at once on one new catalog: the second waits for the first one's tables and finds them.
+        TCatalogLock lock(database);
+        if (CatalogTables(database, connection, QString()).isEmpty() && preparation.CreateSchema)
+            preparation.CreateSchema(database);
+        lock.Commit();
+    } else if (!tables.contains(QStringLiteral("BOLD_TYPE"))) {
+        RaiseConnectionError(connection, connection.Kind == pkSQLite
+                                             ? place + QStringLiteral(" не является базой данных справочника: в нём нет "
+                                                                      "таблиц справочника.")
+                                             : place + QStringLiteral(" не является базой данных справочника: в ней нет "
+                                                                      "таблиц справочника."));
+    }
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/InstallSettings.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+
+#include <functional>
 
 namespace materials {
 
@@ -14,6 +17,31 @@ namespace materials {
 // file wait for one another instead of failing. Raises EMaterialsError: the text of a malformed string, or
 // "Ошибка соединения с базой данных:\n<string with the password masked>\n<driver message>".
 QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString& connectionName);
+// The same on a string already taken apart (its Error raised as it stands, as the parser would raise it).
+QSqlDatabase OpenCatalogDatabase(const TConnectionParams& connection, const QString& connectionName);
+
+// How the catalog a start opens is made where there is none yet.
+struct TCatalogPreparation {
+    // The user's own SQLite catalog: made where there is none. Any other SQLite file must exist, so that a mistyped
+    // name does not become a new, empty catalog.
+    QString OwnFile;
+    // Asked, with the question naming the server and the database, whether an empty PostgreSQL database (or the
+    // schema named) gets the catalog's tables; none: it does not.
+    std::function<bool(const QString& question)> AskToCreate;
+    // Makes the catalog's tables on the connection (inside the catalog lock).
+    std::function<void(const QSqlDatabase& database)> CreateSchema;
+};
+// Before the catalog opens: a SQLite file that does not exist is refused with the connection error naming it unless
+// it is the preparation's own file (the open would make it). Nothing for a server or a string that does not parse.
+void CheckCatalogFile(const TConnectionParams& connection, const TCatalogPreparation& preparation);
+// On the catalog just opened: a database without any table (an empty SQLite file, the user's own new catalog, or an
+// empty server database the user agreed to) gets the catalog's tables, one process at a time; a file that is no
+// database and a database whose tables are not the catalog's are refused with the connection error (EMaterialsError)
+// and nothing is made.
+void PrepareCatalog(const QSqlDatabase& database, const TConnectionParams& connection,
+                    const TCatalogPreparation& preparation);
+// Counts the catalog connections this process has opened (OpenCatalogDatabase): a start opens its catalog once.
+quint64 CatalogDatabaseOpens();
 // Closes and forgets the named connection; nothing when there is none. The handlers added below run first.
 void CloseCatalogDatabase(const QString& connectionName);
 // Told of a catalog connection about to be closed (what keeps statements on it lets them go, so that the close

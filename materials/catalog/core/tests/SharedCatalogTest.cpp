@@ -84,7 +84,7 @@ TEST_P(SharedCatalogTest, AListTheCatalogCannotGiveIsToldOnceNamingTheCatalog) {
     ASSERT_EQ(boxes.Shown().size(), 1u) << "told once";
     const QString text = boxes.Last().Text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка чтения базы данных:\n") +
-                                MaskConnectionString(objectSpace.ConnectionString())))
+                                objectSpace.Connection().Masked))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("MATERIAL"), Qt::CaseInsensitive)) << text.toStdString();
 }

@@ -22,7 +22,7 @@ void SetupTest::SetUp() {
     if (IsSkipped()) return;
     objectSpace = std::make_unique<TObjectSpace>();
     const QString connection = db_->ConnectionString();
-    objectSpace->ConnectionStringSource = [connection] { return connection; };
+    objectSpace->SetConnection(ReadConnectionString(connection));
     objectSpace->UserAccountName = [] { return QStringLiteral("host\\tester"); };
     objectSpace->UnitsCatalogue = [] { return QString::fromUtf8(kUnits); };
     ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();

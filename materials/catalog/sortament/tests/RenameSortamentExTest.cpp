@@ -245,7 +245,7 @@ protected:
     // The program's rename list writing straight to the catalog's database.
     TRenameSortamentExList& DirectList() {
         TRenameSortamentExList& list = RenameSortamentExList();
-        list.SetConnectionString(objectSpace->ConnectionString());
+        list.SetConnection(objectSpace->Connection());
         list.DirectWrite = true;
         return list;
     }
@@ -259,7 +259,7 @@ protected:
     void TearDown() override {
         RenameSortamentExList().Clear();
         RenameSortamentExList().DirectWrite = false;
-        RenameSortamentExList().SetConnectionString(QString());
+        RenameSortamentExList().SetConnection({});
         space.reset();
         objectSpace.reset();
         CatalogDatabaseTest::TearDown();

@@ -73,7 +73,7 @@ void BM_ClassifierListAndReadLeaves(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto space = std::make_unique<TObjectSpace>();
-        space->ConnectionStringSource = [&] { return bench.connection; };
+        space->SetConnection(ReadConnectionString(bench.connection));
         space->UserAccountName = [] { return QStringLiteral("host\\bench"); };
         space->UnitsCatalogue = [] { return QString(); };
         space->ClassifierLibraryFolder = QStringLiteral(CLASSIFIER_FOLDER);

@@ -83,7 +83,7 @@ protected:
     }
     void Connect() {
         space = std::make_unique<TObjectSpace>();
-        space->ConnectionStringSource = [c = db->ConnectionString()] { return c; };
+        space->SetConnection(ReadConnectionString(db->ConnectionString()));
         space->UserAccountName = [] { return QStringLiteral("host\\tester"); };
         space->UnitsCatalogue = [] { return QString::fromUtf8(kEngineUnits); };
         space->ClassifierLibraryFolder = QStringLiteral(CLASSIFIER_FOLDER);

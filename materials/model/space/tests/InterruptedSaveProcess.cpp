@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     if (argc > 3 && qstrcmp(argv[3], "space") == 0) {
         TObjectSpace space;
         const QString connection = QString::fromUtf8(argv[1]);
-        space.ConnectionStringSource = [connection] { return connection; };
+        space.SetConnection(ReadConnectionString(connection));
         space.UserAccountName = [] { return QStringLiteral("host\\closing"); };
         space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };
         if (!space.Connect()) return 3;

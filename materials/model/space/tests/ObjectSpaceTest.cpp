@@ -40,7 +40,7 @@ void ResetCore() {
 
 // An object space over the test's database, with a fixed user and a small units catalogue.
 void Prepare(TObjectSpace& space, const QString& connectionString) {
-    space.ConnectionStringSource = [connectionString] { return connectionString; };
+    space.SetConnection(ReadConnectionString(connectionString));
     space.UserAccountName = [] { return QStringLiteral("host\\tester"); };
     space.UnitsCatalogue = [] { return QString::fromUtf8(kTinyUnits); };
 }
@@ -86,7 +86,7 @@ TEST(SpaceObjectSpaceStartTest, EmptyConnectionStringStartsNothing) {
     TScriptedMessageService boxes;
     TMessageServiceScope scope(boxes);
     TObjectSpace space;
-    space.ConnectionStringSource = [] { return QString(); };
+    space.SetConnection(ReadConnectionString(QString()));
     EXPECT_FALSE(space.Connect());
     EXPECT_FALSE(space.IsActive());
     EXPECT_EQ(GetCoreObject().ErrorCode(), ceConnection);
@@ -102,9 +102,8 @@ TEST(SpaceObjectSpaceStartTest, ConnectionErrorShowsTheStringWithoutItsPassword)
     TMessageServiceScope scope(boxes);
     TObjectSpace space;
     space.ConfigurationToolPath = QStringLiteral("MaterialsCfg.exe");  // not absolute: never started
-    space.ConnectionStringSource = [] {
-        return QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u;Password=secret");
-    };
+    space.SetConnection(
+        ReadConnectionString(QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u;Password=secret")));
     EXPECT_FALSE(space.Connect());
     EXPECT_EQ(GetCoreObject().ErrorCode(), ceConnection);
     ASSERT_EQ(boxes.Shown().size(), 1u);
