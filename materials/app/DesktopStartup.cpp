@@ -219,13 +219,13 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     // catalog objects open by class from every window that shows an object.
     TExtensionRegistry& registry = objectSpace_->Extensions();
     catalogWindows_ = std::make_unique<TCatalogWindows>(registry);
-    // The external classifier's objects and groups.
-    InstallClassifierWindows();
     // Property definitions: their wizard and manager, and the description frame of every object wizard.
     propDefWindows_ = std::make_unique<TPropDefWindows>(registry);
     // Property values: their dialog, frame and windows, and the unit choice of automation clients.
     propValueWindows_ = std::make_unique<TPropValueWindows>(registry);
     windows_ = std::make_unique<TExtensionSet>(registry);
+    // The external classifier's objects and groups.
+    InstallClassifierWindows(*windows_);
     // Codification: the classifier by code.
     InstallCodificationWindows(*windows_);
     // The material modules, which edit property values in the value dialog.

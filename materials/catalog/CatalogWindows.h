@@ -8,8 +8,8 @@
 
 namespace materials {
 
-// Start-up makes one for the program's registry; the extensions leave it with the object, the windows by class
-// stay registered.
+// Start-up makes one for the program's registry; the extensions, the windows by class among them, leave it with the
+// object.
 class TCatalogWindows {
 public:
     explicit TCatalogWindows(TExtensionRegistry& registry);

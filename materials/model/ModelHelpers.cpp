@@ -444,20 +444,14 @@ const char16_t* const kInformWindowRows[] = {
     u"CodificationTable", u"CodificationTemplate", u"CodificationTemplateItem", u"SubObjectInTable",
     u"CompositePart"};
 
-const TObjectWindow* helperWindowOf(const om::Object& object, bool update) {
+// The routine of the object's window; empty when the row has none.
+std::function<bool(om::Object&, bool)> helperWindowOf(const om::Object& object, bool update) {
     const QString row = ObjectWindowRow(object, update);
-    if (row.isEmpty()) return nullptr;
-    const auto& windows = Services().objectWindows;
-    const auto it = windows.find(row);
-    return it == windows.end() || !it->second ? nullptr : &it->second;
+    if (row.isEmpty() || !Services().objectWindow) return {};
+    return Services().objectWindow(object, row);
 }
 
 }  // namespace
-
-void RegisterObjectWindow(const QString& rowClass, TObjectWindow window) {
-    if (window) Services().objectWindows[rowClass] = std::move(window);
-    else Services().objectWindows.erase(rowClass);
-}
 
 QString ObjectWindowRow(const om::Object& object, bool update) {
     if (update) {
@@ -471,15 +465,14 @@ QString ObjectWindowRow(const om::Object& object, bool update) {
 }
 
 bool HasObjectWindow(const om::Object* object, bool update) {
-    return object && helperWindowOf(*object, update) != nullptr;
+    return object && helperWindowOf(*object, update);
 }
 
 bool EditObjectByClass(om::Object* object) {
     if (!object) return false;
-    const TObjectWindow* window = helperWindowOf(*object, true);
-    if (!window) return false;
     // A copy: the window may register or take away windows while it runs.
-    const TObjectWindow open = *window;
+    const auto open = helperWindowOf(*object, true);
+    if (!open) return false;
     const bool changed = open(*object, true);
     // These windows edit in place and report no change to the caller.
     for (const char16_t* cls : {u"TypoSizeValue", u"CodificationObject", u"CompositePart"})
@@ -492,10 +485,8 @@ void InformObjectByClass(om::Object* object) {
                      object->isA(u"CodificationRootObject") || object->isA(u"SubObjectInTable") ||
                      object->isA(u"ClassificationLeaf") || object->isA(u"ClassificationNode")))
         return;
-    const TObjectWindow* window = helperWindowOf(*object, false);
-    if (!window) return;
-    const TObjectWindow open = *window;
-    open(*object, false);
+    const auto open = helperWindowOf(*object, false);
+    if (open) open(*object, false);
 }
 
 // ---- follow-ups ----

@@ -117,10 +117,9 @@ TUserConfig* CurrentUserConfig(om::System& system);
 // ---- windows ----
 // The window of an object is chosen by the first row of a fixed table of classes that the object's class is or
 // derives from (SortamentEx, Material, GOST_Proxy, Sortament, SortamentMember, Context, PropDef, AbsTreeNode, ...);
-// update and inform have tables of their own. Each window's subsystem registers its window under its row.
-using TObjectWindow = std::function<bool(om::Object& object, bool update)>;
-// An empty window takes the row's window away.
-void RegisterObjectWindow(const QString& rowClass, TObjectWindow window);
+// update and inform have tables of their own. Each window's subsystem registers its window under its row in the
+// program's registry of windows (an object window, materials/catalog/core/Extensions.h); the model finds it through
+// ModelServices::objectWindow.
 // The row of the table that the object falls under; empty when none does.
 QString ObjectWindowRow(const om::Object& object, bool update);
 // Whether a window is registered for the object's row (what enables the commands that would open it).

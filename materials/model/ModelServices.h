@@ -44,10 +44,12 @@ struct ModelServices {
     // back, a deleted one saved, the whole system ending) leaves every list before it goes.
     std::map<QString, std::function<void(om::Object&)>> followUpLists;
     std::map<QString, std::function<void(om::Object&)>> followUpForget;
-    // The windows of objects, by the class rows of EditObjectByClass and InformObjectByClass (ModelHelpers.h): each
-    // opens its object in update (true) or inform (false) mode and answers whether the object changed. The subsystem
-    // that owns a window registers it (RegisterObjectWindow); a row without one opens nothing.
-    std::map<QString, std::function<bool(om::Object&, bool update)>> objectWindows;
+    // The window of an object by the class row of EditObjectByClass and InformObjectByClass (ModelHelpers.h) that
+    // the object falls under: the routine of the window the subsystem owning it registered for the row in the
+    // program's registry of windows, which opens the object in update (true) or inform (false) mode and answers
+    // whether it changed; empty when none is registered. Unset: no object has a window.
+    std::function<std::function<bool(om::Object& object, bool update)>(const om::Object& object, const QString& row)>
+        objectWindow;
     // Deleting with a check of links (the administration): a leaf or any object (question, showWindow and askMode
     // as DeleteObjectWithCheck takes them; deleteMode false shows the links only), and a group with everything
     // below it. Each answers whether the object was deleted. Unset: nothing can be deleted this way.

@@ -465,7 +465,6 @@ TEST_P(CompositesWindowTest, TheComponentEditorKeepsItsContentOnOkAndRestoresOnC
     }
     EXPECT_EQ(opened, (std::vector<std::pair<QString, bool>>{{u"Изменение в рецептуре"_qs, true}, {u"Состав"_qs, false}}));
     EXPECT_EQ(stored->format(), u"55 .. 65"_qs) << "viewing changes nothing";
-    RegisterObjectWindow(QStringLiteral("CompositePart"), nullptr);
 }
 
 // The window from the main window's hook: the start material located, the grids filled, screenshots of the window

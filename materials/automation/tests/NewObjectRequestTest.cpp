@@ -42,10 +42,6 @@ protected:
         common = NumberProp(QStringLiteral("RO"));
         Save();
     }
-    void TearDown() override {
-        RegisterObjectWindow(QStringLiteral("Material"), {});
-        AutomationBusFixture::TearDown();
-    }
     int Rows(const QString& sql) {
         QSqlDatabase database = db->Open(QStringLiteral("check"));
         QSqlQuery q(database);
@@ -189,7 +185,8 @@ TEST_P(NewObjectRequestTest, TheEditorDecidesWhetherTheNewObjectStays) {
 
     bool keep = false;
     QString opened;
-    RegisterObjectWindow(QStringLiteral("Material"), [&](om::Object& object, bool update) {
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TObjectWindow>(QStringLiteral("Material"), [&](om::Object& object, bool update) {
         opened = object.get(u"name").toString() + (update ? u" update"_qs : u" inform"_qs);
         return keep;
     });
@@ -287,7 +284,8 @@ TEST_P(NewObjectRequestTest, TooLongTextsAndFailedSavesLeaveNothingBehind) {
 TEST_P(NewObjectRequestTest, ACancelledEditorTakesBackTheDocumentItsTextsAndDescription) {
     QString message;
     bool keep = false;
-    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), [&](om::Object&, bool) { return keep; });
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TObjectWindow>(QStringLiteral("GOST_Proxy"), [&](om::Object&, bool) { return keep; });
     // A new document, cancelled: no document row.
     ASSERT_EQ(New({Text("ClassID", "GOST_Mat"), Key("PartOf", matDocs), Text("Name", "ГОСТ 4543-2016"),
                    {QStringLiteral("ShowDialog"), true}, {QStringLiteral("Client"), 0}},
@@ -319,7 +317,6 @@ TEST_P(NewObjectRequestTest, ACancelledEditorTakesBackTheDocumentItsTextsAndDesc
               0)
         << message.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DESCRIPTION")), 1);
-    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NewObjectRequestTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);

@@ -164,11 +164,10 @@ TEST_P(AutomationServerTest, ObjectDialogOpensTheEditorOrTheViewerOfTheObject) {
     TMaterial* material = Material(QStringLiteral("Сталь 20"), Group(QStringLiteral("Стали")));
     Save();
     std::vector<std::pair<om::Object*, bool>> opened;
-    RegisterObjectWindow(ObjectWindowRow(*material, true), [&](om::Object& object, bool update) {
-        opened.emplace_back(&object, update);
-        return false;
-    });
-    RegisterObjectWindow(ObjectWindowRow(*material, false), [&](om::Object& object, bool update) {
+    // Both tables put a material under one row: its window opens in either mode.
+    ASSERT_EQ(ObjectWindowRow(*material, true), ObjectWindowRow(*material, false));
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TObjectWindow>(ObjectWindowRow(*material, true), [&](om::Object& object, bool update) {
         opened.emplace_back(&object, update);
         return false;
     });
@@ -185,8 +184,6 @@ TEST_P(AutomationServerTest, ObjectDialogOpensTheEditorOrTheViewerOfTheObject) {
     EXPECT_EQ(opened[0], std::make_pair(static_cast<om::Object*>(material), true));
     EXPECT_EQ(opened[1], std::make_pair(static_cast<om::Object*>(material), false));
     EXPECT_EQ(query->Response()->Count(), 0);
-    RegisterObjectWindow(ObjectWindowRow(*material, true), nullptr);
-    RegisterObjectWindow(ObjectWindowRow(*material, false), nullptr);
 }
 
 // A request that raises after its validation filled in a default leaves the own request as the client set it

@@ -1,6 +1,7 @@
 #include "materials/catalog/classifier/ClassifierEditors.h"
 
 #include "materials/catalog/core/ActionBinding.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/classifier/PrototypeSelect.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/CommonDefs.h"
@@ -454,14 +455,14 @@ void TLegacyFiltersLogic::Cancel() {
 
 // ---- registration ----
 
-void InstallClassifierWindows() {
-    RegisterObjectWindow(QStringLiteral("ClassificationLeaf"), [](om::Object& leaf, bool update) {
+void InstallClassifierWindows(TExtensionSet& into) {
+    into.Add<TObjectWindow>(QStringLiteral("ClassificationLeaf"), [](om::Object& leaf, bool update) {
         return RunWithCatalogSpace(leaf, [&](TCatalogSpace& space) {
             ShowClassLeafEditor(space, leaf, update ? 1 : 2);
             return update;
         });
     });
-    RegisterObjectWindow(QStringLiteral("ClassificationNode"), [](om::Object& node, bool update) {
+    into.Add<TObjectWindow>(QStringLiteral("ClassificationNode"), [](om::Object& node, bool update) {
         return RunWithCatalogSpace(node, [&](TCatalogSpace& space) { return ShowClassNodeEditor(space, node, update ? 1 : 2); });
     });
 }

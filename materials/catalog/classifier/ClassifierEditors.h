@@ -9,7 +9,7 @@
 //   ShowClassLeafEditor(space, leaf, 1);                // 0 add, 1 change, 2 information; the caller saves
 //   ShowClassNodeEditor(space, node, 1);                // true when confirmed
 //   ExecuteLegacyFilters(space);                        // true when applied with a change
-// InstallClassifierWindows() registers the leaf and group windows for their classes (EditObjectByClass).
+// InstallClassifierWindows(set) registers the leaf and group windows for their classes (EditObjectByClass).
 
 #include "materials/catalog/core/CatalogSpace.h"
 
@@ -23,6 +23,8 @@
 class QAction;
 
 namespace materials {
+
+class TExtensionSet;
 
 // ---- value editor ----
 
@@ -262,6 +264,6 @@ private:
 bool ExecuteLegacyFilters(TCatalogSpace& space);
 
 // Registers the leaf and group windows for ClassificationLeaf and ClassificationNode.
-void InstallClassifierWindows();
+void InstallClassifierWindows(TExtensionSet& into);
 
 }  // namespace materials

@@ -1,5 +1,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 
+#include "materials/catalog/core/Extensions.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 
@@ -59,17 +61,33 @@ std::vector<std::function<void(TCatalogSpace&)>>& EndHandlers() {
 }
 }  // namespace
 
+std::shared_ptr<TExtensionRegistry> TCatalogSpace::ExtensionsOf(const om::System& system) {
+    // The object space's registry outlives the spaces over its system: held without being owned.
+    if (TObjectSpace* objectSpace = GetObjectSpace(&system); objectSpace && objectSpace->GetSystem() == &system)
+        return std::shared_ptr<TExtensionRegistry>(std::shared_ptr<void>(), &objectSpace->Extensions());
+    if (TCatalogSpace* first = FindCatalogSpace(system)) return first->extensions_;
+    return nullptr;
+}
+
+namespace {
+// The model opens the window of an object by its class row through the window registered for the row.
+std::function<bool(om::Object&, bool)> RegisteredObjectWindow(const om::Object& object, const QString& row) {
+    const std::shared_ptr<TExtensionRegistry> registry = TCatalogSpace::ExtensionsOf(object.objectSystem());
+    const TObjectWindow* window = registry ? registry->Find<TObjectWindow>(row) : nullptr;
+    return window ? window->Routine() : nullptr;
+}
+// From the start of every program that has catalog windows (the automation server opens object windows without one
+// of its own), and again with every catalog space, should something have reset the model's services meanwhile.
+[[maybe_unused]] const bool kObjectWindowsFound = (Services().objectWindow = RegisteredObjectWindow, true);
+}  // namespace
+
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     : system_(&system), model_(system, base), interpreter_(model_),
       deletions_(std::make_unique<TDeletionWatch>(system)) {
-    // The object space's registry outlives the spaces over its system: held without being owned.
-    if (TObjectSpace* objectSpace = GetObjectSpace(&system); objectSpace && objectSpace->GetSystem() == &system)
-        extensions_ = std::shared_ptr<TExtensionRegistry>(std::shared_ptr<void>(), &objectSpace->Extensions());
-    else if (TCatalogSpace* first = FindCatalogSpace(system))
-        extensions_ = first->extensions_;
-    else
-        extensions_ = std::make_shared<TExtensionRegistry>();
+    extensions_ = ExtensionsOf(system);
+    if (!extensions_) extensions_ = std::make_shared<TExtensionRegistry>();
     CatalogSpaces().push_back(this);
+    Services().objectWindow = RegisteredObjectWindow;
 }
 
 void TCatalogSpace::AddEndHandler(std::function<void(TCatalogSpace&)> handler) { EndHandlers().push_back(std::move(handler)); }

@@ -109,6 +109,8 @@ public:
     TCatalogWindowModel& Model() { return model_; }
     // The windows other subsystems registered for the catalog's windows.
     TExtensionRegistry& Extensions() const { return *extensions_; }
+    // The registry over a system by the rule above; none when neither an object space nor a catalog space holds it.
+    static std::shared_ptr<TExtensionRegistry> ExtensionsOf(const om::System& system);
     // The objects of a list member, read through the model (link objects of stored objects included).
     std::vector<om::Object*> ListOf(om::Object* object, QStringView member);
 

@@ -13,10 +13,11 @@
 //   for (IWindowOpener* opener : space.Extensions().All<IWindowOpener>()) ...   // the main window's menus
 //   if (IWindowOpener* codifier = space.Extensions().Find<IWindowOpener>(u"codifier")) codifier->Open(request);
 //
-// The kinds: IWindowOpener (a window a command opens: id, caption, menu place, how it opens), IObjectPicker (a
-// window that chooses or makes an object), IPropertyPanelProvider (property values: the panel's frame, the value
-// dialog, the set editor of the search), IWizardPageProvider (a page of the object wizards), IFieldDefEditor (the
-// field editor of designation patterns), IValueInput (a text asked of the user with a check).
+// The kinds: IWindowOpener (a window a command opens: id, caption, menu place, how it opens), TObjectWindow (the
+// window of an object by its class), IObjectPicker (a window that chooses or makes an object),
+// IPropertyPanelProvider (property values: the panel's frame, the value dialog, the set editor of the search),
+// IWizardPageProvider (a page of the object wizards), IFieldDefEditor (the field editor of designation patterns),
+// IValueInput (a text asked of the user with a check).
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/space/ExtensionRegistry.h"
@@ -107,6 +108,25 @@ public:
     // Opens the window (modal ones return when it closes); what the answer means is the opener's: accepted,
     // changed, opened.
     virtual bool Open(TOpenRequest& request) = 0;
+};
+
+// ---- windows of objects, by class ----
+
+// The window that opens an object of a class in update or inform mode (EditObjectByClass, InformObjectByClass,
+// HasObjectWindow of the model, which choose the row an object falls under): its id is the row's class
+// ("Material", "AbsTreeNode", ...), one window a row. The routine answers whether the object changed. A concrete
+// kind, not an interface: the model runs a copy of the routine, so a window that takes windows away while it runs
+// does not take itself away under its own feet.
+class TObjectWindow final : public IExtension {
+public:
+    using TRoutine = std::function<bool(om::Object& object, bool update)>;
+    TObjectWindow(QString rowClass, TRoutine open) : row_(std::move(rowClass)), open_(std::move(open)) {}
+    QString Id() const override { return row_; }
+    const TRoutine& Routine() const { return open_; }
+
+private:
+    QString row_;
+    TRoutine open_;
 };
 
 // ---- windows that choose an object ----

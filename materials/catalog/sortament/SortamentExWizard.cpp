@@ -1,5 +1,6 @@
 #include "materials/catalog/sortament/SortamentExWizard.h"
 
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/LinkedObjectsFrames.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/forms/SummaryPage.h"
@@ -590,8 +591,8 @@ bool ExecuteSortamentExWizard(TCatalogSpace& space, int editMode, om::Object* in
     return wizard.Execute() != nullptr && editMode == 1;
 }
 
-void InstallSortamentExWizard() {
-    RegisterObjectWindow(QStringLiteral("SortamentEx"), [](om::Object& instance, bool update) {
+void InstallSortamentExWizard(TExtensionSet& into) {
+    into.Add<TObjectWindow>(QStringLiteral("SortamentEx"), [](om::Object& instance, bool update) {
         return RunWithCatalogSpace(instance, [&](TCatalogSpace& space) {
             return ExecuteSortamentExWizard(space, update ? 1 : 2, &instance, nullptr);
         });

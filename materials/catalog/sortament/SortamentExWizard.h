@@ -27,6 +27,7 @@ class QTextEdit;
 
 namespace materials {
 
+class TExtensionSet;
 class TframeSummary;
 class TfrmSortamentExViewer;
 class TlxDesignationPattern;
@@ -164,6 +165,6 @@ om::Object* ExecuteNewSortamentExWizard(TCatalogSpace& space, om::Object* sortam
 bool ExecuteSortamentExWizard(TCatalogSpace& space, int editMode, om::Object* instance, om::Object* propDef);
 
 // The instance's window (update and inform) and the instance wizard of the select wizards.
-void InstallSortamentExWizard();
+void InstallSortamentExWizard(TExtensionSet& into);
 
 }  // namespace materials

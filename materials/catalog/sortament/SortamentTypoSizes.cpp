@@ -1107,7 +1107,7 @@ void InstallTypoSizeWindows(TExtensionSet& into) {
         return true;
     });
     // A typo-size opens the window of its sortament; the window edits in place and reports no change.
-    RegisterObjectWindow(QStringLiteral("TypoSizeValue"), [](om::Object& typoSize, bool) {
+    into.Add<TObjectWindow>(QStringLiteral("TypoSizeValue"), [](om::Object& typoSize, bool) {
         return RunWithCatalogSpace(typoSize, [&](TCatalogSpace& space) {
             ExecuteSortamentTypoSizes(space, LinkOf(&typoSize, u"sortament"), &typoSize);
             return false;

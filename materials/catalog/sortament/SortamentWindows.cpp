@@ -11,14 +11,14 @@ namespace materials {
 
 void InstallSortamentWindows(TExtensionSet& into) {
     InstallTypoSizeWindows(into);
-    InstallSortamentExWizard();
-    RegisterObjectWindow(QStringLiteral("Sortament"), [](om::Object& sortament, bool update) {
+    InstallSortamentExWizard(into);
+    into.Add<TObjectWindow>(QStringLiteral("Sortament"), [](om::Object& sortament, bool update) {
         return RunWithCatalogSpace(sortament, [&](TCatalogSpace& space) {
             return ExecuteSortamentWizard(space, update ? 1 : 2, &sortament, LinkOf(&sortament, u"partOf")) != nullptr;
         });
     });
     RegisterLeafWizard(into, QStringLiteral("Sortament"), ExecuteSortamentLeafWizard);
-    RegisterObjectWindow(QStringLiteral("SortamentMember"), [](om::Object& member, bool update) {
+    into.Add<TObjectWindow>(QStringLiteral("SortamentMember"), [](om::Object& member, bool update) {
         return RunWithCatalogSpace(member, [&](TCatalogSpace& space) {
             return ExecuteSortamentMemberWizard(space, update ? 1 : 2, &member, false, LinkOf(&member, u"partOf")) !=
                    nullptr;

@@ -23,7 +23,7 @@ protected:
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
         saved = Services();
-        InstallClassifierWindows();
+        InstallClassifierWindows(windows);
         om::Object* config = system->create(u"UserConfig");
         config->set(u"isCurrent", true);
         dispatcher = system->create(u"ClassificationDispatcher");
@@ -61,8 +61,6 @@ protected:
     ~ClassifierMainWindowTest() override {
         logic.reset();
         Services() = saved;
-        RegisterObjectWindow(QStringLiteral("ClassificationLeaf"), {});
-        RegisterObjectWindow(QStringLiteral("ClassificationNode"), {});
     }
     void SelectLeaf(om::Object* object) {
         logic->SetActiveTab(mtLegacy);
@@ -73,6 +71,7 @@ protected:
     QAction* Action(const char* name) { return logic->Action(QString::fromLatin1(name)); }
 
     TUndoManager undo{QStringLiteral("CustomDummy")};
+    TExtensionSet windows{space->Extensions()};
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
     ModelServices saved;

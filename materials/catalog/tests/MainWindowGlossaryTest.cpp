@@ -20,14 +20,9 @@ TEST_F(GlossaryTest, TheMainWindowOffersTheCommandForDocumentsWhileTheResolverAn
     om::Object* material = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"),
                                 Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали")));
     // Information opens where a window is registered; the command follows it.
-    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), [](om::Object&, bool) { return false; });
-    RegisterObjectWindow(QStringLiteral("Material"), [](om::Object&, bool) { return false; });
-    struct Unregister {
-        ~Unregister() {
-            RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
-            RegisterObjectWindow(QStringLiteral("Material"), {});
-        }
-    } unregister;
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TObjectWindow>(QStringLiteral("GOST_Proxy"), [](om::Object&, bool) { return false; });
+    windows.Add<TObjectWindow>(QStringLiteral("Material"), [](om::Object&, bool) { return false; });
     const auto pelvarAfterSelecting = [&](int tab, om::Object* object) {
         TMainWindowLogic logic(*space);
         logic.SetActiveTab(tab);

@@ -199,14 +199,14 @@ TEST_F(CatalogMainWindowLogicTest, AnalogsAreOfferedWithTheInformationOfAnObject
     SelectInTree(mtMaterial, st20);
     EXPECT_FALSE(inform->isEnabled());
     EXPECT_FALSE(analogs->isEnabled());
-    RegisterObjectWindow(QStringLiteral("Material"), [](om::Object&, bool) { return false; });
+    TExtensionSet windows(space->Extensions());
+    windows.Add<TObjectWindow>(QStringLiteral("Material"), [](om::Object&, bool) { return false; });
     SelectInTree(mtMaterial, st45);
     EXPECT_TRUE(inform->isEnabled());
     EXPECT_FALSE(analogs->isEnabled());  // no values
     SelectInTree(mtMaterial, st20);
     EXPECT_TRUE(inform->isEnabled());
     EXPECT_TRUE(analogs->isEnabled());
-    RegisterObjectWindow(QStringLiteral("Material"), {});
 }
 
 TEST_F(CatalogMainWindowLogicTest, RefusedWriteProbeKeepsReadMode) {
@@ -458,18 +458,20 @@ TEST_F(CatalogMainWindowLogicTest, ObjectWindowsOpenOnlyOnceTheirSubsystemInstal
     SelectInTree(mtMaterial, st20);
     EXPECT_FALSE(logic->Action(QStringLiteral("ActionInform"))->isEnabled());
     std::vector<std::pair<om::Object*, bool>> opened;
-    RegisterObjectWindow(QStringLiteral("Material"), [&](om::Object& o, bool update) {
-        opened.emplace_back(&o, update);
-        if (update) o.set(u"name", QStringLiteral("Сталь 20А"));
-        return update;
-    });
-    logic->UpdateActionStates();
-    ASSERT_TRUE(logic->Action(QStringLiteral("ActionInform"))->isEnabled());
-    logic->Action(QStringLiteral("ActionInform"))->trigger();
-    logic->SetEditMode(true);
-    ASSERT_TRUE(logic->Action(QStringLiteral("ActionUpdate"))->isEnabled());
-    logic->Action(QStringLiteral("ActionUpdate"))->trigger();
-    RegisterObjectWindow(QStringLiteral("Material"), {});
+    {
+        TExtensionSet windows(space->Extensions());
+        windows.Add<TObjectWindow>(QStringLiteral("Material"), [&](om::Object& o, bool update) {
+            opened.emplace_back(&o, update);
+            if (update) o.set(u"name", QStringLiteral("Сталь 20А"));
+            return update;
+        });
+        logic->UpdateActionStates();
+        ASSERT_TRUE(logic->Action(QStringLiteral("ActionInform"))->isEnabled());
+        logic->Action(QStringLiteral("ActionInform"))->trigger();
+        logic->SetEditMode(true);
+        ASSERT_TRUE(logic->Action(QStringLiteral("ActionUpdate"))->isEnabled());
+        logic->Action(QStringLiteral("ActionUpdate"))->trigger();
+    }
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], std::make_pair(st20, false));
     EXPECT_EQ(opened[1], std::make_pair(st20, true));

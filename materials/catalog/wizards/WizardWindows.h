@@ -7,7 +7,7 @@
 
 namespace materials {
 
-// The extensions go into `into` and leave the registry with it; the windows by class stay registered.
+// The extensions, the windows by class among them, go into `into` and leave the registry with it.
 void InstallWizardWindows(TExtensionSet& into);
 
 }  // namespace materials

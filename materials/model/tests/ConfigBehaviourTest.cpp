@@ -2,6 +2,7 @@
 #include "materials/model/tests/ModelTestFixture.h"
 
 #include <functional>
+#include <utility>
 
 using namespace materials;
 using materials::testing::ModelBehaviourFixture;
@@ -268,12 +269,18 @@ TEST_F(ModelConfigTest, PairAssembliesAreFoundOrMadeAndTheirValuesCollected) {
 
 TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
     QStringList opened;
-    const TObjectWindow window = [&](om::Object& o, bool update) {
-        opened << o.classInfo().name + QChar(update ? u'+' : u'-');
-        return true;
-    };
-    for (const char* row : {"Material", "TypoSizeValue", "PropValue", "AbsTreeNode"})
-        RegisterObjectWindow(QString::fromLatin1(row), window);
+    // The registry of windows stands above the model: here the rows with a window answer one of their own.
+    const QStringList rows{QStringLiteral("Material"), QStringLiteral("TypoSizeValue"), QStringLiteral("PropValue"),
+                           QStringLiteral("AbsTreeNode")};
+    const auto previous = std::exchange(
+        Services().objectWindow,
+        [&](const om::Object&, const QString& row) -> std::function<bool(om::Object&, bool)> {
+            if (!rows.contains(row)) return {};
+            return [&](om::Object& o, bool update) {
+                opened << o.classInfo().name + QChar(update ? u'+' : u'-');
+                return true;
+            };
+        });
     EXPECT_TRUE(make<TMaterial>()->RunUpdate());
     EXPECT_FALSE(make<TTypoSizeValue>()->RunUpdate());
     EXPECT_FALSE(make<TPropValue>()->RunUpdate());
@@ -285,11 +292,13 @@ TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
     EXPECT_TRUE(HasObjectWindow(make<TGostGroup>(), false));
     EXPECT_FALSE(HasObjectWindow(make<TSortament>(), true));
     EXPECT_FALSE(HasObjectWindow(make<TTypoSizeValue>(), false));  // no information window by the table
-    for (const char* row : {"Material", "TypoSizeValue", "PropValue", "AbsTreeNode"})
-        RegisterObjectWindow(QString::fromLatin1(row), {});
     EXPECT_EQ(opened, QStringList({QStringLiteral("Material+"), QStringLiteral("TypoSizeValue+"),
                                    QStringLiteral("PropValue-"), QStringLiteral("SupplierGroup+")}));
-    EXPECT_TRUE(Services().objectWindows.empty());
+    // Without the registry's lookup no object has a window.
+    Services().objectWindow = nullptr;
+    EXPECT_FALSE(HasObjectWindow(make<TMaterial>(), true));
+    EXPECT_FALSE(make<TMaterial>()->RunUpdate());
+    Services().objectWindow = previous;
 }
 
 }  // namespace

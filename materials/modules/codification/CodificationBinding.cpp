@@ -65,14 +65,14 @@ void InstallCodificationWindows(TExtensionSet& into) {
         return ShowValueInputDialog(mode, label, text, allowEmpty, check);
     };
     // The model's update of a codification object is the codifier for its object; its inform, the information.
-    RegisterObjectWindow(QStringLiteral("CodificationObject"), [](om::Object& coded, bool update) {
+    into.Add<TObjectWindow>(QStringLiteral("CodificationObject"), [](om::Object& coded, bool update) {
         return RunWithCatalogSpace(coded, [&](TCatalogSpace& space) {
             if (update) return ExecuteCodifier(space, LinkOf(&coded, u"nativeObject"), QString());
             ShowCodificationObjectInfo(space, &coded, true, QString());
             return false;
         });
     });
-    RegisterObjectWindow(QStringLiteral("CodificationGroup"), [](om::Object& group, bool update) {
+    into.Add<TObjectWindow>(QStringLiteral("CodificationGroup"), [](om::Object& group, bool update) {
         return RunWithCatalogSpace(group, [&](TCatalogSpace& space) {
             return ExecuteCodificationGroupEditor(space, update ? 1 : 2, &group, LinkOf(&group, u"partOf")) != nullptr;
         });
@@ -122,7 +122,7 @@ void InstallCodificationWindows(TExtensionSet& into) {
     setup.TableCodes = [](TCatalogSpace& space, om::Object* table) { ShowCodificationTableCodes(space, table, nullptr, nullptr); };
     setup.TypoSizeCodes = [](TCatalogSpace& space) { ShowTypoSizeCodes(space, nullptr); };
     for (const char16_t* cls : {u"CodificationAttribute", u"CodificationTable", u"CodificationTemplate"})
-        RegisterObjectWindow(QString::fromUtf16(cls), [cls](om::Object& element, bool update) {
+        into.Add<TObjectWindow>(QString::fromUtf16(cls), [cls](om::Object& element, bool update) {
             return RunWithCatalogSpace(element, [&](TCatalogSpace& space) {
                 const int mode = update ? 1 : 2;
                 const QString name = QString::fromUtf16(cls);
@@ -131,7 +131,7 @@ void InstallCodificationWindows(TExtensionSet& into) {
                 return ExecuteCodificationTemplateEditor(space, mode, &element) != nullptr;
             });
         });
-    RegisterObjectWindow(QStringLiteral("CodificationTemplateItem"), [](om::Object& item, bool update) {
+    into.Add<TObjectWindow>(QStringLiteral("CodificationTemplateItem"), [](om::Object& item, bool update) {
         return RunWithCatalogSpace(item, [&](TCatalogSpace& space) {
             return ExecuteCodificationTemplateItemEditor(space, update ? 1 : 2, LinkOf(&item, u"template"), &item) != nullptr;
         });
@@ -145,10 +145,6 @@ void InstallCodificationWindows(TExtensionSet& into) {
 
 void UninstallCodificationWindows() {
     SetupValueInput() = nullptr;
-    RegisterObjectWindow(QStringLiteral("CodificationObject"), nullptr);
-    for (const char* cls : {"CodificationGroup", "CodificationAttribute", "CodificationTable", "CodificationTemplate",
-                            "CodificationTemplateItem"})
-        RegisterObjectWindow(QString::fromLatin1(cls), nullptr);
     SetupWindows() = {};
     CodifierWindows() = {};
     CodeChoiceWindows() = {};

@@ -19,9 +19,9 @@ class TObjectSpace;
 void InstallCodificationServices();
 // The codification windows behind the catalog's commands, as extensions of the catalog's windows: the classifier
 // by code ("codeclassifier") and the codifier ("codifier") of the main window, also the codifier and the code
-// information ("codification.info") of the object wizards; and the windows of codification objects and groups by
-// class and the windows the codifier opens, which UninstallCodificationWindows takes away (the extensions go with
-// the set).
+// information ("codification.info") of the object wizards, and the windows of codification objects and groups by
+// class (all of these go with the set); and the windows the codifier opens, which UninstallCodificationWindows
+// takes away.
 void InstallCodificationWindows(TExtensionSet& into);
 void UninstallCodificationWindows();
 

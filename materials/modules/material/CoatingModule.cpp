@@ -693,7 +693,7 @@ om::Object* ExecuteCoatingWizard(TCatalogSpace& space, int editMode, om::Object*
 }
 
 void InstallCoatingWindows(TExtensionSet& into) {
-    RegisterObjectWindow(QStringLiteral("Coating"), [](om::Object& coating, bool update) {
+    into.Add<TObjectWindow>(QStringLiteral("Coating"), [](om::Object& coating, bool update) {
         return RunWithCatalogSpace(coating, [&](TCatalogSpace& space) {
             return ExecuteCoatingWizard(space, update ? 1 : 2, &coating, true, LinkOf(&coating, u"partOf")) != nullptr && update;
         });

@@ -253,7 +253,7 @@ void InstallModuleWindows(TExtensionSet& into) {
                           return true;
                       });
     // The model's windows of a composite part: the component editor, editing or viewing.
-    RegisterObjectWindow(QStringLiteral("CompositePart"), [](om::Object& object, bool update) {
+    into.Add<TObjectWindow>(QStringLiteral("CompositePart"), [](om::Object& object, bool update) {
         auto* part = ModelCast<TCompositePart>(&object);
         if (!part) return false;
         RunWithCatalogSpace(object, [&](TCatalogSpace& space) {

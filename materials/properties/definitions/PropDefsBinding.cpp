@@ -68,7 +68,7 @@ void ShowManagerOf(TCatalogSpace& space, quint8 domains, bool editable, int help
 }  // namespace
 
 TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(registry) {
-    RegisterObjectWindow(QStringLiteral("PropDef"), [](om::Object& propDef, bool update) {
+    extensions_.Add<TObjectWindow>(QStringLiteral("PropDef"), [](om::Object& propDef, bool update) {
         return RunWithCatalogSpace(propDef, [&](TCatalogSpace& space) {
             return ExecutePropDefWizard(space, update ? 1 : 2, &propDef, false, {}, LinkOf(&propDef, u"partOf")) !=
                    nullptr;
@@ -101,7 +101,7 @@ TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(reg
         return true;
     });
     // A pattern's information: its editor, only viewing.
-    RegisterObjectWindow(QStringLiteral("DesignationPattern"), [](om::Object& object, bool update) {
+    extensions_.Add<TObjectWindow>(QStringLiteral("DesignationPattern"), [](om::Object& object, bool update) {
         auto* shown = ModelCast<TDesignationPattern>(&object);
         if (!shown || update) return false;
         RunWithCatalogSpace(object, [shown](TCatalogSpace& space) {
@@ -132,11 +132,6 @@ TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(reg
         SelectPropDef(request.Space, settings);
         return nullptr;
     });
-}
-
-TPropDefWindows::~TPropDefWindows() {
-    RegisterObjectWindow(QStringLiteral("PropDef"), {});
-    RegisterObjectWindow(QStringLiteral("DesignationPattern"), {});
 }
 
 }  // namespace materials

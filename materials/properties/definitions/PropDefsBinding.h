@@ -15,7 +15,6 @@ namespace materials {
 class TPropDefWindows {
 public:
     explicit TPropDefWindows(TExtensionRegistry& registry);
-    ~TPropDefWindows();
     TPropDefWindows(const TPropDefWindows&) = delete;
     TPropDefWindows& operator=(const TPropDefWindows&) = delete;
 

@@ -110,7 +110,7 @@ TPropValueWindows::TPropValueWindows(TExtensionRegistry& registry) : extensions_
     extensions_.Add<TPropertyPanels>();
     extensions_.Add<TPropertiesPages>();
     // A value's own window: the value dialog, editing or viewing it.
-    RegisterObjectWindow(QStringLiteral("PropValue"), [](om::Object& object, bool update) {
+    extensions_.Add<TObjectWindow>(QStringLiteral("PropValue"), [](om::Object& object, bool update) {
         return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
             auto* value = static_cast<TPropValue*>(&object);
             ExecutePropValueEditor(space, update ? pvmEdit : pvmView, value, LinkOf(value, u"propHavingObject"), nullptr,
@@ -133,7 +133,7 @@ TPropValueWindows::TPropValueWindows(TExtensionRegistry& registry) : extensions_
                                  ShowContextManager(request.Space, request.Editable);
                                  return true;
                              });
-    RegisterObjectWindow(QStringLiteral("Context"), [](om::Object& object, bool update) {
+    extensions_.Add<TObjectWindow>(QStringLiteral("Context"), [](om::Object& object, bool update) {
         return RunWithCatalogSpace(object, [&](TCatalogSpace& space) {
             return ExecuteContextWizard(space, update ? 1 : 2, static_cast<TContext*>(&object), LinkOf(&object, u"partOf"),
                                         false) != nullptr;
@@ -143,11 +143,6 @@ TPropValueWindows::TPropValueWindows(TExtensionRegistry& registry) : extensions_
     extensions_.Add<TPicker>(QStringLiteral("unit"), [](TPickRequest& request) {
         return SelectMeasurementUnit(request.Space, request.Current);
     });
-}
-
-TPropValueWindows::~TPropValueWindows() {
-    RegisterObjectWindow(QStringLiteral("PropValue"), {});
-    RegisterObjectWindow(QStringLiteral("Context"), {});
 }
 
 }  // namespace materials

@@ -14,7 +14,6 @@ namespace materials {
 class TPropValueWindows {
 public:
     explicit TPropValueWindows(TExtensionRegistry& registry);
-    ~TPropValueWindows();
     TPropValueWindows(const TPropValueWindows&) = delete;
     TPropValueWindows& operator=(const TPropValueWindows&) = delete;
 

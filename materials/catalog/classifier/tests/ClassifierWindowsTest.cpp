@@ -3,6 +3,7 @@
 
 #include "materials/catalog/classifier/ClassifierEditors.h"
 #include "materials/catalog/classifier/ClassifierEditorsView.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DecimalSeparator.h"
@@ -54,8 +55,6 @@ protected:
     }
     ~ClassifierWindowsTest() override {
         Services() = saved;
-        RegisterObjectWindow(QStringLiteral("ClassificationLeaf"), {});
-        RegisterObjectWindow(QStringLiteral("ClassificationNode"), {});
     }
     om::Object* Definition(const QString& name, int type, int options = 0, om::Object* unit = nullptr) {
         om::Object* d = system->create(u"ExternalPropDef");
@@ -373,7 +372,8 @@ TEST_F(ClassifierWindowsTest, FiltersWindowAppliesOrRollsBack) {
 }
 
 TEST_F(ClassifierWindowsTest, WindowsOpenByClass) {
-    InstallClassifierWindows();
+    TExtensionSet windows(space->Extensions());
+    InstallClassifierWindows(windows);
     EXPECT_TRUE(HasObjectWindow(leaf, false));
     EXPECT_TRUE(HasObjectWindow(node, true));
     int opened = 0;

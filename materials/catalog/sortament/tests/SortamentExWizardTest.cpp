@@ -107,7 +107,6 @@ protected:
     }
     ~SortamentExWizardTest() override {
         windows.reset();
-        RegisterObjectWindow(QStringLiteral("SortamentEx"), {});
         Services() = saved;
     }
 

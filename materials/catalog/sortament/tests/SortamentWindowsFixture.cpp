@@ -38,10 +38,7 @@ SortamentWindowsTest::SortamentWindowsTest() {
     square = Leaf(QStringLiteral("Shape"), QStringLiteral("Квадрат"), shapes);
 }
 
-SortamentWindowsTest::~SortamentWindowsTest() {
-    for (const char* row : {"AbsTreeNode", "Supplier", "Material", "GOST_Proxy", "GOST", "Sortament", "SortamentMember"})
-        RegisterObjectWindow(QString::fromLatin1(row), {});
-}
+SortamentWindowsTest::~SortamentWindowsTest() = default;
 
 TModalRunner SortamentWindowsTest::Runner() {
     return [this](QDialog& dialog) {

@@ -533,7 +533,6 @@ TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard)
     EXPECT_FALSE(EditObjectByClass(size));
     EXPECT_EQ(focused, TextOf(size, u"itemValue"));
     EXPECT_FALSE(undo.InTransaction());
-    RegisterObjectWindow(QStringLiteral("TypoSizeValue"), {});
 }
 
 // The demo's round bar names its typo-sizes by the inherited designation alone, with the real designation engine: a

@@ -15,13 +15,7 @@ CatalogWizardTest::CatalogWizardTest() {
     Group(QStringLiteral("MaterialGroup"), QStringLiteral("Углеродистые"), steels);
 }
 
-CatalogWizardTest::~CatalogWizardTest() {
-    RegisterObjectWindow(QStringLiteral("AbsTreeNode"), {});
-    RegisterObjectWindow(QStringLiteral("Supplier"), {});
-    RegisterObjectWindow(QStringLiteral("Material"), {});
-    RegisterObjectWindow(QStringLiteral("GOST_Proxy"), {});
-    RegisterObjectWindow(QStringLiteral("GOST"), {});
-}
+CatalogWizardTest::~CatalogWizardTest() = default;
 
 TModalRunner CatalogWizardTest::Runner() {
     return [this](QDialog& dialog) {

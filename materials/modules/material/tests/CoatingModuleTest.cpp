@@ -232,12 +232,14 @@ TEST_P(CoatingModuleTest, AGroupsAssignmentShowsInheritedAndEmptyAssembliesGoOnS
     logic->SetFocusedRow(1);
     EXPECT_TRUE(logic->Action(QStringLiteral("ActionSource"))->isEnabled());
     om::Object* informed = nullptr;
-    RegisterObjectWindow(QStringLiteral("AbsTreeNode"), [&](om::Object& object, bool) {
-        informed = &object;
-        return false;
-    });
-    logic->Action(QStringLiteral("ActionSource"))->trigger();
-    RegisterObjectWindow(QStringLiteral("AbsTreeNode"), {});
+    {
+        TExtensionSet windows(space->Extensions());
+        windows.Add<TObjectWindow>(QStringLiteral("AbsTreeNode"), [&](om::Object& object, bool) {
+            informed = &object;
+            return false;
+        });
+        logic->Action(QStringLiteral("ActionSource"))->trigger();
+    }
     EXPECT_EQ(informed, steels) << "the source of the assignment";
     logic->SetFocusedRow(0);
     EXPECT_FALSE(logic->Action(QStringLiteral("ActionSource"))->isEnabled()) << "a row with nothing assigned";
