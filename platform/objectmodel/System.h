@@ -257,7 +257,6 @@ private:
     quint64 m_nextSerial = 1;
     quint64 m_outsideTold = 0;  // notifications of outside subscribers so far
     std::vector<Invalidation>* m_invalidations = nullptr;  // the stack of the invalidation running, if one is
-    bool m_notifying = false;
 };
 
 }  // namespace om

@@ -45,6 +45,9 @@ public:
     HResult Spare13(bus::Reference& out) override;
     HResult Select(bool modal, QString& location, int clientWindow, bool& result) override;
     HResult GetObjectInfo(const QString& location, QString& classId, QString& objectId) override;
+    // The standard-parts overloads of Connect and Disconnect (slots 27 and 28) stay in view beside these.
+    using INorvexProvider::Connect;
+    using INorvexProvider::Disconnect;
     HResult Connect(const QString& clientName) override;
     HResult Disconnect() override;
     HResult ClientID(int& out) override;

@@ -375,7 +375,7 @@ void TfrmSortamentWizard::SetObjectWizard(std::unique_ptr<TSortamentWizard> wiza
     connect(actionInformMaterial_, &QAction::triggered, this, [w] { w->InformMaterial(); });
     // The cells' buttons: a double click (or Enter) on the document or typo-size cell. Qt reports a double click as an
     // activation too, so only the activation runs the command.
-    auto cellButton = [this, w](const QModelIndex& index) {
+    auto cellButton = [w](const QModelIndex& index) {
         if (!index.isValid()) return;
         om::Object* link = w->Materials().ObjectAt(index.row());
         if (index.column() == smcGostTU) w->EditLinkDocument(link);

@@ -200,7 +200,6 @@ private:
     std::unordered_map<const om::ClassInfo*, std::function<std::vector<om::Object*>()>> extentLoaders_;
     TStatementCache* cache_;
     mutable std::vector<std::unique_ptr<TSavePlan>> savePlans_;  // by class index, made on first use
-    std::vector<PendingLink>* pending_ = nullptr;
     int statements_ = 0;
 };
 

@@ -81,8 +81,7 @@ class TElementWizard : public TMaterialsWizard {
 public:
     TElementWizard(TElementWizardHost& host, const TElementEditorKind& kind, TCatalogSpace& space)
         : TMaterialsWizard(host.wizard, true, QString::fromLatin1(kind.ModelClass), quint8(wpDescription),
-                           QString::fromLatin1(kind.FormClass), space),
-          host_(host) {
+                           QString::fromLatin1(kind.FormClass), space) {
         host.wizard.OnSetup = [this](TlxCustomWizard&) { Show(); };
         host.wizard.OnShow = [this](TlxCustomWizard&) { FocusFirst(); };
         host.wizard.OnApply = [this](TlxCustomWizard&, QVariant& value) {
@@ -111,9 +110,6 @@ public:
     std::function<QString()> Sum;
     std::function<void(om::Object*)> Store;
     QWidget* First = nullptr;
-
-private:
-    TElementWizardHost& host_;
 };
 
 TElementEditorKind kindOf(const char* formClass, const char* modelClass, const char16_t* update, const char16_t* insert,

@@ -28,7 +28,7 @@ const QString kTableCodesSection = QStringLiteral("TfrmCodificationObjectAll");
 }  // namespace
 
 TfrmCodificationObjectAll::TfrmCodificationObjectAll(TCatalogSpace& space, om::Object* table, om::Object* subObject)
-    : logic_(space, table, subObject) {
+    : logic_(table, subObject) {
     setObjectName(QStringLiteral("frmCodificationObjectAll"));
     setWindowTitle(logic_.Caption());
     resize(560, 440);

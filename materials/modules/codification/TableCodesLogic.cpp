@@ -18,8 +18,8 @@ QString CheckAttributeValue(om::Object* attribute, om::Object* item, const QStri
     return {};
 }
 
-TTableCodesLogic::TTableCodesLogic(TCatalogSpace& space, om::Object* table, om::Object* subObject)
-    : space_(space), table_(ModelCast<TCodificationTable>(table)), sub_(subObject) {
+TTableCodesLogic::TTableCodesLogic(om::Object* table, om::Object* subObject)
+    : table_(ModelCast<TCodificationTable>(table)), sub_(subObject) {
     // The sub-object joins the table when it is not in it yet.
     if (sub_) SubObjectEntry(table_, ModelCast<TPropHavingObject>(sub_), true);
 }

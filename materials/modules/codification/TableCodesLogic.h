@@ -15,7 +15,7 @@ class TCodificationCode;
 
 class TTableCodesLogic {
 public:
-    TTableCodesLogic(TCatalogSpace& space, om::Object* table, om::Object* subObject);
+    TTableCodesLogic(om::Object* table, om::Object* subObject);
 
     bool SubObjectPage() const { return sub_ != nullptr; }
     QString Caption() const;
@@ -46,7 +46,6 @@ public:
     std::function<bool(om::Object* element)> Delete;
 
 private:
-    TCatalogSpace& space_;
     TCodificationTable* table_;
     om::Object* sub_;
     bool onlyAssigned_ = false;

@@ -52,7 +52,7 @@ TTreeDescription sortamentChoiceTree() {
 
 }  // namespace
 
-TframeTSVCodes::TframeTSVCodes(TCatalogSpace& space, QWidget* parent) : QWidget(parent), logic_(space), space_(space) {
+TframeTSVCodes::TframeTSVCodes(TCatalogSpace& space, QWidget* parent) : QWidget(parent), space_(space) {
     setObjectName(QStringLiteral("frameTSVCodes"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

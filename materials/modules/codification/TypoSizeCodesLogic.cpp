@@ -8,8 +8,6 @@
 
 namespace materials {
 
-TTypoSizeCodesLogic::TTypoSizeCodesLogic(TCatalogSpace& space) : space_(space) {}
-
 void TTypoSizeCodesLogic::SetCodificationObject(om::Object* codificationObject) {
     codificationObject_ = codificationObject;
     om::Object* size = LinkOf(LinkOf(codificationObject, u"nativeObject"), u"typoSizeValue");

@@ -13,8 +13,6 @@ namespace materials {
 
 class TTypoSizeCodesLogic {
 public:
-    explicit TTypoSizeCodesLogic(TCatalogSpace& space);
-
     // Opened from a coded instance: its sortament, fixed, with its typo-size focused.
     void SetCodificationObject(om::Object* codificationObject);
     bool SortamentFixed() const { return codificationObject_ != nullptr; }
@@ -51,7 +49,6 @@ public:
     std::function<void()> OnChanged;
 
 private:
-    TCatalogSpace& space_;
     om::Object* codificationObject_ = nullptr;
     om::Object* sortament_ = nullptr;
     bool onlyAssigned_ = false;

@@ -63,7 +63,7 @@ TPairPropertiesLogic::TPairPropertiesLogic(TCatalogSpace& space, QObject* parent
         clipboard_.Forget(value);
         std::erase(all_, value);
     });
-    ShowSetup = [this](bool allowEdit) {
+    ShowSetup = [](bool allowEdit) {
         Q_UNUSED(allowEdit);
     };
 }

@@ -227,7 +227,7 @@ TfrmPropValueEditor::TfrmPropValueEditor(TPropValueEditorLogic& logic, int helpC
     setMinimumWidth(415);
     const int help = helpContext == -1 ? kDefaultHelpContext : helpContext;
     auto* layout = new QVBoxLayout(this);
-    const auto buttonEdit = [this](QWidget* panel, const TResourceString& label, QLineEdit*& edit, QToolButton*& button) {
+    const auto buttonEdit = [](QWidget* panel, const TResourceString& label, QLineEdit*& edit, QToolButton*& button) {
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(0, 0, 0, 0);
         auto* caption = new QLabel(Tr(label), panel);

@@ -140,7 +140,7 @@ TEST_F(CodifierTest, ASubObjectsCodesAreCheckedForWidthAndDuplicates) {
     TCodificationAttributeItem* hot = Value(marks, QStringLiteral("Горячекатаная"));
     TCodificationAttributeItem* cold = Value(marks, QStringLiteral("Холоднокатаная"));
     auto* other = ModelCast<TMaterial>(Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), material->partOf()));
-    TTableCodesLogic codes(*space, markTable, material);
+    TTableCodesLogic codes(markTable, material);
     EXPECT_EQ(codes.SetCode(hot, QStringLiteral("0")), QStringLiteral("Недопустимая размерность кода!"));
     EXPECT_EQ(codes.CodeOf(hot), nullptr);
     EXPECT_EQ(codes.SetCode(hot, QStringLiteral("05")), QString());
@@ -150,7 +150,7 @@ TEST_F(CodifierTest, ASubObjectsCodesAreCheckedForWidthAndDuplicates) {
     EXPECT_EQ(SubObjectEntry(markTable, material, false)->CodificationCode().Count(), 2);
     EXPECT_EQ(codes.SetCode(hot, QString()), QStringLiteral("Удаление кода недопустимо!"));
     // Another sub-object may have the same code.
-    TTableCodesLogic otherCodes(*space, markTable, other);
+    TTableCodesLogic otherCodes(markTable, other);
     EXPECT_EQ(otherCodes.SetCode(hot, QStringLiteral("05")), QString());
     // Empty values are not listed on the setup's grid, but a sub-object's page offers every value.
     EXPECT_EQ(codes.Rows().size(), 3u);
@@ -168,7 +168,7 @@ TEST_F(CodifierTest, AttributeValuesMustBeNonEmptyAndDistinct) {
 }
 
 TEST_F(CodifierTest, AClearedCodeWhoseDeletionIsDeclinedComesBackAndTheLastCodeTakesItsEntry) {
-    TTableCodesLogic all(*space, markTable, nullptr);
+    TTableCodesLogic all(markTable, nullptr);
     bool asked = false;
     all.Delete = [&](om::Object*) {
         asked = true;
@@ -205,7 +205,7 @@ TEST_F(CodifierTest, TypoSizeCodesOfACodedInstanceKeepItsSortamentAndReachItsCod
     TSortamentEx* instance = InstanceOf(round, QStringLiteral("10"));
     InstanceOf(round, QStringLiteral("12"));
     TCodificationObject* coded = Coded(instance, rolled);
-    TTypoSizeCodesLogic frame(*space);
+    TTypoSizeCodesLogic frame;
     frame.SetCodificationObject(coded);
     EXPECT_TRUE(frame.SortamentFixed());
     EXPECT_EQ(frame.Sortament(), round);
