@@ -79,8 +79,7 @@ QIcon TDeferredIconsStyle::standardIcon(StandardPixmap standardIcon, const QStyl
     });
 }
 
-void DeferStyleIcons(QApplication& application) {
-    Q_UNUSED(application);
+void DeferStyleIcons() {
     QApplication::setStyle(new TDeferredIconsStyle(QApplication::style()->name()));
 }
 

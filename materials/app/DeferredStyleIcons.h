@@ -7,15 +7,13 @@
 // the picture and the plugins are read at its first draw.
 //
 //   TMaterialsApplication application(argc, argv);
-//   DeferStyleIcons(application);
+//   DeferStyleIcons();
 
 #include <QIcon>
 #include <QProxyStyle>
 
 #include <functional>
 #include <optional>
-
-class QApplication;
 
 namespace materials {
 
@@ -31,7 +29,7 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
-// Gives the application the style it has, its standard icons deferred.
-void DeferStyleIcons(QApplication& application);
+// Gives the application (made before) the style it has, its standard icons deferred.
+void DeferStyleIcons();
 
 }  // namespace materials

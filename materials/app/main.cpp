@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         application = std::make_unique<TMaterialsApplication>(argc, argv);
-        DeferStyleIcons(static_cast<QApplication&>(*application));
+        DeferStyleIcons();
     }
     QCoreApplication::setApplicationVersion(QStringLiteral(MATERIALS_VERSION));
     // A start that opens windows builds the model's types and reads the fonts beside the start itself.

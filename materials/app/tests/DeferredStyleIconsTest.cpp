@@ -71,9 +71,9 @@ TEST(DeferredStyleIcons, AnswersAsTheStyleItDefers) {
 // A menu bar and a tool bar made (each asks for its extension button's picture) load no image format plugin; the
 // picture drawn loads them, as Qt's image reader does for any picture.
 TEST(DeferredStyleIcons, BarsMadeLoadNoImagePlugin) {
-    QApplication& application = AppTestApplication();
+    AppTestApplication();
     ASSERT_FALSE(ImagePluginLoaded());
-    DeferStyleIcons(application);
+    DeferStyleIcons();
     QMenuBar menuBar;
     QToolBar toolBar;
     menuBar.addMenu(QStringLiteral("Файл"));
