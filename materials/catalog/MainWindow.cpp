@@ -127,11 +127,7 @@ void TfrmClient::Initialise() {
     BuildLayout();
     BuildMenus();
     connect(logic_.get(), &TMainWindowLogic::RegisteredWindowsChanged, this, [this] { TakeInRegisteredWindows(); });
-    for (QAction* a : logic_->Actions()) {
-        bool ok = false;
-        const int image = a->property("imageIndex").toInt(&ok);
-        if (ok && image >= 0) a->setIcon(CommonIcon(image));
-    }
+    GiveActionsTheirPictures();
     if (TdmCommonUtils* utils = GetCommonUtils()) {
         images_.Clear();
         for (int i = 0; i < utils->ImageListSearch.Count(); ++i) images_.Add(utils->ImageListSearch.Image(i));
@@ -641,15 +637,20 @@ void TfrmClient::RebuildServiceMenu() {
     FillOrderedMenu(*serviceMenu_, std::move(entries));
 }
 
-void TfrmClient::TakeInRegisteredWindows() {
-    for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmService)) addAction(action);
-    for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmTools)) addAction(action);
-    for (QAction* action : logic_->ShowAtActions()) addAction(action);
+void TfrmClient::GiveActionsTheirPictures() {
+    // An action names its picture in the common image list; one that has a picture keeps it.
     for (QAction* a : logic_->Actions()) {
         bool ok = false;
         const int image = a->property("imageIndex").toInt(&ok);
         if (ok && image >= 0 && a->icon().isNull()) a->setIcon(CommonIcon(image));
     }
+}
+
+void TfrmClient::TakeInRegisteredWindows() {
+    for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmService)) addAction(action);
+    for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmTools)) addAction(action);
+    for (QAction* action : logic_->ShowAtActions()) addAction(action);
+    GiveActionsTheirPictures();
     RebuildServiceMenu();
     RebuildToolsMenu();
     if (editorShowAt_) {

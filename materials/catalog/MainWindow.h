@@ -150,6 +150,8 @@ private:
     void RebuildServiceMenu();
     // The registered windows' commands changed: the menus and the window's shortcuts take them in.
     void TakeInRegisteredWindows();
+    // The actions' pictures from the common image list (those of registered windows as they come).
+    void GiveActionsTheirPictures();
     void ShowHelp();
     void UpdateSearchButtons();
     // The user's measurement bindings (values show in the units the user chose).
