@@ -1002,10 +1002,7 @@ bool ExecuteCategoryFilter(TCatalogSpace& space) {
 }
 
 void InstallAdminCategoryWindows(TExtensionSet& into) {
-    TMenuPlace categories;
-    categories.Menu = mmService;
-    categories.Order = 130;
-    categories.Action = QStringLiteral("ActionAdminCategoryAll");
+    const TMenuPlace categories{.Menu = mmService, .Order = 130, .Action = QStringLiteral("ActionAdminCategoryAll")};
     into.Add<TOpener>(
         QStringLiteral("categories"), QStringLiteral("Категории объектов..."), categories,
         [](TOpenRequest& request) {
@@ -1013,11 +1010,8 @@ void InstallAdminCategoryWindows(TExtensionSet& into) {
             return true;
         },
         oeCategories);
-    TMenuPlace filter;
-    filter.Menu = mmService;
-    filter.Order = 310;
-    filter.Action = QStringLiteral("ActionFilterCategories");
-    filter.Image = 6;
+    const TMenuPlace filter{
+        .Menu = mmService, .Order = 310, .Action = QStringLiteral("ActionFilterCategories"), .Image = 6};
     into.Add<TOpener>(
         QStringLiteral("categories.filter"), QStringLiteral("Фильтр по категориям..."), filter,
         [](TOpenRequest& request) { return ExecuteCategoryFilter(request.Space); }, oeCategories | oeTypoSizes);

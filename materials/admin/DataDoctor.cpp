@@ -429,12 +429,8 @@ bool ShowDataDoctor(TObjectSpace& space) {
 }
 
 void InstallDataDoctor(TExtensionSet& into) {
-    TMenuPlace place;
-    place.Menu = mmService;
-    place.Order = 610;
-    place.Action = QStringLiteral("ActionDataDoctor");
-    place.Image = 59;
-    place.EditModeOnly = true;
+    const TMenuPlace place{
+        .Menu = mmService, .Order = 610, .Action = QStringLiteral("ActionDataDoctor"), .Image = 59, .EditModeOnly = true};
     into.Add<TOpener>(
         QStringLiteral("datadoctor"), QStringLiteral("Проверка данных"), place,
         [](TOpenRequest& request) {

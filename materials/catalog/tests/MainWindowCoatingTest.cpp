@@ -23,11 +23,9 @@ protected:
     // The coatings module as the module registers it, opening through `open`.
     void RegisterCoatings(std::function<bool(TOpenRequest&)> open) {
         windows = std::make_unique<TExtensionSet>(space->Extensions());
-        TMenuPlace place;
-        place.Menu = mmTools;
-        place.Order = 30;
-        place.Action = QStringLiteral("ActionCoating");
-        place.ShowAtAction = QStringLiteral("ActionShowAtToolCoating");
+        const TMenuPlace place{
+            .Menu = mmTools, .Order = 30, .Action = QStringLiteral("ActionCoating"),
+            .ShowAtAction = QStringLiteral("ActionShowAtToolCoating")};
         windows->Add<TOpener>(QStringLiteral("coatings"), QStringLiteral("Покрытия"), place, std::move(open));
     }
     // A selection that nothing ends would wait for good: a safety stop ends it at the deadline of a wait, and the

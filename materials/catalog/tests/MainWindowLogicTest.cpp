@@ -101,11 +101,8 @@ TEST_F(CatalogMainWindowLogicTest, TheDataDoctorOpensInEditModeAndAReportedChang
     EXPECT_EQ(logic->Action(QStringLiteral("ActionDataDoctor")), nullptr) << "no data doctor registered: no command";
     int opened = 0, reloads = 0;
     bool changed = false;
-    TMenuPlace place;
-    place.Menu = mmService;
-    place.Order = 610;
-    place.Action = QStringLiteral("ActionDataDoctor");
-    place.EditModeOnly = true;
+    const TMenuPlace place{
+        .Menu = mmService, .Order = 610, .Action = QStringLiteral("ActionDataDoctor"), .EditModeOnly = true};
     TExtensionSet windows(space->Extensions());
     windows.Add<TOpener>(
         QStringLiteral("datadoctor"), QStringLiteral("Проверка данных"), place,
@@ -141,11 +138,9 @@ TEST_F(CatalogMainWindowLogicTest, TheCompositesCommandsOpenTheirWindowWithAndWi
     EXPECT_EQ(logic->Action(QStringLiteral("ActionShowAtToolComposite")), nullptr);
     EXPECT_FALSE(logic->Action(QStringLiteral("ActionShowAtTool"))->isEnabled());
     std::vector<om::Object*> starts;
-    TMenuPlace place;
-    place.Menu = mmTools;
-    place.Order = 40;
-    place.Action = QStringLiteral("ActionComposites");
-    place.ShowAtAction = QStringLiteral("ActionShowAtToolComposite");
+    const TMenuPlace place{
+        .Menu = mmTools, .Order = 40, .Action = QStringLiteral("ActionComposites"),
+        .ShowAtAction = QStringLiteral("ActionShowAtToolComposite")};
     TExtensionSet windows(space->Extensions());
     windows.Add<TOpener>(QStringLiteral("composites"), QStringLiteral("Композиционные материалы"), place,
                          [&](TOpenRequest& request) {

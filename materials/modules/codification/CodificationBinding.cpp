@@ -33,11 +33,8 @@ void InstallCodificationServices() {
 void InstallCodificationWindows(TExtensionSet& into) {
     // "Классификатор материалов по коду..." of the main window's "Сервис": choosing for a client when the request
     // selects.
-    TMenuPlace classifier;
-    classifier.Menu = mmService;
-    classifier.Order = 30;
-    classifier.Action = QStringLiteral("ActionCodification2");
-    classifier.Image = 98;
+    const TMenuPlace classifier{
+        .Menu = mmService, .Order = 30, .Action = QStringLiteral("ActionCodification2"), .Image = 98};
     into.Add<TOpener>(QStringLiteral("codeclassifier"), QStringLiteral("Классификатор материалов по коду..."),
                       classifier, [](TOpenRequest& request) {
                           request.Chosen =
@@ -46,12 +43,9 @@ void InstallCodificationWindows(TExtensionSet& into) {
                       });
     // The codifier, of the edit mode: at the request's object (none: the codifier alone) with its proposed name;
     // true when a code was assigned.
-    TMenuPlace codifierPlace;
-    codifierPlace.Menu = mmService;
-    codifierPlace.Order = 510;
-    codifierPlace.Action = QStringLiteral("ActionCodificator");
-    codifierPlace.Image = 57;
-    codifierPlace.EditModeOnly = true;
+    const TMenuPlace codifierPlace{
+        .Menu = mmService, .Order = 510, .Action = QStringLiteral("ActionCodificator"), .Image = 57,
+        .EditModeOnly = true};
     into.Add<TOpener>(QStringLiteral("codifier"), QStringLiteral("Кодификатор..."), codifierPlace,
                       [](TOpenRequest& request) { return ExecuteCodifier(request.Space, request.Start, request.Text); });
     // The information of a codification object (the request's object) with the proposed name of its object.

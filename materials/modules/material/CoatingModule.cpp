@@ -698,12 +698,9 @@ void InstallCoatingWindows(TExtensionSet& into) {
             return ExecuteCoatingWizard(space, update ? 1 : 2, &coating, true, LinkOf(&coating, u"partOf")) != nullptr && update;
         });
     });
-    TMenuPlace place;
-    place.Menu = mmTools;
-    place.Order = 30;
-    place.Action = QStringLiteral("ActionCoating");
-    place.ShowAtAction = QStringLiteral("ActionShowAtToolCoating");
-    place.Image = 112;
+    const TMenuPlace place{
+        .Menu = mmTools, .Order = 30, .Action = QStringLiteral("ActionCoating"), .Image = 112,
+        .ShowAtAction = QStringLiteral("ActionShowAtToolCoating")};
     into.Add<TOpener>(QStringLiteral("coatings"), QStringLiteral("Покрытия"), place, [](TOpenRequest& request) {
         if (GetCoatingForm(request.Space)->isVisible()) return false;
         ExecuteCoatingModule(request.Space, request.Start, request.Location, request.Select, request.ShowInCatalog,

@@ -214,13 +214,7 @@ namespace {
 
 // A module's place in the main window: "Инструменты" and "Показать в".
 TMenuPlace moduleMenuPlace(int order, const QString& action, const QString& showAtAction, int image) {
-    TMenuPlace place;
-    place.Menu = mmTools;
-    place.Order = order;
-    place.Action = action;
-    place.ShowAtAction = showAtAction;
-    place.Image = image;
-    return place;
+    return TMenuPlace{.Menu = mmTools, .Order = order, .Action = action, .Image = image, .ShowAtAction = showAtAction};
 }
 
 }  // namespace

@@ -90,11 +90,8 @@ TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(reg
         connected = true;
     }
     // "Свойства..." of the main window's "Сервис": the common, sortament and designation pages.
-    TMenuPlace place;
-    place.Menu = mmService;
-    place.Order = 110;
-    place.Action = QStringLiteral("ActionPropDefManager");
-    place.Image = 17;
+    const TMenuPlace place{
+        .Menu = mmService, .Order = 110, .Action = QStringLiteral("ActionPropDefManager"), .Image = 17};
     extensions_.Add<TOpener>(QStringLiteral("propdefs"), QStringLiteral("Свойства..."), place, [](TOpenRequest& request) {
         ShowManagerOf(request.Space, quint8((1 << pdCommon) | (1 << pdSortament) | (1 << pdDesignation)),
                       request.Editable, 0);

@@ -123,11 +123,8 @@ TPropValueWindows::TPropValueWindows(TExtensionRegistry& registry) : extensions_
         return SelectContext(request.Space, ModelCast<TContext>(request.Current), request.Editable);
     });
     // "Контексты..." of the main window's "Сервис", editable with the window's edit mode.
-    TMenuPlace contexts;
-    contexts.Menu = mmService;
-    contexts.Order = 120;
-    contexts.Action = QStringLiteral("ActionContextManager");
-    contexts.Image = 99;
+    const TMenuPlace contexts{
+        .Menu = mmService, .Order = 120, .Action = QStringLiteral("ActionContextManager"), .Image = 99};
     extensions_.Add<TOpener>(QStringLiteral("contexts"), QStringLiteral("Контексты..."), contexts,
                              [](TOpenRequest& request) {
                                  ShowContextManager(request.Space, request.Editable);
