@@ -56,16 +56,17 @@ enum TMainMenu {
     mmService,  // "Сервис"
 };
 struct TMenuPlace {
+    // Every member says its default, so that a designated initialiser may leave any out (gcc warns otherwise).
     TMainMenu Menu = mmNone;
     int Order = 0;
     // The action's object name and its picture in the common image list (-1: none).
-    QString Action;
+    QString Action{};
     int Image = -1;
     // Shown, and enabled, only in the edit mode.
     bool EditModeOnly = false;
     // A second command under "Показать в" of the editor and tree menus, at the selected material or material
     // group (its name; empty: none).
-    QString ShowAtAction;
+    QString ShowAtAction{};
 };
 
 // What the window the main window (or another window) opens may have to do with it. The fields an opener reads are
