@@ -199,7 +199,6 @@ TEST_P(CodificationRequestsTest, WindowsOpenedOnARequestsOwnCatalogSpaceGoWithIt
         EXPECT_EQ(shown, 2 + run) << "the codifier opened";
         EXPECT_EQ(windows(), 0) << "the codifier went with the space its window ran on";
     }
-    UninstallCodificationWindows();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CodificationRequestsTest, ::testing::ValuesIn(AutomationKinds()), AutomationKindName);

@@ -256,7 +256,8 @@ public:
 // ---- texts asked of the user ----
 
 // A text asked in a dialog: mode 0 a new value, 1 a changed one; the check answers a refusal (empty: accepted).
-// True after OK, with the trimmed text in `text`.
+// True after OK, with the trimmed text in `text`. The settings window's mask commands ask the first one registered
+// and are hidden while none is.
 using TValueCheck = std::function<QString(int mode, const QString& text)>;
 class IValueInput : public IExtension {
 public:
@@ -288,6 +289,21 @@ private:
     int effects_;
     std::function<bool(TOpenRequest&)> open_;
     std::function<bool(const om::Object*)> accepts_;
+};
+
+class TValueInput : public IValueInput {
+public:
+    using TRoutine =
+        std::function<bool(int mode, const QString& label, QString& text, bool allowEmpty, const TValueCheck& check)>;
+    TValueInput(QString id, TRoutine input) : id_(std::move(id)), input_(std::move(input)) {}
+    QString Id() const override { return id_; }
+    bool Input(int mode, const QString& label, QString& text, bool allowEmpty, const TValueCheck& check) override {
+        return input_(mode, label, text, allowEmpty, check);
+    }
+
+private:
+    QString id_;
+    TRoutine input_;
 };
 
 class TPicker : public IObjectPicker {

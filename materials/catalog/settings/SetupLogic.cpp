@@ -1,5 +1,6 @@
 #include "materials/catalog/settings/SetupLogic.h"
 
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/FontManagedPages.h"
 #include "materials/catalog/glossary/PelvarIntegrator.h"
 #include "materials/catalog/sortament/RenameSortamentEx.h"
@@ -44,11 +45,6 @@ constexpr int kStandardSizes[] = {8, 9, 10, 12, 14, 18, 24};
 constexpr int kHiddenFontPages = 2;
 
 }  // namespace
-
-TSetupValueInput& SetupValueInput() {
-    static TSetupValueInput input;
-    return input;
-}
 
 // ---- one external tool ----
 
@@ -235,7 +231,9 @@ std::vector<om::Object*> TSetupLogic::Masks() {
     return LivingOf(space_.EvaluateList(QStringLiteral("parts->orderby(id)"), masksKey_));
 }
 
-bool TSetupLogic::MaskCommandsAvailable() const { return editMode_ && bool(SetupValueInput()); }
+IValueInput* TSetupLogic::ValueInput() const { return space_.Extensions().First<IValueInput>(); }
+
+bool TSetupLogic::MaskCommandsAvailable() const { return editMode_ && ValueInput(); }
 
 om::Object* TSetupLogic::MaskWithText(const QString& text) {
     om::Object* found = FindChildConfigKey(masksKey_, text);
@@ -253,8 +251,8 @@ QString TSetupLogic::ValidateMask(int mode, const QString& text, om::Object* foc
 om::Object* TSetupLogic::InsertMask() {
     if (!MaskCommandsAvailable()) return nullptr;
     QString text;
-    if (!SetupValueInput()(0, SetupText("Маска"), text, true,
-                           [this](int mode, const QString& value) { return ValidateMask(mode, value, nullptr); }))
+    if (!ValueInput()->Input(0, SetupText("Маска"), text, true,
+                             [this](int mode, const QString& value) { return ValidateMask(mode, value, nullptr); }))
         return nullptr;
     om::Object* mask = OpenChildConfigKey(masksKey_, text);
     mask->set(u"data", QStringLiteral("dpmask"));
@@ -264,8 +262,8 @@ om::Object* TSetupLogic::InsertMask() {
 bool TSetupLogic::UpdateMask(om::Object* mask) {
     if (!MaskCommandsAvailable() || !IsLiving(mask)) return false;
     QString text = mask->get(u"id").toString();
-    if (!SetupValueInput()(1, SetupText("Маска"), text, true,
-                           [this, mask](int mode, const QString& value) { return ValidateMask(mode, value, mask); }))
+    if (!ValueInput()->Input(1, SetupText("Маска"), text, true,
+                             [this, mask](int mode, const QString& value) { return ValidateMask(mode, value, mask); }))
         return false;
     mask->set(u"id", text);
     return true;

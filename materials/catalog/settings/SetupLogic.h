@@ -25,18 +25,11 @@ class QFont;
 
 namespace materials {
 
+class IValueInput;
 class TCustomFontManagedPage;
 class TFontManagedPageList;
 class TObjectSpace;
 class TSortamentExDrawing;
-
-// The value input the mask commands use (the codifier's value dialog once it is installed): mode 0 a new value,
-// 1 a changed one; the check answers a refusal (empty: accepted); true after OK with the trimmed text.
-using TSetupValueCheck = std::function<QString(int mode, const QString& text)>;
-using TSetupValueInput =
-    std::function<bool(int mode, const QString& label, QString& text, bool allowEmpty, const TSetupValueCheck& check)>;
-// Unset: the mask commands stay hidden.
-TSetupValueInput& SetupValueInput();
 
 // ---- one external tool ----
 
@@ -112,6 +105,8 @@ public:
     // ---- masks ----
     om::Object* MasksKey() const { return masksKey_; }
     std::vector<om::Object*> Masks();
+    // The mask commands type their texts in the value input of the catalog space's registry (IValueInput); they
+    // are hidden without one, and outside the edit mode.
     bool MaskCommandsAvailable() const;
     // The message the mask dialog shows (empty: accepted): empty, existing on insert, another's on update.
     QString ValidateMask(int mode, const QString& text, om::Object* focused);
@@ -171,6 +166,7 @@ private:
     void LoadStatusDrawing();
     void SaveStatusDrawing();
     om::Object* MaskWithText(const QString& text);
+    IValueInput* ValueInput() const;
 
     TCatalogSpace& space_;
     TObjectSpace* objectSpace_;

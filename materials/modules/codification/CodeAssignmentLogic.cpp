@@ -4,13 +4,9 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/CodificationWindows.h"
 
 namespace materials {
-
-TCodeChoiceWindows& CodeChoiceWindows() {
-    static TCodeChoiceWindows windows;
-    return windows;
-}
 
 // ---- one page ----
 
@@ -133,12 +129,13 @@ bool TCodeAssignmentLogic::Choose(int index) {
     TCodeItemPage& page = *pages_[size_t(index)];
     if (!page.CanChoose()) return false;
     TCodificationCode* chosen = nullptr;
+    const TCodeChoiceWindows windows = CodeChoiceWindows(space_);
     if (!page.Item()->codificationTable()) {
-        if (CodeChoiceWindows().TypoSizeCodes) CodeChoiceWindows().TypoSizeCodes(space_, coded_);
+        if (windows.TypoSizeCodes) windows.TypoSizeCodes(space_, coded_);
         if (auto* size = ModelCast<TTypoSizeValue>(page.SubObject())) chosen = size->codificationCode();
-    } else if (CodeChoiceWindows().TableCodes) {
+    } else if (windows.TableCodes) {
         TCodificationCode* current = page.CurrentCode();
-        chosen = ModelCast<TCodificationCode>(CodeChoiceWindows().TableCodes(
+        chosen = ModelCast<TCodificationCode>(windows.TableCodes(
             space_, page.Item()->codificationTable(), page.SubObject(), current ? current->attributeItem() : nullptr));
     }
     if (!chosen) return false;

@@ -53,13 +53,13 @@ private:
     bool chooseEnabled_ = true;
 };
 
-// The windows the assignment opens for a choice, replaceable by tests: the table codes of a sub-object (the chosen
-// code, none), the typo-size codes of a codification object.
+// The windows the assignment opens for a choice (registered in the catalog space's registry,
+// CodificationWindows.h): the table codes of a sub-object (the chosen code, none), the typo-size codes of a
+// codification object.
 struct TCodeChoiceWindows {
     std::function<om::Object*(TCatalogSpace&, om::Object* table, om::Object* subObject, om::Object* preselect)> TableCodes;
     std::function<void(TCatalogSpace&, om::Object* codificationObject)> TypoSizeCodes;
 };
-TCodeChoiceWindows& CodeChoiceWindows();
 
 class TCodeAssignmentLogic {
 public:

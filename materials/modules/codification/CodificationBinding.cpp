@@ -1,7 +1,6 @@
 #include "materials/modules/codification/CodificationBinding.h"
 
 #include "materials/catalog/core/Extensions.h"
-#include "materials/catalog/settings/SetupLogic.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/catalog/wizards/WizardUtils.h"
@@ -12,6 +11,7 @@
 #include "materials/modules/codification/CodificationDialogs.h"
 #include "materials/modules/codification/CodificationEditors.h"
 #include "materials/modules/codification/CodificationSetup.h"
+#include "materials/modules/codification/CodificationWindows.h"
 #include "materials/modules/codification/CodificationGroupWizard.h"
 #include "materials/modules/codification/Codifier.h"
 #include "materials/modules/codification/TableCodes.h"
@@ -55,9 +55,7 @@ void InstallCodificationWindows(TExtensionSet& into) {
         return true;
     });
     // The settings window's mask commands take their texts through the value input.
-    SetupValueInput() = [](int mode, const QString& label, QString& text, bool allowEmpty, const TSetupValueCheck& check) {
-        return ShowValueInputDialog(mode, label, text, allowEmpty, check);
-    };
+    into.Add<TValueInput>(QStringLiteral("codification.valueinput"), ShowValueInputDialog);
     // The model's update of a codification object is the codifier for its object; its inform, the information.
     into.Add<TObjectWindow>(QStringLiteral("CodificationObject"), [](om::Object& coded, bool update) {
         return RunWithCatalogSpace(coded, [&](TCatalogSpace& space) {
@@ -71,7 +69,9 @@ void InstallCodificationWindows(TExtensionSet& into) {
             return ExecuteCodificationGroupEditor(space, update ? 1 : 2, &group, LinkOf(&group, u"partOf")) != nullptr;
         });
     });
-    TCodifierWindows& codifier = CodifierWindows();
+    // The windows the codifier, its setup and the code assignment open.
+    TCodificationWindows& windows = into.Add<TCodificationWindows>();
+    TCodifierWindows& codifier = windows.Codifier;
     codifier.GroupEditor = [](TCatalogSpace& space, int mode, om::Object* group, om::Object* parent) {
         return ExecuteCodificationGroupEditor(space, mode, group, parent);
     };
@@ -96,7 +96,7 @@ void InstallCodificationWindows(TExtensionSet& into) {
         return ConfirmDependentObjects(objects, each);
     };
     codifier.Setup = [](TCatalogSpace& space) { ShowCodificationSetup(space); };
-    TSetupWindows& setup = SetupWindows();
+    TSetupWindows& setup = windows.Setup;
     setup.Attribute = [](TCatalogSpace& space, int mode, om::Object* attribute) {
         return ExecuteCodificationAttributeEditor(space, mode, attribute);
     };
@@ -130,18 +130,11 @@ void InstallCodificationWindows(TExtensionSet& into) {
             return ExecuteCodificationTemplateItemEditor(space, update ? 1 : 2, LinkOf(&item, u"template"), &item) != nullptr;
         });
     });
-    TCodeChoiceWindows& choice = CodeChoiceWindows();
+    TCodeChoiceWindows& choice = windows.CodeChoice;
     choice.TableCodes = [](TCatalogSpace& space, om::Object* table, om::Object* subObject, om::Object* preselect) {
         return ShowCodificationTableCodes(space, table, subObject, preselect);
     };
     choice.TypoSizeCodes = [](TCatalogSpace& space, om::Object* coded) { ShowTypoSizeCodes(space, coded); };
-}
-
-void UninstallCodificationWindows() {
-    SetupValueInput() = nullptr;
-    SetupWindows() = {};
-    CodifierWindows() = {};
-    CodeChoiceWindows() = {};
 }
 
 TCodificationBinding::TCodificationBinding(TObjectSpace& space)

@@ -19,11 +19,10 @@ class TObjectSpace;
 void InstallCodificationServices();
 // The codification windows behind the catalog's commands, as extensions of the catalog's windows: the classifier
 // by code ("codeclassifier") and the codifier ("codifier") of the main window, also the codifier and the code
-// information ("codification.info") of the object wizards, and the windows of codification objects and groups by
-// class (all of these go with the set); and the windows the codifier opens, which UninstallCodificationWindows
-// takes away.
+// information ("codification.info") of the object wizards, the windows of codification objects and groups by
+// class, the value input of the settings window's mask commands, and the windows the codifier, its setup and the
+// code assignment open (TCodificationWindows); all of these go with the set.
 void InstallCodificationWindows(TExtensionSet& into);
-void UninstallCodificationWindows();
 
 class TCodificationBinding {
 public:

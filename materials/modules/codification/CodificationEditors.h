@@ -3,7 +3,7 @@
 // (TfrmCodificationTemplateEditor, ...AttributeEditor, ...TableEditor, ...TemplateItemEditor), and the value input
 // dialog (TfrmStrInput2) with the attribute value editor (TCodificationAttributeItemEditor).
 
-#include "materials/catalog/core/CatalogSpace.h"
+#include "materials/catalog/core/Extensions.h"
 
 #include <QString>
 
@@ -24,7 +24,6 @@ bool TypoSizeItemAllowed(int mode, om::Object* codeTemplate, om::Object* item);
 
 // The value input: true after OK with the trimmed text. The check is told the caller's mode (0 a new value, 1 a
 // value changed) with the text and answers a refusal (empty: accepted).
-using TValueCheck = std::function<QString(int mode, const QString& text)>;
 bool ShowValueInputDialog(int mode, const QString& labelText, QString& text, bool allowEmpty, const TValueCheck& check);
 // A new value of the attribute (insert) or the item changed (update); none when cancelled. The texts go through
 // the value input with the attribute value check.

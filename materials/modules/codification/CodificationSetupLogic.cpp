@@ -7,6 +7,7 @@
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/core/ModuleTools.h"
 #include "materials/modules/codification/CodificationLists.h"
+#include "materials/modules/codification/CodificationWindows.h"
 
 namespace materials {
 
@@ -28,11 +29,6 @@ constexpr TSetupListDef kSetupLists[] = {
 };
 
 }  // namespace
-
-TSetupWindows& SetupWindows() {
-    static TSetupWindows windows;
-    return windows;
-}
 
 TCodificationSetupLogic::TCodificationSetupLogic(TCatalogSpace& space, QObject* parent) : QObject(parent), space_(space) {
     for (size_t i = 0; i < lists_.size(); ++i) {
@@ -69,7 +65,8 @@ TCodificationSetupLogic::TCodificationSetupLogic(TCatalogSpace& space, QObject* 
     BindAction(Make("ActionDeleteTable", QStringLiteral("Удалить таблицу..."), QStringLiteral("Del")), this, [this] { DeleteFocused(slTables); });
     BindAction(Make("ActionInformTable", QStringLiteral("Подробнее о таблице..."), QStringLiteral("F3")), this, [this] { Edit(slTables, 2); });
     BindAction(Make("ActionAllCodes", QStringLiteral("Показать таблицу кодификации..."), QStringLiteral("F2")), this, [this] {
-        if (om::Object* table = Focused(slTables); table && SetupWindows().TableCodes) SetupWindows().TableCodes(space_, table);
+        const TSetupWindows windows = SetupWindows(space_);
+        if (om::Object* table = Focused(slTables); table && windows.TableCodes) windows.TableCodes(space_, table);
     });
     BindAction(Make("ActionNewTemplate", QStringLiteral("Новый шаблон..."), QStringLiteral("Ins")), this, [this] { Edit(slTemplates, 0); });
     BindAction(Make("ActionUpdateTemplate", QStringLiteral("Изменить шаблон..."), QStringLiteral("F4")), this, [this] { Edit(slTemplates, 1); });
@@ -84,10 +81,11 @@ TCodificationSetupLogic::TCodificationSetupLogic(TCatalogSpace& space, QObject* 
     BindAction(Make("ActionTableTemplateItem", QStringLiteral("Показать таблицу кодификации..."), QStringLiteral("F2")), this, [this] {
         om::Object* item = Focused(slTemplateItems);
         if (!item) return;
+        const TSetupWindows windows = SetupWindows(space_);
         if (om::Object* table = LinkOf(item, u"codificationTable")) {
-            if (SetupWindows().TableCodes) SetupWindows().TableCodes(space_, table);
-        } else if (SetupWindows().TypoSizeCodes) {
-            SetupWindows().TypoSizeCodes(space_);
+            if (windows.TableCodes) windows.TableCodes(space_, table);
+        } else if (windows.TypoSizeCodes) {
+            windows.TypoSizeCodes(space_);
         }
     });
     for (int list : {slAttributes, slTables, slTemplates}) ShowExtentList(*lists_[size_t(list)], space_);
@@ -143,7 +141,7 @@ void TCodificationSetupLogic::UpdateActions() {
     const auto enable = [this](const char* name, bool on) { Action(QString::fromLatin1(name))->setEnabled(on); };
     const bool attribute = Focused(slAttributes) != nullptr;
     enable("ActionInformAttribute", attribute);
-    const TSetupWindows& w = SetupWindows();
+    const TSetupWindows w = SetupWindows(space_);
     switch (focusedList_) {
     case slAttributes:
         enable("ActionNewAttribute", bool(w.Attribute));
@@ -218,7 +216,7 @@ void TCodificationSetupLogic::Refresh() {
 }
 
 void TCodificationSetupLogic::Edit(int list, int mode) {
-    const TSetupWindows& w = SetupWindows();
+    const TSetupWindows w = SetupWindows(space_);
     om::Object* focused = mode == 0 ? nullptr : Focused(list);
     if (mode != 0 && !focused) return;
     om::Object* result = nullptr;
@@ -238,8 +236,9 @@ void TCodificationSetupLogic::Edit(int list, int mode) {
 
 void TCodificationSetupLogic::DeleteFocused(int list) {
     om::Object* focused = Focused(list);
-    if (!focused || !SetupWindows().Delete) return;
-    SetupWindows().Delete(space_, focused);
+    const TSetupWindows windows = SetupWindows(space_);
+    if (!focused || !windows.Delete) return;
+    windows.Delete(space_, focused);
     rows_[size_t(list)] = -1;
     Refresh();
 }
@@ -261,8 +260,9 @@ void TCodificationSetupLogic::MoveItem(int delta) {
 
 void TCodificationSetupLogic::NewItem() {
     om::Object* codeTemplate = Focused(slTemplates);
-    if (!codeTemplate || !SetupWindows().TemplateItem) return;
-    auto* item = ModelCast<TCodificationTemplateItem>(SetupWindows().TemplateItem(space_, 0, codeTemplate, nullptr));
+    const TSetupWindows windows = SetupWindows(space_);
+    if (!codeTemplate || !windows.TemplateItem) return;
+    auto* item = ModelCast<TCodificationTemplateItem>(windows.TemplateItem(space_, 0, codeTemplate, nullptr));
     if (!item) return;
     // A new item takes the last position, whatever item was focused.
     item->setNum(ModelCast<TCodificationTemplate>(codeTemplate)->items().Count() - 1);
@@ -274,8 +274,9 @@ void TCodificationSetupLogic::NewItem() {
 void TCodificationSetupLogic::DeleteItem() {
     auto* codeTemplate = ModelCast<TCodificationTemplate>(Focused(slTemplates));
     om::Object* item = Focused(slTemplateItems);
-    if (!codeTemplate || !item || !SetupWindows().Delete) return;
-    if (!SetupWindows().Delete(space_, item)) return;
+    const TSetupWindows windows = SetupWindows(space_);
+    if (!codeTemplate || !item || !windows.Delete) return;
+    if (!windows.Delete(space_, item)) return;
     // The items left are numbered again from 0 in their order.
     qint32 num = 0;
     for (TCodificationTemplateItem* left : OrderedTemplateItems(codeTemplate)) left->setNum(num++);

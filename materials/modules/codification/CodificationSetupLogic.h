@@ -17,7 +17,7 @@ namespace materials {
 // The lists of the setup, in the order of their grids.
 enum TSetupList : int { slAttributes = 0, slAttributeValues, slTables, slTemplates, slTemplateItems };
 
-// The windows the setup opens, replaceable by tests.
+// The windows the setup opens (registered in the catalog space's registry, CodificationWindows.h).
 struct TSetupWindows {
     std::function<om::Object*(TCatalogSpace&, int mode, om::Object* element)> Attribute;
     std::function<om::Object*(TCatalogSpace&, bool update, om::Object* attribute, om::Object* value)> AttributeValue;
@@ -28,7 +28,6 @@ struct TSetupWindows {
     std::function<void(TCatalogSpace&, om::Object* table)> TableCodes;
     std::function<void(TCatalogSpace&)> TypoSizeCodes;
 };
-TSetupWindows& SetupWindows();
 
 class TCodificationSetupLogic : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/modules/codification/Codification.h"
+#include "materials/modules/codification/CodificationWindows.h"
 #include "materials/modules/core/ModuleTools.h"
 
 #include <QEvent>
@@ -135,7 +136,8 @@ bool ExecuteCodifier(TCatalogSpace& space, om::Object* object, const QString& pr
     if (om::Object* coded = LinkOf(object, u"codificationObject")) {
         om::Object* group = LinkOf(coded, u"codificationGroup");
         window->Logic().SetCurrentGroup(group);
-        if (CodifierWindows().AssignCode && CodifierWindows().AssignCode(space, object, group, proposedText)) return true;
+        const TCodifierWindows windows = CodifierWindows(space);
+        if (windows.AssignCode && windows.AssignCode(space, object, group, proposedText)) return true;
     }
     // The window goes if its catalog space ends while it runs: then it answers nothing.
     const QPointer<TfrmCodification> alive(window);

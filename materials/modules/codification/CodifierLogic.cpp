@@ -8,6 +8,7 @@
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/core/ModuleTools.h"
 #include "materials/modules/codification/CodificationLists.h"
+#include "materials/modules/codification/CodificationWindows.h"
 
 #include <set>
 
@@ -23,11 +24,6 @@ QString objectsExpression(bool showIncompletes) {
 }
 
 }  // namespace
-
-TCodifierWindows& CodifierWindows() {
-    static TCodifierWindows windows;
-    return windows;
-}
 
 TCodifierLogic::TCodifierLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent),
@@ -67,8 +63,8 @@ TCodifierLogic::TCodifierLogic(TCatalogSpace& space, QObject* parent)
     BindAction(Make("ActionDisConnectSingleObject", QStringLiteral("Удалить связь с кодификатором")), this,
                [this] { Disconnect(object_); });
     BindAction(Make("ActionInformObject", QStringLiteral("Подробнее..."), QStringLiteral("F3")), this, [this] {
-        if (om::Object* coded = FocusedObject(); coded && CodifierWindows().ShowObjectInfo)
-            CodifierWindows().ShowObjectInfo(space_, coded);
+        const TCodifierWindows windows = CodifierWindows(space_);
+        if (om::Object* coded = FocusedObject(); coded && windows.ShowObjectInfo) windows.ShowObjectInfo(space_, coded);
     });
     BindAction(Make("ActionAllCodes", QStringLiteral("Показать таблицу кодификации..."), QStringLiteral("F2")), this,
                [this] { ShowItemCodes(); });
@@ -90,7 +86,7 @@ TCodifierLogic::TCodifierLogic(TCatalogSpace& space, QObject* parent)
         if (OnCollapse) OnCollapse();
     });
     BindAction(Make("ActionSetup", QStringLiteral("Настройка кодификатора...")), this, [this] {
-        if (CodifierWindows().Setup) CodifierWindows().Setup(space_);
+        if (const TCodifierWindows windows = CodifierWindows(space_); windows.Setup) windows.Setup(space_);
         UpdateActions();
     });
     QAction* toolBar = Make("ActionViewToolBar", QStringLiteral("Панель инструментов"), {}, true);
@@ -225,7 +221,7 @@ void TCodifierLogic::UpdateActions() {
     };
     const bool hasOwnTemplate = LinkOf(group_, u"template") != nullptr;
     const bool objectFocused = FocusedObject() != nullptr;
-    const TCodifierWindows& windows = CodifierWindows();
+    const TCodifierWindows windows = CodifierWindows(space_);
     set("ActionNew", !single, bool(windows.GroupEditor));
     set("ActionUpdate", !single, group && bool(windows.GroupEditor));
     set("ActionInformGroup", true, group && focusedList_ == 0 && bool(windows.GroupEditor));
@@ -254,13 +250,15 @@ void TCodifierLogic::CheckSiblingCodeWidths(om::Object* group) {
                : space_.EvaluateList(QStringLiteral("CodificationGroup.allInstances->select(partOf=nil)"), nullptr);
     std::set<int> widths;
     for (om::Object* sibling : siblings) widths.insert(int(TextOf(sibling, u"code").size()));
-    if (widths.size() > 1 && CodifierWindows().Warn)
-        CodifierWindows().Warn(CodificationText(u"Внимание !\nКоды групп одного уровня должны иметь одинаковую размерность!"));
+    const TCodifierWindows windows = CodifierWindows(space_);
+    if (widths.size() > 1 && windows.Warn)
+        windows.Warn(CodificationText(u"Внимание !\nКоды групп одного уровня должны иметь одинаковую размерность!"));
 }
 
 void TCodifierLogic::NewGroup() {
-    if (!CodifierWindows().GroupEditor) return;
-    om::Object* created = CodifierWindows().GroupEditor(space_, 0, nullptr, group_);
+    const TCodifierWindows windows = CodifierWindows(space_);
+    if (!windows.GroupEditor) return;
+    om::Object* created = windows.GroupEditor(space_, 0, nullptr, group_);
     if (!created) return;
     CheckSiblingCodeWidths(created);
     tree_->ApplyPendingChanges();
@@ -269,8 +267,9 @@ void TCodifierLogic::NewGroup() {
 
 void TCodifierLogic::UpdateGroup(int mode) {
     om::Object* group = group_;
-    if (!group || !CodifierWindows().GroupEditor) return;
-    if (!CodifierWindows().GroupEditor(space_, mode, group, LinkOf(group, u"partOf")) || mode != 1) return;
+    const TCodifierWindows windows = CodifierWindows(space_);
+    if (!group || !windows.GroupEditor) return;
+    if (!windows.GroupEditor(space_, mode, group, LinkOf(group, u"partOf")) || mode != 1) return;
     tree_->ApplyPendingChanges();
     SelectGroup(group);
     CheckSiblingCodeWidths(group);
@@ -278,7 +277,7 @@ void TCodifierLogic::UpdateGroup(int mode) {
 
 void TCodifierLogic::DeleteGroup() {
     cut_ = nullptr;
-    if (group_ && CodifierWindows().Delete) CodifierWindows().Delete(space_, group_);
+    if (const TCodifierWindows windows = CodifierWindows(space_); group_ && windows.Delete) windows.Delete(space_, group_);
     UpdateActions();
 }
 
@@ -299,9 +298,10 @@ void TCodifierLogic::Paste() {
 
 void TCodifierLogic::AssignTemplate() {
     auto* group = ModelCast<TCodificationGroup>(group_);
-    if (!group || !CodifierWindows().SelectTemplate) return;
+    const TCodifierWindows windows = CodifierWindows(space_);
+    if (!group || !windows.SelectTemplate) return;
     confirmed_ = true;
-    om::Object* chosen = CodifierWindows().SelectTemplate(space_, group->template_());
+    om::Object* chosen = windows.SelectTemplate(space_, group->template_());
     if (!chosen || chosen == group->template_()) return;
     if (group->template_()) RemoveTemplate();
     if (!confirmed_) return;
@@ -332,8 +332,8 @@ bool TCodifierLogic::RemoveTemplate() {
             if (om::Object* coded = LinkOf(native, u"codificationObject")) coded->deleteObject();
         };
         bool agreed = true;
-        if (!dependents.empty() && CodifierWindows().ConfirmDependents)
-            agreed = CodifierWindows().ConfirmDependents(dependents, uncode);
+        if (const TCodifierWindows windows = CodifierWindows(space_); !dependents.empty() && windows.ConfirmDependents)
+            agreed = windows.ConfirmDependents(dependents, uncode);
         else
             for (auto it = dependents.rbegin(); it != dependents.rend(); ++it) uncode(*it);
         if (!agreed) {
@@ -363,8 +363,9 @@ bool TCodifierLogic::RemoveTemplate() {
 }
 
 void TCodifierLogic::EditCode(om::Object* native) {
-    if (!native || !group_ || !CodifierWindows().AssignCode) return;
-    const bool coded = CodifierWindows().AssignCode(space_, native, group_, native == object_ ? proposedText_ : QString());
+    const TCodifierWindows windows = CodifierWindows(space_);
+    if (!native || !group_ || !windows.AssignCode) return;
+    const bool coded = windows.AssignCode(space_, native, group_, native == object_ ? proposedText_ : QString());
     objects_.Refresh();
     if (coded && native == object_) {
         result_ = true;
@@ -378,7 +379,7 @@ void TCodifierLogic::Disconnect(om::Object* native) {
     if (!coded) return;
     const QString question = CodificationText(u"Удалить связь объекта \"%s\" с кодификатором?")
                                  .replace(QStringLiteral("%s"), TextOf(native, u"displayValue"));
-    if (CodifierWindows().Ask && !CodifierWindows().Ask(question)) return;
+    if (const TCodifierWindows windows = CodifierWindows(space_); windows.Ask && !windows.Ask(question)) return;
     space_.RunEdit(QStringLiteral("CodificationDisconnect"), [&] { coded->deleteObject(); });
     objects_.Refresh();
     focusedObject_ = -1;
@@ -387,10 +388,11 @@ void TCodifierLogic::Disconnect(om::Object* native) {
 
 void TCodifierLogic::ShowItemCodes() {
     om::Object* item = FocusedItem();
-    if (!item || !CodifierWindows().ShowItemCodes) return;
+    const TCodifierWindows windows = CodifierWindows(space_);
+    if (!item || !windows.ShowItemCodes) return;
     om::Object* coded = FocusedObject();
     if (object_) coded = LinkOf(object_, u"codificationObject");
-    CodifierWindows().ShowItemCodes(space_, item, coded);
+    windows.ShowItemCodes(space_, item, coded);
     objects_.Refresh();
 }
 

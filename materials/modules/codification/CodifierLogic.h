@@ -16,8 +16,9 @@
 
 namespace materials {
 
-// The windows the codifier opens, replaceable by tests: the group wizard, the deletion of a group, the template
-// choice, the code assignment, the codes of a template item, the information of an object, the setup, the questions.
+// The windows the codifier opens (registered in the catalog space's registry, CodificationWindows.h): the group
+// wizard, the deletion of a group, the template choice, the code assignment, the codes of a template item, the
+// information of an object, the setup, the questions.
 struct TCodifierWindows {
     std::function<om::Object*(TCatalogSpace&, int mode, om::Object* group, om::Object* parent)> GroupEditor;
     std::function<bool(TCatalogSpace&, om::Object* element)> Delete;
@@ -34,7 +35,6 @@ struct TCodifierWindows {
     std::function<bool(const std::vector<om::Object*>& objects, const std::function<void(om::Object*)>& each)>
         ConfirmDependents;
 };
-TCodifierWindows& CodifierWindows();
 
 class TCodifierLogic : public QObject {
     Q_OBJECT

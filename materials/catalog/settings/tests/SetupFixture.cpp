@@ -1,5 +1,6 @@
 #include "materials/catalog/settings/tests/SetupFixture.h"
 
+#include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/tests/CatalogFixture.h"
 #include "materials/model/services/UserConfig.h"
 #include "materials/model/space/CoreObject.h"
@@ -28,8 +29,9 @@ void SetupTest::SetUp() {
     ASSERT_TRUE(objectSpace->Connect()) << GetCoreObject().ErrorText().toStdString();
     space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
     space->SetUndoManager(objectSpace->UndoManager());
-    savedInput = SetupValueInput();
-    SetupValueInput() = [this](int mode, const QString& label, QString& text, bool, const TSetupValueCheck& check) {
+    valueInput = std::make_unique<TExtensionSet>(space->Extensions());
+    valueInput->Add<TValueInput>(QStringLiteral("test.input"), [this](int mode, const QString& label, QString& text,
+                                                                      bool, const TValueCheck& check) {
         inputModes.push_back(mode);
         EXPECT_EQ(label, QStringLiteral("Маска"));
         // Each answer is tried as the dialog would: a refusal keeps it open for the next answer.
@@ -45,12 +47,12 @@ void SetupTest::SetUp() {
             }
         }
         return false;
-    };
+    });
 }
 
 void SetupTest::TearDown() {
-    SetupValueInput() = savedInput;
     window.reset();
+    valueInput.reset();
     space.reset();
     objectSpace.reset();
 }

@@ -6,6 +6,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/settings/SetupWindow.h"
 #include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/model/space/ExtensionRegistry.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QString>
@@ -31,7 +32,8 @@ protected:
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
     std::unique_ptr<TfrmSetup> window;
-    TSetupValueInput savedInput;
+    // The value input of the mask commands, registered in the space's registry for the test.
+    std::unique_ptr<TExtensionSet> valueInput;
     std::vector<QString> inputs;
     std::vector<QString> refusals;
     std::vector<int> inputModes;

@@ -45,6 +45,20 @@ TEST_P(SetupTest, ClosingWithoutAMaskChangeAsksNothingAndReturnsFalse) {
     EXPECT_FALSE(RenameSortamentExList().DirectWrite);
 }
 
+// The mask commands type their texts in the value input another subsystem registers: without one they are hidden
+// even in the edit mode, and asking for a new mask makes none.
+TEST_P(SetupTest, WithoutARegisteredValueInputTheMaskCommandsAreHidden) {
+    valueInput.reset();
+    TfrmSetup& setup = Open(true);
+    setup.Pages()->setCurrentWidget(setup.Page(QStringLiteral("tsDP")));
+    EXPECT_TRUE(setup.MaskToolBar()->isHidden());
+    EXPECT_FALSE(setup.Logic().MaskCommandsAvailable());
+    inputs = {QStringLiteral("М1")};
+    EXPECT_EQ(setup.Logic().InsertMask(), nullptr);
+    EXPECT_EQ(setup.MaskList()->count(), 0);
+    EXPECT_TRUE(inputModes.empty());
+}
+
 TEST_P(SetupTest, DeletingAMaskAndAddingAnotherAsksForTheSynchronisationAndYesWritesDirectly) {
     Mask(QStringLiteral("М1"));
     Mask(QStringLiteral("М2"));

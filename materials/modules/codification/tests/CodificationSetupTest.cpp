@@ -7,6 +7,7 @@
 #include "materials/model/services/UndoManager.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/codification/CodificationBinding.h"
+#include "materials/modules/codification/CodificationWindows.h"
 #include "materials/modules/codification/CodificationEditors.h"
 #include "materials/modules/codification/CodificationSetup.h"
 #include "materials/modules/codification/tests/CodificationFixture.h"
@@ -24,6 +25,8 @@ protected:
         space->SetUndoManager(&undo);
         codification = std::make_unique<TExtensionSet>(space->Extensions());
         InstallCodificationWindows(*codification);
+        // The windows the codification's windows open, as registered; tests replace some of them.
+        registered = space->Extensions().First<TCodificationWindows>();
         attribute = Attribute(ctMaterial, QStringLiteral("Марка"));
         a = Table(attribute, QStringLiteral("A"), 2);
         b = Table(attribute, QStringLiteral("B"), 2);
@@ -31,7 +34,6 @@ protected:
         three = Template(QStringLiteral("Три"), {a, b, c}, false);
     }
     ~CodificationSetupTest() override {
-        UninstallCodificationWindows();
         codification.reset();
         space->SetUndoManager(nullptr);
     }
@@ -49,6 +51,7 @@ protected:
 
     TUndoManager undo{QStringLiteral("Dummy")};
     std::unique_ptr<TExtensionSet> codification;
+    TCodificationWindows* registered = nullptr;
     TCodificationAttribute* attribute = nullptr;
     TCodificationTable* a = nullptr;
     TCodificationTable* b = nullptr;
@@ -73,7 +76,7 @@ TEST_F(CodificationSetupTest, TheFirstItemCannotGoUpNorTheLastDownAndAMoveSwapsP
 TEST_F(CodificationSetupTest, DeletingTheMiddleItemRenumbersAndANewItemLandsLast) {
     TCodificationSetupLogic setup(*space);
     const std::vector<TCodificationTemplateItem*> items = OrderedTemplateItems(three);
-    SetupWindows().Delete = [](TCatalogSpace&, om::Object* element) {
+    registered->Setup.Delete = [](TCatalogSpace&, om::Object* element) {
         element->deleteObject();
         return true;
     };
@@ -82,7 +85,7 @@ TEST_F(CodificationSetupTest, DeletingTheMiddleItemRenumbersAndANewItemLandsLast
     EXPECT_EQ(Numbers(), (std::vector<int>{0, 1}));
     // Focused on the first item, the new one still takes the last position.
     Focus(setup, items[0]);
-    SetupWindows().TemplateItem = [this](TCatalogSpace&, int, om::Object* codeTemplate, om::Object*) -> om::Object* {
+    registered->Setup.TemplateItem = [this](TCatalogSpace&, int, om::Object* codeTemplate, om::Object*) -> om::Object* {
         TCodificationTemplateItem* item = ModelCast<TCodificationTemplate>(codeTemplate)->items().AddNew();
         item->setNum(-999);
         return item;
@@ -97,7 +100,7 @@ TEST_F(CodificationSetupTest, ATypoSizeItemLinksTheTypoSizeCodesOfTheTemplatesIn
     TSortamentEx* instance = InstanceOf(SortamentOf(QStringLiteral("Круг"), false), QStringLiteral("10"));
     SetTypoSizeCode(instance->typoSizeValue(), QStringLiteral("21"));
     TCodificationObject* coded = Coded(instance, group);
-    SetupWindows().TemplateItem = [](TCatalogSpace&, int, om::Object* codeTemplate, om::Object*) -> om::Object* {
+    registered->Setup.TemplateItem = [](TCatalogSpace&, int, om::Object* codeTemplate, om::Object*) -> om::Object* {
         return ModelCast<TCodificationTemplate>(codeTemplate)->items().AddNew();
     };
     TCodificationSetupLogic setup(*space);

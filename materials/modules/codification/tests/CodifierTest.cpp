@@ -1,7 +1,7 @@
 // The codifier's windows through their logic: the codifier, the code assignment with its pages, the table codes
 // and the typo-size codes; and their pictures.
 
-#include "materials/catalog/settings/SetupLogic.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
@@ -11,6 +11,7 @@
 #include "materials/modules/codification/CodeClassifier.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/codification/CodificationBinding.h"
+#include "materials/modules/codification/CodificationWindows.h"
 #include "materials/modules/codification/CodificationDialogs.h"
 #include "materials/modules/codification/CodificationGroupWizard.h"
 #include "materials/modules/codification/Codifier.h"
@@ -38,6 +39,8 @@ protected:
         space->SetUndoManager(&undo);
         codification = std::make_unique<TExtensionSet>(space->Extensions());
         InstallCodificationWindows(*codification);
+        // The windows the codification's windows open, as registered; tests replace some of them.
+        registered = space->Extensions().First<TCodificationWindows>();
         markTable = Table(Attribute(ctMaterial, QStringLiteral("Марка")), QStringLiteral("Марки"), 2);
         materials = CodeGroup(QStringLiteral("M1"), QStringLiteral("Марки"), nullptr,
                               Template(QStringLiteral("Марка"), {markTable}, false));
@@ -47,7 +50,6 @@ protected:
     }
     ~CodifierTest() override {
         delete GetCodifierForm(*space);
-        UninstallCodificationWindows();
         codification.reset();
         space->SetUndoManager(nullptr);
     }
@@ -64,6 +66,7 @@ protected:
 
     TUndoManager undo{QStringLiteral("Dummy")};
     std::unique_ptr<TExtensionSet> codification;
+    TCodificationWindows* registered = nullptr;
     TCodificationTable* markTable = nullptr;
     TCodificationGroup* materials = nullptr;
     TCodificationGroup* rolled = nullptr;
@@ -227,7 +230,7 @@ TEST_F(CodifierTest, TypoSizeCodesOfACodedInstanceKeepItsSortamentAndReachItsCod
 TEST_F(CodifierTest, ACatalogSpaceEndingWhileItsWindowRunsCodesNothing) {
     auto own = std::make_unique<TCatalogSpace>(*system);
     own->SetUndoManager(&undo);
-    CodifierWindows().AssignCode = [](TCatalogSpace&, om::Object*, om::Object*, const QString&) { return true; };
+    registered->Codifier.AssignCode = [](TCatalogSpace&, om::Object*, om::Object*, const QString&) { return true; };
     bool coded = false;
     auto runner = Windows({{QStringLiteral("frmCodification"), [&](QDialog& d) {
                                 auto& window = dynamic_cast<TfrmCodification&>(d);
@@ -247,7 +250,7 @@ TEST_F(CodifierTest, ACodedObjectGoesToItsAssignmentAndACancelOpensTheCodifier) 
     Coded(material, materials);
     int assignments = 0;
     bool confirm = true;
-    CodifierWindows().AssignCode = [&](TCatalogSpace&, om::Object*, om::Object*, const QString&) {
+    registered->Codifier.AssignCode = [&](TCatalogSpace&, om::Object*, om::Object*, const QString&) {
         ++assignments;
         return confirm;
     };
@@ -299,7 +302,7 @@ TEST_F(CodifierTest, TheTreeHidesRootsWithoutCodeAndAGroupCannotGoBelowItself) {
 
 TEST_F(CodifierTest, SiblingCodesOfAnotherWidthWarn) {
     QStringList warnings;
-    CodifierWindows().Warn = [&](const QString& text) { warnings << text; };
+    registered->Codifier.Warn = [&](const QString& text) { warnings << text; };
     TCodifierLogic codifier(*space);
     codifier.CheckSiblingCodeWidths(materials);
     EXPECT_TRUE(warnings.isEmpty());
@@ -314,8 +317,8 @@ TEST_F(CodifierTest, RemovingATemplateTheParentAlsoHasKeepsTheCodes) {
                                           materials->template_());
     TCodificationObject* coded = Coded(material, child);
     EXPECT_EQ(coded->fullCode(), QStringLiteral("M10101"));
-    CodifierWindows().ConfirmDependents = [](const std::vector<om::Object*>& objects,
-                                             const std::function<void(om::Object*)>& each) {
+    registered->Codifier.ConfirmDependents = [](const std::vector<om::Object*>& objects,
+                                                   const std::function<void(om::Object*)>& each) {
         for (om::Object* o : objects) each(o);
         return true;
     };
@@ -332,8 +335,8 @@ TEST_F(CodifierTest, DecliningTheDependentsKeepsTheTemplateAndTheCodesAgreeingUn
     TCodificationTemplate* own = materials->template_();
     std::vector<om::Object*> shown;
     bool agree = false;
-    CodifierWindows().ConfirmDependents = [&](const std::vector<om::Object*>& objects,
-                                              const std::function<void(om::Object*)>& each) {
+    registered->Codifier.ConfirmDependents = [&](const std::vector<om::Object*>& objects,
+                                                    const std::function<void(om::Object*)>& each) {
         shown = objects;
         if (agree)
             for (om::Object* o : objects) each(o);
@@ -406,7 +409,8 @@ TEST_F(CodifierTest, TheValueInputTellsItsCheckTheModeAndKeepsTheTextOnARefusal)
 TEST_F(CodifierTest, TheSettingsWindowsMaskCommandsTypeTheirTextsInTheValueDialog) {
     TScriptedMessageService boxes;
     TMessageServiceScope messages(boxes);
-    ASSERT_TRUE(SetupValueInput()) << "the codification windows give the settings window its value input";
+    IValueInput* input = space->Extensions().First<IValueInput>();
+    ASSERT_TRUE(input) << "the codification windows give the settings window its value input";
     int shown = 0;
     auto runner = Windows({{QStringLiteral("frmStrInput2"), [&shown](QDialog& d) {
                                 ++shown;
@@ -420,7 +424,7 @@ TEST_F(CodifierTest, TheSettingsWindowsMaskCommandsTypeTheirTextsInTheValueDialo
                                 return d.result();
                             }}});
     QString text;
-    EXPECT_TRUE(SetupValueInput()(0, QStringLiteral("Маска"), text, true, [](int mode, const QString& value) {
+    EXPECT_TRUE(input->Input(0, QStringLiteral("Маска"), text, true, [](int mode, const QString& value) {
         return mode == 0 && value == u"М1" ? QStringLiteral("Маска с таким наименованием уже присутствует в списке!")
                                             : QString();
     }));
