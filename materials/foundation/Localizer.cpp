@@ -255,15 +255,29 @@ void TCustomLocalizer::LocalizeComponent(QObject* component) const {
     LocalizeObject(component);
 }
 
-void TCustomLocalizer::LocalizeObject(QObject* obj) const {
-    if (!obj) return;
-    const QMetaObject* meta = obj->metaObject();
+const std::vector<int>& TCustomLocalizer::LocalizableProperties(const QMetaObject* meta, const QObject* obj) const {
+    const int rules = Components.Include.Count() + Components.Exclude.Count();
+    if (rules != localizableRules_) {
+        localizableProperties_.clear();
+        localizableRules_ = rules;
+    }
+    auto [found, added] = localizableProperties_.try_emplace(meta);
+    if (!added) return found->second;
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         if (property.metaType().id() != QMetaType::QString || !property.isReadable() || !property.isWritable())
             continue;
+        if (Components.CanLocalizeProperty(QString::fromLatin1(property.name()), obj)) found->second.push_back(i);
+    }
+    return found->second;
+}
+
+void TCustomLocalizer::LocalizeObject(QObject* obj) const {
+    if (!obj) return;
+    const QMetaObject* meta = obj->metaObject();
+    for (const int i : LocalizableProperties(meta, obj)) {
+        const QMetaProperty property = meta->property(i);
         const QString name = QString::fromLatin1(property.name());
-        if (!Components.CanLocalizeProperty(name, obj)) continue;
         const QString value = property.read(obj).toString().trimmed();
         if (value.isEmpty()) continue;
         property.write(obj, Translate(value, GetSection(obj), GetItemName(obj),

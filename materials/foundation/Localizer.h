@@ -166,8 +166,16 @@ public:
     bool HasOption(unsigned bit) const { return (Settings.Options & bit) != 0; }
 
 private:
+    // The indices of the text properties of a class that the rules let through. The rules depend on the
+    // property's name and the object's classes only, so they are asked once a class (a window holds hundreds of
+    // objects of a few dozen classes), and asked again once a rule is added; the rule lists only grow. Used by
+    // the thread of the windows only, like the objects it translates.
+    const std::vector<int>& LocalizableProperties(const QMetaObject* meta, const QObject* obj) const;
+
     QString yesText_;
     QString noText_;
+    mutable std::map<const QMetaObject*, std::vector<int>> localizableProperties_;
+    mutable int localizableRules_ = 0;
 };
 
 // The localizer of the program: only captions and texts are translated; model-bound labels, tool bars,
