@@ -20,6 +20,7 @@
 #include "platform/testing/Servers.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace materials::catalogtest {
 namespace {
@@ -108,6 +109,8 @@ TEST(SharedCatalogLostTest, AServerThatStopsUnderTheListsIsToldOnceAsTheLostConn
     TScriptedMessageService boxes;
     TMessageServiceScope scope{boxes};
     bool ended = false;
+    // The program's end is heard here; the handler it had comes back when the case ends, however it ends.
+    const auto restore = qScopeGuard([previous = GetCoreObject().Terminate] { GetCoreObject().Terminate = previous; });
     GetCoreObject().Terminate = [&ended] { ended = true; };
     {
         TObjectSpace objectSpace;
