@@ -23,7 +23,8 @@ struct Catalog : TAutomationBenchCatalog {
     Catalog() : TAutomationBenchCatalog("materials_automation_bench") {}
 };
 
-// A thousand answers an iteration from a server in this process; `answer` gives one, false when it failed.
+// A thousand answers an iteration from a server in this process; `answer` gives one, with the server's message
+// when it failed (empty when answered).
 template <class Answer> void thousandInProcess(benchmark::State& state, Answer answer) {
     // A catalog of the benchmark's own, gone when it ends: the program's object space is the only one then.
     Catalog c;
@@ -34,8 +35,8 @@ template <class Answer> void thousandInProcess(benchmark::State& state, Answer a
     TMaterialsServer server;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
-            if (!answer(server, c.key)) {
-                state.SkipWithError("the request failed");
+            if (const QString failure = answer(server, c.key); !failure.isEmpty()) {
+                state.SkipWithError(failure.toStdString().c_str());
                 return;
             }
         }
@@ -46,7 +47,7 @@ void BM_GetObjectInProcess(benchmark::State& state) {
     thousandInProcess(state, [](TMaterialsServer& server, const QString& key) {
         outside::bosimple::ObjectPtr object = server.GetObject(QStringLiteral("Material"), key, 3);
         benchmark::DoNotOptimize(bus::FlattenObject(*object));
-        return true;
+        return QString();
     });
 }
 BENCHMARK(BM_GetObjectInProcess)->Unit(benchmark::kMillisecond);
@@ -66,7 +67,7 @@ void executeQueries(benchmark::State& state, const QString& name, bool ofTheMate
         QString message;
         server.ExecuteQuery(query, code, message);
         benchmark::DoNotOptimize(bus::FlattenObjects(*query->Response()->Objects()));
-        return code == 0;
+        return code == 0 ? QString() : QStringLiteral("%1: %2").arg(code).arg(message);
     });
 }
 
