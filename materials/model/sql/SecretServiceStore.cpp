@@ -145,13 +145,31 @@ bool TSecretServiceStore::RemoveSecret(const QString& key) {
     return removed;
 }
 
-bool InstallDesktopSecretStore() {
-    std::shared_ptr<TSecretServiceStore> store = TSecretServiceStore::Connect(QDBusConnection::sessionBus());
-    if (!store) {
-        return false;
+TDesktopSecretStore::TDesktopSecretStore(const QDBusConnection& bus) : bus_(bus) {}
+
+TSecretServiceStore* TDesktopSecretStore::Keyring() {
+    if (!asked_) {
+        asked_ = true;
+        keyring_ = TSecretServiceStore::Connect(bus_);
     }
-    SetSecretStore(std::move(store));
-    return true;
+    return keyring_.get();
 }
+
+bool TDesktopSecretStore::StoreSecret(const QString& key, const QByteArray& secret) {
+    TSecretServiceStore* keyring = Keyring();
+    return keyring && keyring->StoreSecret(key, secret);
+}
+
+std::optional<QByteArray> TDesktopSecretStore::LookupSecret(const QString& key) {
+    TSecretServiceStore* keyring = Keyring();
+    return keyring ? keyring->LookupSecret(key) : std::nullopt;
+}
+
+bool TDesktopSecretStore::RemoveSecret(const QString& key) {
+    TSecretServiceStore* keyring = Keyring();
+    return !keyring || keyring->RemoveSecret(key);
+}
+
+void InstallDesktopSecretStore() { SetSecretStore(std::make_shared<TDesktopSecretStore>(QDBusConnection::sessionBus())); }
 
 }  // namespace materials

@@ -31,8 +31,28 @@ private:
     QDBusObjectPath session_;
 };
 
-// Makes the desktop's keyring the program's secret store when one answers on the session bus; false (and the
-// store left as it was) when none does.
-bool InstallDesktopSecretStore();
+// The desktop's keyring as the program's store, asked for its session when the program first stores, looks up or
+// removes a secret, not when the program starts: a start whose catalog needs no password neither waits for the
+// keyring nor wakes one the bus would start for it. When no keyring answers that first time, every secret is
+// refused, as by a locked keyring, and passwords stay in the owner-only configuration file.
+class TDesktopSecretStore : public TSecretStore {
+public:
+    explicit TDesktopSecretStore(const QDBusConnection& bus);
+
+    bool StoreSecret(const QString& key, const QByteArray& secret) override;
+    std::optional<QByteArray> LookupSecret(const QString& key) override;
+    // True without a keyring: it holds nothing under the key.
+    bool RemoveSecret(const QString& key) override;
+
+private:
+    TSecretServiceStore* Keyring();
+
+    QDBusConnection bus_;
+    bool asked_ = false;
+    std::shared_ptr<TSecretServiceStore> keyring_;
+};
+
+// Makes the desktop's keyring on the session bus the program's secret store (TDesktopSecretStore).
+void InstallDesktopSecretStore();
 
 }  // namespace materials

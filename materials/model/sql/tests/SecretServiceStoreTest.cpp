@@ -66,6 +66,10 @@ public:
         QMutexLocker lock(&mutex_);
         return items_;
     }
+    int Sessions() const {
+        QMutexLocker lock(&mutex_);
+        return sessions_;
+    }
 
     QString introspect(const QString&) const override { return QString(); }
 
@@ -75,6 +79,7 @@ public:
         const QVariantList in = message.arguments();
         QVariantList out;
         if (member == QLatin1String("OpenSession")) {
+            ++sessions_;
             out = {QVariant::fromValue(QDBusVariant(QString())),
                    QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/session/s1")))};
         } else if (member == QLatin1String("SearchItems")) {
@@ -127,6 +132,7 @@ private:
     mutable QMutex mutex_;
     QMap<QString, Item> items_;
     int counter_ = 0;
+    int sessions_ = 0;
 };
 
 // Serves a keyring from a thread of its own, so that the test's blocking calls get their answers. The keyring
@@ -243,6 +249,30 @@ TEST_F(SqlSecretServiceStoreTest, ALockedKeyringRefusesAndThePasswordStaysInTheF
     EXPECT_TRUE(registry.ToXML().contains("Password=162636"));
     EXPECT_EQ(ParseConnectionString(GetConnectionString(registry, QString(), store.get())).Password,
               QStringLiteral("abc"));
+}
+
+// The program's store asks the keyring for its session at the first secret it handles, once, and not before.
+TEST_F(SqlSecretServiceStoreTest, TheDesktopStoreOpensItsSessionAtItsFirstSecret) {
+    StartKeyring();
+    TDesktopSecretStore store(*client_);
+    EXPECT_EQ(thread_->Keyring().Sessions(), 0);
+    ASSERT_TRUE(store.StoreSecret(QStringLiteral("ADOConnection"), "abc"));
+    EXPECT_EQ(store.LookupSecret(QStringLiteral("ADOConnection")), std::optional<QByteArray>("abc"));
+    EXPECT_TRUE(store.RemoveSecret(QStringLiteral("ADOConnection")));
+    EXPECT_TRUE(thread_->Keyring().Items().isEmpty());
+    EXPECT_EQ(thread_->Keyring().Sessions(), 1);
+}
+
+// Without a keyring on the bus the program's store refuses every secret, and the password stays in the file.
+TEST_F(SqlSecretServiceStoreTest, WithoutAKeyringTheDesktopStoreRefusesAndThePasswordStaysInTheFile) {
+    TDesktopSecretStore store(*client_);
+    EXPECT_FALSE(store.StoreSecret(QStringLiteral("ADOConnection"), "abc"));
+    EXPECT_FALSE(store.LookupSecret(QStringLiteral("ADOConnection")).has_value());
+    EXPECT_TRUE(store.RemoveSecret(QStringLiteral("ADOConnection")));
+    TRegistryXML registry;
+    StoreConnectionString(registry, QStringLiteral("Provider=PostgreSQL;Host=h;Password=abc"), &store);
+    EXPECT_TRUE(registry.ToXML().contains("Password=162636"));
+    EXPECT_EQ(ParseConnectionString(GetConnectionString(registry, QString(), &store)).Password, QStringLiteral("abc"));
 }
 
 }  // namespace
