@@ -3,22 +3,21 @@
 namespace materials {
 
 namespace {
-const TCodificationWindows* Registered(const TCatalogSpace& space) { return space.Extensions().First<TCodificationWindows>(); }
+
+// The part of the registered windows; every window of it absent when none are registered.
+template <class TWindows> TWindows Registered(const TCatalogSpace& space, TWindows TCodificationWindows::*part) {
+    const TCodificationWindows* windows = space.Extensions().First<TCodificationWindows>();
+    return windows ? windows->*part : TWindows();
+}
+
 }  // namespace
 
-TCodifierWindows CodifierWindows(const TCatalogSpace& space) {
-    const TCodificationWindows* windows = Registered(space);
-    return windows ? windows->Codifier : TCodifierWindows();
-}
+TCodifierWindows CodifierWindows(const TCatalogSpace& space) { return Registered(space, &TCodificationWindows::Codifier); }
 
-TSetupWindows SetupWindows(const TCatalogSpace& space) {
-    const TCodificationWindows* windows = Registered(space);
-    return windows ? windows->Setup : TSetupWindows();
-}
+TSetupWindows SetupWindows(const TCatalogSpace& space) { return Registered(space, &TCodificationWindows::Setup); }
 
 TCodeChoiceWindows CodeChoiceWindows(const TCatalogSpace& space) {
-    const TCodificationWindows* windows = Registered(space);
-    return windows ? windows->CodeChoice : TCodeChoiceWindows();
+    return Registered(space, &TCodificationWindows::CodeChoice);
 }
 
 }  // namespace materials
