@@ -198,6 +198,29 @@ TEST(PicturesGoodTest, PicturesBeyondAMegapixelNeedTheBytesToHoldThem) {
     }
 }
 
+// The decoder passes over the whole picture for each scan of a JPEG: more than 64 (encoders write about ten) are
+// refused before it runs.
+TEST(PicturesGoodTest, AJpegOfMoreThanSixtyFourScansIsRefused) {
+    EnsureApplication();
+    QImage source(8, 8, QImage::Format_RGB32);
+    source.fill(qRgb(10, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, "jpeg"));
+    const qsizetype scan = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    ASSERT_GT(scan, 0);
+    ASSERT_GT(end, scan);
+    for (const int scans : {64, 65}) {
+        const QByteArray many = bytes.left(scan) + bytes.mid(scan, end - scan).repeated(scans) + bytes.mid(end);
+        QString why;
+        (void)suite::pictures::ReadPicture(many, nullptr, &why);
+        EXPECT_EQ(why == QStringLiteral("The picture is too costly to decode: 65 scans (64 at most)"), scans == 65)
+            << scans << ": " << why.toStdString();
+    }
+}
+
 // A device or a pipe named as a picture file is not read: it may never end, or never answer.
 TEST(PicturesGoodTest, OnlyRegularFilesAreReadAsPictures) {
     EnsureApplication();
