@@ -137,6 +137,12 @@ bool ReadAsItMayBe(const DamagedPicture& damaged, const QImage& read) {
            read.convertToFormat(QImage::Format_RGB32) == damaged.picture.convertToFormat(QImage::Format_RGB32);
 }
 
+QString WriteDamagedPicture(const QString& folder, const DamagedPicture& damaged, const QString& suffix) {
+    const QString path = folder + u'/' + QLatin1String(damaged.name) + suffix;
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(damaged.bytes) == damaged.bytes.size() ? path : QString();
+}
+
 void SoilFreeMemory() {
     std::vector<void*> blocks;
     for (std::size_t size = 16; size <= 4096; size += 16) {

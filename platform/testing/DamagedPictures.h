@@ -39,6 +39,10 @@ std::vector<DamagedPicture> DamagedPictures();
 // picture it must show when it reads one, pixel for pixel.
 bool ReadAsItMayBe(const DamagedPicture& damaged, const QImage& read);
 
+// Writes the damaged picture's bytes into a file of the folder named after it with the suffix (".jpg"...); the
+// file's path, empty when it cannot be written.
+QString WriteDamagedPicture(const QString& folder, const DamagedPicture& damaged, const QString& suffix = QString());
+
 // Leaves the heap's free blocks of the sizes of small pictures filled with a pattern, so that a picture drawn from
 // memory nobody wrote shows it rather than the zeros of fresh pages.
 void SoilFreeMemory();

@@ -153,12 +153,8 @@ TEST(UiNodeImagesTest, DamagedPicturesAreRefusedOrReadAsTheyMayBeQuicklyAndWithL
     QTemporaryDir dir;
     for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
         SCOPED_TRACE(damaged.name);
-        const QString file = dir.filePath(QLatin1String(damaged.name) + QStringLiteral(".jpg"));
-        {
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(damaged.bytes);
-        }
+        const QString file = suite::testing::WriteDamagedPicture(dir.path(), damaged, QStringLiteral(".jpg"));
+        ASSERT_FALSE(file.isEmpty());
         suite::testing::SoilFreeMemory();
         const suite::testing::PeakMemory peak;
         QElapsedTimer clock;

@@ -50,12 +50,8 @@ TEST_F(RasterData, DamagedPicturesAreRefusedFromMemoryFilesAndDecoding) {
     QTemporaryDir folder;
     for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
         SCOPED_TRACE(damaged.name);
-        const QString file = folder.filePath(QString::fromLatin1(damaged.name));
-        {
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(damaged.bytes);
-        }
+        const QString file = suite::testing::WriteDamagedPicture(folder.path(), damaged);
+        ASSERT_FALSE(file.isEmpty());
         suite::testing::SoilFreeMemory();
         const suite::testing::PeakMemory peak;
         QElapsedTimer timer;
