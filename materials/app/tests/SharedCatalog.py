@@ -16,6 +16,9 @@
 #   locked         one user on a SQLite catalog that another writer holds: the client makes M with code C-1; then,
 #                  while an exclusive transaction of its own holds the file, changes M's code and deletes M; once
 #                  the file is free it reads M.
+#   group-gone     two users A and B: A makes a group G; B reads G; A deletes G; B makes a material in G and reads
+#                  G; A makes a group H; B reads H and makes a material M in H; A deletes H, reads H and deletes H
+#                  again.
 #   lost           one user on a catalog whose server the caller stops: the client makes M; twice it says "stop"
 #                  and waits for a line, asks once (M's code changed, then a new material), sees the program end,
 #                  says "start" and waits, and makes a new provider (a fresh program the bus starts); then it
@@ -206,9 +209,32 @@ def lost():
         a.close()
 
 
+def group_gone():
+    a, b = User(users[0], 'A'), User(users[1], 'B')
+    try:
+        a.new_provider()
+        b.new_provider()
+        g = a.create(group_xml('Удаляемая группа'))
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=g, Action='get')
+        a.ask('objectdelete', ClassID='MaterialGroup', ObjectID=g)
+        b.ask('createobjectbyxml', xml=material('Сталь в удалённой группе', g))
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=g, Action='get')
+        h = a.create(group_xml('Пополняемая группа'))
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=h, Action='get')
+        m = b.create(material('Сталь другой программы', h))
+        a.ask('objectdelete', ClassID='MaterialGroup', ObjectID=h)
+        a.ask('properties', ClassID='MaterialGroup', ObjectID=h, Action='get')
+        a.ask('objectdelete', ClassID='MaterialGroup', ObjectID=h)
+        return {'G': g, 'H': h, 'M': m}
+    finally:
+        a.close()
+        b.close()
+
+
 status = 1
 try:
-    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost}[scenario]()
+    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost, 'group-gone': group_gone}[
+        scenario]()
     with open(os.path.join(results, 'steps.json'), 'w') as out:
         json.dump({'keys': keys, 'steps': steps}, out, ensure_ascii=False, indent=1)
     status = 0

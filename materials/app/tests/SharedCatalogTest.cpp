@@ -123,6 +123,55 @@ TEST_P(AppSharedCatalogTest, AChangeOfAnObjectAnotherProgramDeletedFailsAndAnObj
     EXPECT_TRUE(StoredCode(catalog.Connection(), m2).has_value());
 }
 
+// A value of the catalog as SQL reads it (a statement of the test's own); none when there is no such row.
+std::optional<QString> StoredValue(const QString& connection, const QString& sql, const QString& value) {
+    const QString name = QStringLiteral("shared-catalog-value");
+    std::optional<QString> found;
+    {
+        QSqlQuery query(materials::OpenCatalogDatabase(connection, name));
+        query.prepare(sql);
+        query.addBindValue(value);
+        EXPECT_TRUE(query.exec());
+        if (query.next()) found = query.value(0).toString();
+    }
+    materials::CloseCatalogDatabase(name);
+    return found;
+}
+
+// Two programs on one catalog: B read group G, A deleted it; B's material made in G is answered "не существует" (code
+// 2), stored nowhere, and G leaves B's memory. B made a material in group H after A had read H with its contents (none);
+// A's deletion of H is refused (106, saying another program added to it) and H and the material stay; deleted again,
+// H goes with the material A now reads in it.
+TEST_P(AppSharedCatalogTest, AMaterialMadeInADeletedGroupAndADeletionOfAGroupAddedToFailWhole) {
+    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    NewSharedCatalog catalog(GetParam());
+    ASSERT_TRUE(catalog.Available()) << "no PostgreSQL server here (SUITE_PG_* are not set)";
+    const ScenarioRun run = RunScenario(QStringLiteral("group-gone"), catalog.Connection(), {User("a"), User("b")});
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 11) << Describe(run);
+    const QString g = run.keys.value(u"G").toString(), h = run.keys.value(u"H").toString();
+    for (int n : {0, 1, 2, 5, 6, 7, 9, 10}) EXPECT_EQ(run.Step(n).value(u"code").toInt(-1), 0) << n << Describe(run);
+    EXPECT_EQ(run.Step(3).value(u"code").toInt(-1), 2) << Describe(run);
+    EXPECT_EQ(run.Step(3).value(u"message").toString(),
+              QStringLiteral("Объект класса \"MaterialGroup\" с идентификатором \"%1\" не существует").arg(g));
+    EXPECT_TRUE(run.Step(3).value(u"objects").toArray().isEmpty());
+    EXPECT_EQ(run.Step(4).value(u"code").toInt(-1), 2) << "G is no longer in B's memory: " << Describe(run);
+    const QString material = QStringLiteral("SELECT PARTOF FROM MATERIAL WHERE NAME = ?");
+    EXPECT_FALSE(StoredValue(catalog.Connection(), material, QStringLiteral("Сталь в удалённой группе")).has_value())
+        << "the material made in the deleted group is stored nowhere";
+    const QJsonObject refused = run.Step(8);
+    EXPECT_EQ(refused.value(u"code").toInt(-1), 106) << Describe(run);
+    EXPECT_EQ(refused.value(u"message").toString(),
+              u"Невозможно удалить объект.\nУдаление не записано: другая программа добавила данные к объектам:\n"
+              u"Группа материалов \"Пополняемая группа\""_qs)
+        << Describe(run);
+    // Deleted again, the group goes with the material it holds.
+    EXPECT_FALSE(StoredValue(catalog.Connection(), QStringLiteral("SELECT NAME FROM ABSTREENODE WHERE OBJECTID = ?"), h)
+                     .has_value());
+    EXPECT_FALSE(StoredValue(catalog.Connection(), material, QStringLiteral("Сталь другой программы")).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AppSharedCatalogTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<CatalogKind>& info) {
                              return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
