@@ -19,6 +19,10 @@
 #   group-gone     two users A and B: A makes a group G; B reads G; A deletes G; B makes a material in G and reads
 #                  G; A makes a group H; B reads H and makes a material M in H; A deletes H, reads H and deletes H
 #                  again.
+#   keys           one user on a SQLite catalog: the client makes a group and a material M; asks GetObject for M's
+#                  database id ("P<id>") as a document and as a material, and for the identity numbers "M1" ... "M150"
+#                  as materials (keys the program gives its objects in memory); asks "properties" of M's database id as
+#                  a document.
 #   lost           one user on a catalog whose server the caller stops: the client makes M; twice it says "stop"
 #                  and waits for a line, asks once (M's code changed, then a new material), sees the program end,
 #                  says "start" and waits, and makes a new provider (a fresh program the bus starts); then it
@@ -231,10 +235,38 @@ def group_gone():
         b.close()
 
 
+def number_keys():
+    import sqlite3
+    a = User(users[0], 'A')
+    try:
+        a.new_provider()
+        group = a.create(group_xml('Группа ключей'))
+        m = a.create(material('Сталь ключей', group))
+        with sqlite3.connect(catalog.split('Data Source=', 1)[1]) as db:
+            number = db.execute('SELECT BOLD_ID FROM MATERIAL WHERE OBJECTID = ?', (m,)).fetchone()[0]
+
+        def get_object(cls, key):
+            found, objects = a.bus.call_blocking(NAME, a.provider, PROVIDER, 'GetObject', 'ssi', [cls, key, 0],
+                                                 timeout=120)
+            step = {'user': 'A', 'request': 'GetObject', 'class': cls, 'key': key, 'code': 0, 'found': bool(found),
+                    'name': str(objects[0][3]) if found and objects else ''}
+            steps.append(step)
+            return step
+
+        get_object('GOST', 'P%d' % number)
+        get_object('Material', 'P%d' % number)
+        for n in range(1, 151):
+            get_object('Material', 'M%d' % n)
+        a.ask('properties', ClassID='GOST', ObjectID='P%d' % number, Action='get')
+        return {'M': m, 'P': 'P%d' % number}
+    finally:
+        a.close()
+
+
 status = 1
 try:
-    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost, 'group-gone': group_gone}[
-        scenario]()
+    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost, 'group-gone': group_gone,
+            'keys': number_keys}[scenario]()
     with open(os.path.join(results, 'steps.json'), 'w') as out:
         json.dump({'keys': keys, 'steps': steps}, out, ensure_ascii=False, indent=1)
     status = 0

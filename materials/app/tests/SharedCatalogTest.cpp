@@ -177,6 +177,34 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AppSharedCatalogTest, ::testing::Values(CatalogK
                              return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
                          });
 
+// Keys by number name an object of the class asked for or nothing, for a client that is not our code (python3-dbus):
+// the database id of a material asked for as a document is not found, as a material it is; the identity numbers
+// of the program's objects in memory, asked for as materials, find the one material or nothing (not a unit or an
+// entity of the units catalogue); "properties" of the material's id as a document answers "не существует".
+TEST(AppNumberKeysTest, ANumberKeyAnswersAnObjectOfTheClassAskedForOrNone) {
+    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+    SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
+    QTemporaryDir users;
+    NewSharedCatalog catalog(CatalogKind::SQLite);
+    const ScenarioRun run = RunScenario(QStringLiteral("keys"), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 2 + 2 + 150 + 1) << Describe(run);
+    const QJsonObject asDocument = run.Step(2), asMaterial = run.Step(3);
+    EXPECT_FALSE(asDocument.value(u"found").toBool()) << Describe(run);
+    EXPECT_TRUE(asMaterial.value(u"found").toBool()) << Describe(run);
+    EXPECT_EQ(asMaterial.value(u"name").toString(), u"Сталь ключей"_qs);
+    for (int n = 4; n < 4 + 150; ++n) {
+        const QJsonObject step = run.Step(n);
+        if (step.value(u"found").toBool())
+            EXPECT_EQ(step.value(u"name").toString(), u"Сталь ключей"_qs) << step.value(u"key").toString().toStdString();
+    }
+    const QJsonObject properties = run.Step(4 + 150);
+    EXPECT_EQ(properties.value(u"code").toInt(-1), 2) << Describe(run);
+    EXPECT_EQ(properties.value(u"message").toString(),
+              QStringLiteral("Объект класса \"GOST\" с идентификатором \"%1\" не существует").arg(run.keys.value(u"P").toString()));
+}
+
 // The catalog on a file system that fills up under the program (a tmpfs of the test's own: the test runs as root):
 // a change of code and a deletion are refused, each saying what the database said, and memory keeps what the
 // catalog holds; once there is room again, the next write stores only itself: the refused changes never reach the
