@@ -857,23 +857,22 @@ om::Object* TXMLObjectCreator::CreatePropDefEnumItem(pugi::xml_node node) {
 }
 
 // The numbers of a value as the value dialog takes them: a range from its minimum up, a tolerance from its lower
-// deviation up, and each end finite in the basic unit it is stored in (1e308 g/cm³ is no density).
+// deviation up, and each number the value stores finite in the basic unit it is stored in (1e308 g/cm³ is no
+// density).
 bool TXMLObjectCreator::NumbersStorable(const pugi::xml_node& node, const TPropValueRec& record, const QString& name) {
     if (record.FormatType == 2 && record.MinValue > record.MaxValue)
         return fail(120, kValueError.arg(name, QStringLiteral("Минимальное значение больше максимального.")));
     if (record.FormatType == 3 && record.DeltaLower > record.DeltaUpper)
         return fail(120, kValueError.arg(name, QStringLiteral("Нижнее отклонение больше верхнего.")));
-    TMeasurementManager* units = record.MUnit ? space_->MeasurementManager() : nullptr;
-    const std::pair<const char*, double> ends[] = {{"origin", record.Origin},
-                                                   {"min", record.MinValue},
-                                                   {"max", record.MaxValue},
-                                                   {"low", record.Origin + record.DeltaLower},
-                                                   {"high", record.Origin + record.DeltaUpper}};
-    for (const auto& [element, number] : ends) {
-        const double stored = units ? units->ToBasic(record.MUnit, number) : number;
-        if (!std::isfinite(stored)) return fail(120, kNotNumber.arg(childText(node, element).trimmed()));
+    // The element a number the value cannot store comes from: a tolerance's ends come from its deviations.
+    const char* element = nullptr;
+    switch (UnstorableNumber(record)) {
+    case TRecordNumber::None: return true;
+    case TRecordNumber::Origin: element = "origin"; break;
+    case TRecordNumber::Min: element = record.FormatType == 3 ? "low" : "min"; break;
+    case TRecordNumber::Max: element = record.FormatType == 3 ? "high" : "max"; break;
     }
-    return true;
+    return fail(120, kNotNumber.arg(childText(node, element).trimmed()));
 }
 
 om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {

@@ -181,6 +181,38 @@ TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChange
     value->deleteObject();
 }
 
+// A number the value cannot store once in its basic unit is refused as a text that is no number is (the error mark,
+// no OK): 1e308 m is more millimetres than a double holds, and so is a tolerance whose upper end goes past them. The
+// largest that fits is taken and stored.
+TEST_F(PropValueWindowsTest, NumbersTheValueCannotStoreInItsBasicUnitAreRefused) {
+    auto editor = CreatePropValueEditor(pvecNumeric, *system);
+    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
+    numeric.SetPropDef(ModelCast<TPropDef>(width));
+    numeric.DockInto(nullptr, true, {});
+    numeric.SetDisplayUnit(ModelCast<TMeasurementUnit>(m));
+    const auto type = [&](E::Edit edit, const char* text) {
+        numeric.Edit(edit)->setText(QString::fromLatin1(text));
+        emit numeric.Edit(edit)->textEdited(QString::fromLatin1(text));
+        return numeric.HasErrors();
+    };
+    EXPECT_TRUE(type(E::Simple, "1e308"));
+    EXPECT_FALSE(numeric.ErrorImage()->isHidden());
+    EXPECT_FALSE(type(E::Simple, "1e305"));
+    EXPECT_TRUE(numeric.ErrorImage()->isHidden());
+    numeric.SwitchFormat(3);
+    EXPECT_FALSE(type(E::High, "0"));
+    EXPECT_TRUE(type(E::High, "1e305")) << "its upper end is 2e308 mm";
+    EXPECT_FALSE(type(E::High, "0"));
+    EXPECT_TRUE(type(E::Low, "-1e308")) << "its lower end is about -1e311 mm";
+    EXPECT_FALSE(type(E::Low, "0"));
+    numeric.SwitchFormat(1);
+    ASSERT_FALSE(type(E::Simple, "1e305"));
+    auto* value = system->create<TPropValue>();
+    numeric.StoreValue(value);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 1e308);
+    value->deleteObject();
+}
+
 // Melting points kept in kelvin, the basic unit of the shipped catalogue's temperature, whose °C and °F have an offset.
 class TemperatureFixture : public PropValueWindowsTest {
 protected:
