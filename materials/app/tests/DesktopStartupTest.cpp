@@ -2,7 +2,7 @@
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/Startup.h"
 #include "materials/catalog/MainWindow.h"
-#include "materials/catalog/MainWindowLogic.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
@@ -35,7 +35,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QAction>
 #include <QUuid>
 
 #include <set>
@@ -327,27 +326,22 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
     }
 }
 
-// The desktop program on a catalog another program writes to: the user makes a material ("Новый материал..." of the
-// main window, through the wizard) in a group another program deleted since this one read it. The save fails whole:
-// one box tells the user, in his words, which object the other program deleted; no material is stored, and the
-// group leaves the program's memory. The failure is none of the program's: its handler of unexpected errors stays.
+// The desktop program on a catalog another program writes to: the user makes a material in a group another program
+// deleted since this one read it (the wizard of "Новый материал..." on that group, run from the event loop as a
+// command is). The save fails whole: one box tells the user, in his words, which object the other program deleted;
+// no material is stored, and the group leaves the program's memory. The failure is none of the program's: its
+// handler of unexpected errors stays.
 TEST_F(AppDesktopFixture, AMaterialMadeInAGroupAnotherProgramDeletedIsRefusedInTheUsersWords) {
     const auto services = StartOnDemo();
     ASSERT_TRUE(services);
     TObjectSpace& objectSpace = *services->ObjectSpace();
+    TCatalogSpace& space = services->MainWindow()->Space();
     om::Object* group = objectSpace.GetSystem()->create(u"MaterialGroup");
     group->set(u"name", QStringLiteral("Общая группа"));
     objectSpace.UpdateDatabase();
     const qint64 groupId = group->dbId();
-    TMainWindowLogic& logic = services->MainWindow()->Logic();
-    logic.Refresh(false);
-    logic.SetActiveTab(mtMaterial);
-    logic.ActiveControlChanged(ackMaterialTree);
-    logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(group));
-    ASSERT_EQ(logic.GetNodeSubject(mtMaterial, logic.SelectedNode()), group);
-    logic.SetEditMode(true);
-    QAction* newMaterial = logic.Action(QStringLiteral("ActionNewTreeLeaf"));
-    ASSERT_TRUE(newMaterial->isEnabled());
+    const TLeafWizard newMaterial = RegisteredLeafWizard(space, QStringLiteral("Material"));
+    ASSERT_TRUE(newMaterial);
     {
         // Another program deletes the (empty) group: its rows go.
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
@@ -370,7 +364,7 @@ TEST_F(AppDesktopFixture, AMaterialMadeInAGroupAnotherProgramDeletedIsRefusedInT
     });
     boxes.Clear();
     // The command runs from the event loop, as the user's click does.
-    QTimer::singleShot(0, newMaterial, &QAction::trigger);
+    QTimer::singleShot(0, qApp, [&] { newMaterial(space, 0, nullptr, false, group); });
     ASSERT_TRUE(suite::testing::WaitUntil([&] { return !boxes.Shown().empty(); }));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text, u"Изменения не записаны: другая программа удалила из справочника объекты:\n"
