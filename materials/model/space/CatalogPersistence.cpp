@@ -828,16 +828,18 @@ void TCatalogPersistence::ExpectLinkedRows(const std::vector<qint64>& linked) {
 }
 
 void TCatalogPersistence::ExpectNoRowsNamingDeleted(const std::vector<om::Object*>& dirty) {
-    // The deleted stored objects by the rows that could name them.
+    // The deleted stored objects by class, then by the rows that could name them (the classes of a deletion share
+    // most of their roles' rows).
+    std::unordered_map<const om::ClassInfo*, std::vector<qint64>> byClass;
+    for (om::Object* o : dirty)
+        if (o->isDeleted() && !o->isNew()) byClass[&o->classInfo()].push_back(o->dbId());
     std::vector<std::pair<const TNamingRows*, std::vector<qint64>>> wanted;
-    for (om::Object* o : dirty) {
-        if (!o->isDeleted() || o->isNew()) continue;
-        for (const TNamingRows& rows : SavePlan(o->classInfo()).NamedBy) {
+    for (const auto& [cls, ids] : byClass)
+        for (const TNamingRows& rows : SavePlan(*cls).NamedBy) {
             auto at = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return *w.first == rows; });
             if (at == wanted.end()) at = wanted.insert(wanted.end(), {&rows, {}});
-            at->second.push_back(o->dbId());
+            at->second.insert(at->second.end(), ids.begin(), ids.end());
         }
-    }
     std::vector<std::pair<qint64, QString>> named;
     for (auto& [rows, ids] : wanted) {
         std::sort(ids.begin(), ids.end());
