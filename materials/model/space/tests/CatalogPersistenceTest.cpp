@@ -317,8 +317,9 @@ TEST_P(SpacePersistenceTest, ADeletionOfAnObjectAnotherProgramAddedToRefusesTheS
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), 1);
     // Read again, the lists hold what the other program made: the deletion takes it along and is stored.
+    const qint64 groupId = group->dbId();
     Reopen();
-    om::Object* read = persistence->ObjectsByIds({group->dbId()}).at(0);
+    om::Object* read = persistence->ObjectsByIds({groupId}).at(0);
     ASSERT_EQ(read->list(u"parts").count(), 1);
     read->deleteObject();
     EXPECT_NO_THROW(persistence->Save());
