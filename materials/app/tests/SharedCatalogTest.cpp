@@ -172,18 +172,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AppSharedCatalogTest, ::testing::Values(CatalogK
                              return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
                          });
 
+// One user on a SQLite catalog of the test's own, whose client also opens the catalog's file itself (python3's
+// sqlite3).
+class AppSqliteClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+        SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+        SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
+    }
+    // A run of the scenario by the user on the catalog.
+    ScenarioRun RunByOne(const char* scenario) const {
+        return RunScenario(QString::fromLatin1(scenario), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+    }
+
+    QTemporaryDir users;
+    NewSharedCatalog catalog{CatalogKind::SQLite};
+};
+using AppNumberKeysTest = AppSqliteClientTest;
+using AppLockedCatalogTest = AppSqliteClientTest;
+
 // Keys by number name an object of the class asked for or nothing, for a client that is not our code (python3-dbus):
 // the database id of a material asked for as a document finds nothing, as a material it finds the material; the
 // identity numbers of the program's objects in memory, asked for as materials, find the one material or nothing
 // (not a unit or an entity of the units catalogue); "properties" of the material's id as a document answers "не
 // существует".
-TEST(AppNumberKeysTest, ANumberKeyAnswersAnObjectOfTheClassAskedForOrNone) {
-    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
-    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
-    SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
-    QTemporaryDir users;
-    NewSharedCatalog catalog(CatalogKind::SQLite);
-    const ScenarioRun run = RunScenario(QStringLiteral("keys"), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+TEST_F(AppNumberKeysTest, ANumberKeyAnswersAnObjectOfTheClassAskedForOrNone) {
+    const ScenarioRun run = RunByOne("keys");
     ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
     ASSERT_EQ(run.steps.size(), 2 + 2 + 150 + 1) << Describe(run);
     // GetObject answers an object of the class and key asked for in any case, filled from the object found.
@@ -240,13 +255,8 @@ TEST(AppFullCatalogTest, RefusedWritesOnAFullFileSystemNeverReachTheCatalogLater
 // the deletion asked for meanwhile are answered "database is locked" (code 1000: the object could not be looked up)
 // once the program's wait for the file is over, never as an object that does not exist; the object and its code are
 // as they were.
-TEST(AppLockedCatalogTest, AFileAnotherWriterHoldsIsAnsweredAsLockedNotAsAMissingObject) {
-    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
-    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
-    SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
-    QTemporaryDir users;
-    NewSharedCatalog catalog(CatalogKind::SQLite);
-    const ScenarioRun run = RunScenario(QStringLiteral("locked"), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+TEST_F(AppLockedCatalogTest, AFileAnotherWriterHoldsIsAnsweredAsLockedNotAsAMissingObject) {
+    const ScenarioRun run = RunByOne("locked");
     ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
     ASSERT_EQ(run.steps.size(), 5) << Describe(run);
     for (int n : {2, 3}) {
