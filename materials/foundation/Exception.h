@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace materials {
@@ -45,16 +46,34 @@ private:
     }
 };
 
-// A write of changes to objects the catalog no longer holds (another program deleted them since they were read):
-// the statement changed no row. The message names the first such object as a request names an object that does
-// not exist; Ids are the database ids of all of them.
+// A write of changes to objects the catalog no longer holds, or of links to them (another program deleted them
+// since they were read): the statement changed no row, or the row linked to is gone. The message names the first
+// such object as a request names an object that does not exist; UserText says the same in the words of the
+// program's windows (the class caption and the name); Ids are the database ids of all of them.
 class EObjectsGone : public EMaterialsError {
 public:
-    EObjectsGone(const QString& message, std::vector<qint64> ids) : EMaterialsError(message), ids_(std::move(ids)) {}
+    EObjectsGone(const QString& message, std::vector<qint64> ids, const QString& userText = {})
+        : EMaterialsError(message), ids_(std::move(ids)), userText_(userText) {}
     const std::vector<qint64>& Ids() const noexcept { return ids_; }
+    const QString& UserText() const noexcept { return userText_.isEmpty() ? Message() : userText_; }
 
 private:
     std::vector<qint64> ids_;
+    QString userText_;
+};
+
+// A deletion of objects to which another program linked rows since they were read (a material made in a group
+// being deleted): the catalog refuses it, as a constraint of its own would, and keeps those rows. The message names
+// the objects in the words of the program's windows; Links are the database id of each and the name of the role
+// through which the rows it did not know name it.
+class EObjectsLinked : public EDatabaseError {
+public:
+    EObjectsLinked(const QString& message, std::vector<std::pair<qint64, QString>> links)
+        : EDatabaseError(message), links_(std::move(links)) {}
+    const std::vector<std::pair<qint64, QString>>& Links() const noexcept { return links_; }
+
+private:
+    std::vector<std::pair<qint64, QString>> links_;
 };
 
 class TDatabaseErrorWatch {

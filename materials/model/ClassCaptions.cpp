@@ -1,5 +1,7 @@
 #include "materials/model/ClassCaptions.h"
 
+#include "platform/objectmodel/Object.h"
+
 #include <QHash>
 
 namespace materials {
@@ -79,5 +81,25 @@ const QHash<QString, QString>& captions() {
 }  // namespace
 
 QString ModelClassCaptionText(const QString& text) { return captions().value(text, text); }
+
+QString ObjectCaptionText(om::Object* object, bool deleted) {
+    if (!object) return QString();
+    QString caption = object->classInfo().name, name;
+    if (deleted || !object->isDeleted()) {
+        // What cannot be read leaves the text without it.
+        try {
+            if (object->classInfo().member(u"displayName")) {
+                const QString shown = object->get(u"displayName").toString();
+                if (!shown.isEmpty() && !shown.endsWith(u".displayName")) caption = shown;
+            }
+        } catch (...) {
+        }
+        try {
+            if (object->classInfo().member(u"name")) name = object->get(u"name").toString();
+        } catch (...) {
+        }
+    }
+    return name.isEmpty() ? caption : QStringLiteral("%1 \"%2\"").arg(caption, name);
+}
 
 }  // namespace materials

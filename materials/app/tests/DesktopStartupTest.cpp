@@ -2,11 +2,13 @@
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/Startup.h"
 #include "materials/catalog/MainWindow.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/DialogTools.h"
@@ -20,6 +22,7 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
 #include "platform/testing/Unprivileged.h"
+#include "platform/testing/Waiting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -321,6 +324,59 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
         EXPECT_TRUE(boxes.Last().Text.contains(QString::fromUtf8(c.reason))) << boxes.Last().Text.toStdString();
         EXPECT_EQ(second.Logic().Context().Condition(0)->Presentation(), name + QStringLiteral(" > 0,5 ГПа"));
     }
+}
+
+// The desktop program on a catalog another program writes to: the user makes a material in a group another program
+// deleted since this one read it (the wizard of "Новый материал..." on that group, run from the event loop as a
+// command is). The save fails whole: one box tells the user, in his words, which object the other program deleted;
+// no material is stored, and the group leaves the program's memory. The failure is none of the program's: its
+// handler of unexpected errors stays.
+TEST_F(AppDesktopFixture, AMaterialMadeInAGroupAnotherProgramDeletedIsRefusedInTheUsersWords) {
+    const auto services = StartOnDemo();
+    ASSERT_TRUE(services);
+    TObjectSpace& objectSpace = *services->ObjectSpace();
+    TCatalogSpace& space = services->MainWindow()->Space();
+    om::Object* group = objectSpace.GetSystem()->create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Общая группа"));
+    objectSpace.UpdateDatabase();
+    const qint64 groupId = group->dbId();
+    const TLeafWizard newMaterial = RegisteredLeafWizard(space, QStringLiteral("Material"));
+    ASSERT_TRUE(newMaterial);
+    {
+        // Another program deletes the (empty) group: its rows go.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        other.setDatabaseName(objectSpace.Persistence()->Database().databaseName());
+        ASSERT_TRUE(other.open());
+        for (const char* table : {"ABSTREENODE", "BOLD_OBJECT"}) {
+            QSqlQuery query(other);
+            ASSERT_TRUE(query.prepare(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID = ?").arg(QLatin1String(table))));
+            query.addBindValue(groupId);
+            ASSERT_TRUE(query.exec());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    TModalRunnerScope runner([](QDialog& dialog) {
+        auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+        form.ShowAndStart();
+        form.findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Сталь 40Х"));
+        form.Logic().ActionOK();
+        return dialog.result();
+    });
+    boxes.Clear();
+    // The command runs from the event loop, as the user's click does.
+    QTimer::singleShot(0, qApp, [&] { newMaterial(space, 0, nullptr, false, group); });
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !boxes.Shown().empty(); }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Изменения не записаны: другая программа удалила из справочника объекты:\n"
+                                 u"Группа материалов \"Общая группа\""_qs);
+    EXPECT_EQ(boxes.Last().Caption, QStringLiteral("Велмира"));
+    EXPECT_TRUE(GetCoreObject().ExceptionHandlerBound());
+    QSqlQuery stored(objectSpace.Persistence()->Database());
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'Сталь 40Х'")));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 0);
+    EXPECT_EQ(objectSpace.GetSystem()->objectByDbId(groupId), nullptr) << "the group left memory";
+    EXPECT_EQ(objectSpace.GetSystem()->dirtyCount(), 0);
 }
 
 // A search of the external classifier's objects, loaded from a condition file into the search window of a program
@@ -849,7 +905,6 @@ TEST_F(AppMainWindowTest, TheAboutBoxNamesTheProgramItsVersionAndQt) {
 }  // namespace
 
 #include "materials/admin/DataDoctor.h"
-#include "materials/forms/WizardForm.h"
 #include "materials/model/ModelHelpers.h"
 
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 
 #include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/Exception.h"
+#include "materials/model/ClassCaptions.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/sql/BoldADOSQL.h"
 #include "materials/model/sql/CatalogDatabase.h"
@@ -10,6 +11,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -764,8 +766,105 @@ const TCatalogPersistence::TSavePlan& TCatalogPersistence::SavePlan(const om::Cl
         if (place.Table < 0) continue;
         const TCatalogColumn& column = mapping_->Table(place.Table).Columns[size_t(place.Column)];
         if (column.Kind == TColumnKind::String) plan->Strings.push_back({int(i), &column});
+        if (column.Link) plan->Links.push_back({int(i), &column});
+    }
+    // The rows a deletion of an object of the class reads through its roles (deleteObject takes them along or
+    // unlinks them), where the catalog keeps them: the tables of the other end's column, with the classes whose
+    // rows use the column for that end.
+    for (const om::MemberInfo* role : cls.members) {
+        if (!role->isRole() || role->isDerived()) continue;
+        const om::MemberInfo* end = TCatalogMapping::OtherEndColumnMember(*role);
+        if (!end) continue;
+        std::map<int, QStringList> codesByTable;
+        for (const om::ClassInfo* k : mapping_->Storage(*end->owner).Concrete) {
+            const TMemberPlace place = mapping_->Storage(*k).Members[size_t(end->index)];
+            if (place.Table >= 0) codesByTable[place.Table] << QString::number(ClassCode(*k));
+        }
+        for (const auto& [table, codes] : codesByTable) {
+            bool all = true;
+            for (const om::ClassInfo* k : mapping_->Table(table).Classes)
+                if (!codes.contains(QString::number(ClassCode(*k)))) all = false;
+            TNamingRows rows{table, TCatalogMapping::ColumnName(*end),
+                             all ? QString() : QStringLiteral("BOLD_TYPE IN (%1) AND ").arg(codes.join(u',')),
+                             role->name};
+            if (std::find(plan->NamedBy.begin(), plan->NamedBy.end(), rows) == plan->NamedBy.end())
+                plan->NamedBy.push_back(std::move(rows));
+        }
     }
     return *plan;
+}
+
+std::vector<qint64> TCatalogPersistence::LinkedStoredObjects(const std::vector<om::Object*>& dirty) const {
+    std::vector<qint64> linked;
+    for (om::Object* o : dirty) {
+        if (o->isDeleted()) continue;
+        const om::ClassInfo& cls = o->classInfo();
+        for (const TSaveMember& link : SavePlan(cls).Links) {
+            if (!o->isNew() && o->memberState(link.Index) != om::PersistenceState::Modified) continue;
+            // A link to an object deleted in memory is written empty, one to a new object names a row this save
+            // writes.
+            const om::Object* t = system_.heldValue(o, *cls.members[size_t(link.Index)]).toObject();
+            if (t && !t->isDeleted() && !t->isNew() && t->dbId() >= 0) linked.push_back(t->dbId());
+        }
+    }
+    std::sort(linked.begin(), linked.end());
+    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+    return linked;
+}
+
+void TCatalogPersistence::ExpectLinkedRows(const std::vector<qint64>& linked) {
+    if (linked.empty()) return;
+    // PostgreSQL: a row linked to stays until the commit, a deletion of another session waiting for it (and then
+    // finding the rows that name it). SQLite lets one writer at a time into the file: none can come in between.
+    const QString lock = database_.driverName() == u"QSQLITE" ? QString() : QStringLiteral(" FOR KEY SHARE");
+    for (size_t from = 0; from < linked.size(); from += kFetchBlockSize) {
+        const size_t to = std::min(linked.size(), from + kFetchBlockSize);
+        const QString sql = QStringLiteral("SELECT BOLD_ID FROM BOLD_OBJECT WHERE ") +
+                            KeysCondition(QStringLiteral("BOLD_ID"), int(to - from)) + lock;
+        size_t found = 0;
+        for (TStatementRun row = Read(sql, IdValues(linked, from, to)); row.Next();) ++found;
+        if (found != to - from) throw TRowsMissing{std::vector<qint64>(linked.begin() + qsizetype(from), linked.begin() + qsizetype(to))};
+    }
+}
+
+void TCatalogPersistence::ExpectNoRowsNamingDeleted(const std::vector<om::Object*>& dirty) {
+    // The deleted stored objects by class, then by the rows that could name them (the classes of a deletion share
+    // most of their roles' rows).
+    std::unordered_map<const om::ClassInfo*, std::vector<qint64>> byClass;
+    for (om::Object* o : dirty)
+        if (o->isDeleted() && !o->isNew()) byClass[&o->classInfo()].push_back(o->dbId());
+    std::vector<std::pair<const TNamingRows*, std::vector<qint64>>> wanted;
+    for (const auto& [cls, ids] : byClass)
+        for (const TNamingRows& rows : SavePlan(*cls).NamedBy) {
+            auto at = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return *w.first == rows; });
+            if (at == wanted.end()) at = wanted.insert(wanted.end(), {&rows, {}});
+            at->second.insert(at->second.end(), ids.begin(), ids.end());
+        }
+    std::vector<std::pair<qint64, QString>> named;
+    for (auto& [rows, ids] : wanted) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const QString select = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3")
+                                   .arg(rows->Column, mapping_->Table(rows->Table).Name, rows->Classes);
+        const auto take = [&](const QString& sql, const QVariantList& values) {
+            for (TStatementRun row = Read(sql, values); row.Next();) named.emplace_back(row.Int64(0), rows->Role);
+        };
+        ForKeyRuns(
+            ids, size_t(kFetchBlockSize),
+            [&](qint64 first, qint64 last) { take(select + rows->Column + QStringLiteral(" BETWEEN ? AND ?"), {first, last}); },
+            [&](const std::vector<qint64>& block) {
+                take(select + KeysCondition(rows->Column, int(block.size())), IdValues(block, 0, block.size()));
+            });
+    }
+    if (named.empty()) return;
+    QStringList objects;
+    for (const auto& [id, role] : named) {
+        const QString text = ObjectCaptionText(system_.objectByDbId(id), true);
+        if (!objects.contains(text)) objects << text;
+    }
+    throw EObjectsLinked(QStringLiteral("Удаление не записано: другая программа добавила данные к объектам:\n") +
+                             objects.join(u'\n'),
+                         std::move(named));
 }
 
 void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dirty) const {
@@ -804,19 +903,23 @@ EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) 
     std::vector<qint64> gone;
     for (qint64 id : named)
         if (!found.count(id) && (gone.empty() || gone.back() != id)) gone.push_back(id);
-    QStringList lines;
+    QStringList lines, shown;
     for (qint64 id : gone) {
-        const om::Object* o = system_.objectByDbId(id);
+        om::Object* o = system_.objectByDbId(id);
         if (!o) continue;
         // Named as a request names it: by its object identifier where it has one.
         const om::MemberInfo* key = o->classInfo().member(u"objectID");
-        const QString text = key ? system_.heldValue(const_cast<om::Object*>(o), *key).toString() : QString();
+        const QString text = key ? system_.heldValue(o, *key).toString() : QString();
         lines << QStringLiteral("Объект класса \"%1\" с идентификатором \"%2\" не существует")
                      .arg(o->classInfo().name, text.isEmpty() ? QStringLiteral("P%1").arg(id) : text);
+        // The user knows it by its caption and name.
+        shown << ObjectCaptionText(o, true);
     }
     // Rows that came back meanwhile leave a save that cannot be told apart from a refused one.
     if (gone.empty()) throw EDatabaseError(QStringLiteral("Изменения не записаны: строки объектов не найдены."));
-    return EObjectsGone(lines.join(u'\n'), std::move(gone));
+    return EObjectsGone(lines.join(u'\n'), std::move(gone),
+                        QStringLiteral("Изменения не записаны: другая программа удалила из справочника объекты:\n") +
+                            shown.join(u'\n'));
 }
 
 void TCatalogPersistence::Save() {
@@ -835,6 +938,7 @@ void TCatalogPersistence::Save() {
                                       .arg(o->classInfo().name, o->locatorKey()));
     });
     CheckStringLengths(dirty);
+    const std::vector<qint64> linked = LinkedStoredObjects(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;
     try {
@@ -1061,6 +1165,10 @@ void TCatalogPersistence::Save() {
                 }
             }
             flush();
+            // What another program deleted or linked meanwhile is found now that the rows are written: the save
+            // holds the catalog (SQLite) or the rows it links to (PostgreSQL) until its commit.
+            ExpectLinkedRows(linked);
+            ExpectNoRowsNamingDeleted(dirty);
             if (OnWriteOutside) OnWriteOutside(dirty);
             transaction.Commit();
         } catch (...) {

@@ -138,6 +138,11 @@ void TCoreObject::ApplicationException(QObject* sender, const QString& message) 
     GetMessageService().ShowMessageBox(text + u'\n' + message, caption, mbOK | mbIconError);
 }
 
+void TCoreObject::ChangeRefused(const QString& text) {
+    if (automation_ && !ClientVisible()) return;
+    GetMessageService().ShowMessageBox(text, Tr(kProgramName), mbOK | mbIconError);
+}
+
 QString TCoreObject::LostConnectionText() {
     return Translate(QStringLiteral("Потеряно соединение с базой данных!\nПриложение будет закрыто."));
 }

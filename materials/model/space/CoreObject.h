@@ -82,6 +82,11 @@ public:
     // error box. The program's QApplication::notify calls it.
     void ApplicationException(QObject* sender, const QString& message);
     bool ExceptionHandlerBound() const { return handlerBound_; }
+    // A change the catalog refused because another program deleted what it touched or linked rows to what it
+    // deletes (EObjectsGone, EObjectsLinked): no fault of the program, so the handler above stays as it is. With
+    // the main window in view (or outside automation) a box says so in the words given, the program's name as its
+    // caption.
+    void ChangeRefused(const QString& text);
     // Probe of the database: True while a statement can run (the default asks the first object space).
     std::function<bool()> DatabaseAlive;
     // The catalog is lost: the names of the changes that cannot be saved any more (the object space drops them at

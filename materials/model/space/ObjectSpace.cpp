@@ -8,6 +8,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ClassCaptions.h"
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/services/UserConfig.h"
@@ -623,20 +624,7 @@ QStringList TObjectSpace::PendingChangesText(int limit) const {
                               : object->isNew()   ? Translate(QStringLiteral("новый объект:"))
                                                   : Translate(QStringLiteral("изменённый объект:"));
         // The user reads the class's caption ("Материал"); a class without one is named as the model names it.
-        QString caption = object->classInfo().name, name;
-        if (!object->isDeleted()) {
-            try {
-                if (object->classInfo().member(u"displayName")) {
-                    const QString shown = object->get(u"displayName").toString();
-                    if (!shown.isEmpty() && !shown.endsWith(u".displayName")) caption = shown;
-                }
-                if (object->classInfo().member(u"name")) name = object->get(u"name").toString();
-            } catch (...) {
-                // what cannot be read leaves the line without it
-            }
-        }
-        lines << (name.isEmpty() ? QStringLiteral("%1 %2").arg(state, caption)
-                                 : QStringLiteral("%1 %2 \"%3\"").arg(state, caption, name));
+        lines << state + u' ' + ObjectCaptionText(object);
     }
     return lines;
 }

@@ -138,6 +138,15 @@ protected:
         v->setTextValue(text);
         return v;
     }
+    // The numeric editor of the definition, docked on no site, showing its numbers in the unit.
+    TfrmNumericPropValueEditor& NumericEditor(om::Object* definition, TMeasurementUnit* unit) {
+        editor = CreatePropValueEditor(pvecNumeric, *system);
+        auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
+        numeric.SetPropDef(ModelCast<TPropDef>(definition));
+        numeric.DockInto(nullptr, true, {});
+        numeric.SetDisplayUnit(unit);
+        return numeric;
+    }
     std::vector<TPropValue*> ValuesOf(om::Object* holder) {
         std::vector<TPropValue*> out;
         for (om::Object* o : holder->list(u"propValue"))
@@ -153,14 +162,11 @@ protected:
     om::Object* colour;
     om::Object* metals;
     om::Object* steel;
+    std::unique_ptr<TCustomPropValueEditor> editor;
 };
 
 TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChangeConvertsEveryEdit) {
-    auto editor = CreatePropValueEditor(pvecNumeric, *system);
-    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
-    numeric.SetPropDef(ModelCast<TPropDef>(width));
-    numeric.DockInto(nullptr, true, {});
-    numeric.SetDisplayUnit(ModelCast<TMeasurementUnit>(mm));
+    auto& numeric = NumericEditor(width, ModelCast<TMeasurementUnit>(mm));
     for (int i = 0; i < E::EditCount; ++i) numeric.Edit(E::Edit(i))->setText(QString::number(1000 * (i + 1)));
     numeric.ChooseUnit(numeric.UnitCombo()->findText(QStringLiteral("м")));
     for (int i = 0; i < E::EditCount; ++i) EXPECT_EQ(numeric.Edit(E::Edit(i))->text(), QString::number(i + 1)) << i;
@@ -178,6 +184,34 @@ TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChange
     EXPECT_TRUE(numeric.HasErrors());
     EXPECT_FALSE(numeric.UnitCombo()->isEnabled());
     EXPECT_FALSE(numeric.FormatButton(1)->isEnabled());
+    value->deleteObject();
+}
+
+// A number the value cannot store once in its basic unit is refused as a text that is no number is (the error mark,
+// no OK): 1e308 m is more millimetres than a double holds, and so is a tolerance whose upper end goes past them. The
+// largest that fits is taken and stored.
+TEST_F(PropValueWindowsTest, NumbersTheValueCannotStoreInItsBasicUnitAreRefused) {
+    auto& numeric = NumericEditor(width, ModelCast<TMeasurementUnit>(m));
+    const auto type = [&](E::Edit edit, const char* text) {
+        numeric.Edit(edit)->setText(QString::fromLatin1(text));
+        emit numeric.Edit(edit)->textEdited(QString::fromLatin1(text));
+        return numeric.HasErrors();
+    };
+    EXPECT_TRUE(type(E::Simple, "1e308"));
+    EXPECT_FALSE(numeric.ErrorImage()->isHidden());
+    EXPECT_FALSE(type(E::Simple, "1e305"));
+    EXPECT_TRUE(numeric.ErrorImage()->isHidden());
+    numeric.SwitchFormat(3);
+    EXPECT_FALSE(type(E::High, "0"));
+    EXPECT_TRUE(type(E::High, "1e305")) << "its upper end is 2e308 mm";
+    EXPECT_FALSE(type(E::High, "0"));
+    EXPECT_TRUE(type(E::Low, "-1e308")) << "its lower end is about -1e311 mm";
+    EXPECT_FALSE(type(E::Low, "0"));
+    numeric.SwitchFormat(1);
+    ASSERT_FALSE(type(E::Simple, "1e305"));
+    auto* value = system->create<TPropValue>();
+    numeric.StoreValue(value);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 1e308);
     value->deleteObject();
 }
 
@@ -374,11 +408,7 @@ class TemperatureSwitchTest : public TemperatureFixture, public ::testing::WithP
 // The base is a temperature and moves with the unit's offset; a deviation is a difference and keeps its size.
 TEST_P(TemperatureSwitchTest, TheToleranceDeviationsKeepTheirMagnitudes) {
     const TemperatureSwitchCase& c = GetParam();
-    auto editor = CreatePropValueEditor(pvecNumeric, *system);
-    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
-    numeric.SetPropDef(ModelCast<TPropDef>(melting));
-    numeric.DockInto(nullptr, true, {});
-    numeric.SetDisplayUnit(UnitOf(c.from));
+    auto& numeric = NumericEditor(melting, UnitOf(c.from));
     numeric.SwitchFormat(3);
     const E::Edit edits[3] = {E::Base, E::High, E::Low};
     for (int i = 0; i < 3; ++i) numeric.Edit(edits[i])->setText(QString::fromUtf8(c.before[size_t(i)]));

@@ -170,9 +170,11 @@ TEST_F(OclRuntimeFixture, NewObjectsStatesAndLookups) {
     EXPECT_EQ(eval("selfObj", fresh), Value(qint64(fresh->serial())));
     fresh->set(u"objectID", om::Value("V00000000000000000000000000000042"));
     EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", "V00000000000000000000000000000042"), RuntimeModel::ref(fresh));
-    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Nothing", fresh->locatorKey()), RuntimeModel::ref(fresh));
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", fresh->locatorKey()), RuntimeModel::ref(fresh));
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Nothing", fresh->locatorKey()));
     om::Object* stored = system->loadObject(*system->typeSystem().classInfo(u"Material"), 12);
-    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "AnyClass", "P12"), RuntimeModel::ref(stored));
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", "P12"), RuntimeModel::ref(stored));
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "AnyClass", "P12"));
     EXPECT_EQ(eval("persistenceState", stored).toText(), QStringLiteral("bvpsCurrent"));
     EXPECT_EQ(eval("innerBoldID", stored), Value(12));
     EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "Mx"));
