@@ -530,6 +530,23 @@ protected:
         field->setFocus();
         return true;
     }
+    // The editor of a new typo-size of a square bar whose defined size is its width, shown with the focus, the
+    // width's row current; none when that could not be done.
+    std::unique_ptr<TfrmTypoSizeEditor> EditorOnTheWidthRow() {
+        om::Object* bars = Leaf(QStringLiteral("Sortament"), QStringLiteral("Квадрат"),
+                                Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
+        bars->list(u"propDef").add(width);
+        TTypoSizeValue* size = AddTypoSizeValue(ModelCast<TSortament>(bars), false);
+        if (!size) return nullptr;
+        auto editor = std::make_unique<TfrmTypoSizeEditor>(*space, 1, bars, false, nullptr);
+        editor->Start(size);
+        if (!Focused(*editor, editor->Grid())) return nullptr;
+        TExpressionListModel& values = editor->Logic().Values();
+        for (int i = 0; i < values.Count(); ++i)
+            if (LinkOf(values.ObjectAt(i), u"propDef") == width) editor->Grid()->setCurrentIndex(values.index(i, 2));
+        if (!editor->Grid()->currentIndex().isValid()) return nullptr;
+        return editor;
+    }
     QString typed;
     QTimer deadline;
 };
@@ -537,25 +554,15 @@ protected:
 // In the typo-size editor the first digit typed on a size row opens the value dialog with it; the digits after it
 // reach the dialog, and OK stores the whole number (22 mm, not 2 mm).
 TEST_F(TypedWhileTheDialogOpensTest, DigitsTypedOnATypoSizeRowAllReachTheValueDialog) {
-    om::Object* bars = Leaf(QStringLiteral("Sortament"), QStringLiteral("Квадрат"),
-                            Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
-    bars->list(u"propDef").add(width);
-    TTypoSizeValue* size = AddTypoSizeValue(ModelCast<TSortament>(bars), false);
-    ASSERT_NE(size, nullptr);
-    TfrmTypoSizeEditor editor(*space, 1, bars, false, nullptr);
-    editor.Start(size);
-    ASSERT_TRUE(Focused(editor, editor.Grid()));
-    TExpressionListModel& values = editor.Logic().Values();
-    int row = -1;
-    for (int i = 0; i < values.Count(); ++i)
-        if (LinkOf(values.ObjectAt(i), u"propDef") == width) row = i;
-    ASSERT_GE(row, 0);
-    editor.Grid()->setCurrentIndex(values.index(row, 2));
-    PostKeys(editor.Grid(), QStringLiteral("25"));
-    QTest::keyClick(editor.Grid(), Qt::Key_2);
+    std::unique_ptr<TfrmTypoSizeEditor> editor = EditorOnTheWidthRow();
+    ASSERT_TRUE(editor);
+    TExpressionListModel& values = editor->Logic().Values();
+    const int row = editor->Grid()->currentIndex().row();
+    PostKeys(editor->Grid(), QStringLiteral("25"));
+    QTest::keyClick(editor->Grid(), Qt::Key_2);
     EXPECT_EQ(typed, u"225"_qs);
     EXPECT_DOUBLE_EQ(values.ObjectAt(row)->get(u"bu_Origin").toDouble(), 225.0);
-    editor.CloseOpenWork();
+    editor->CloseOpenWork();
 }
 
 // In the properties frame F4 opens the value dialog on the focused value; the number typed right after it replaces
@@ -585,20 +592,10 @@ class TypedWhileTheDialogOpensOnDisplay : public TypedWhileTheDialogOpensTest {}
 TEST_F(TypedWhileTheDialogOpensOnDisplay, DigitsTypedBackToBackOnATypoSizeRowAllReachTheValueDialog) {
     SUITE_REQUIRE_DISPLAY();
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
-    om::Object* bars = Leaf(QStringLiteral("Sortament"), QStringLiteral("Квадрат"),
-                            Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
-    bars->list(u"propDef").add(width);
-    TTypoSizeValue* size = AddTypoSizeValue(ModelCast<TSortament>(bars), false);
-    ASSERT_NE(size, nullptr);
-    TfrmTypoSizeEditor editor(*space, 1, bars, false, nullptr);
-    editor.Start(size);
-    ASSERT_TRUE(Focused(editor, editor.Grid()));
-    TExpressionListModel& values = editor.Logic().Values();
-    int row = -1;
-    for (int i = 0; i < values.Count(); ++i)
-        if (LinkOf(values.ObjectAt(i), u"propDef") == width) row = i;
-    ASSERT_GE(row, 0);
-    editor.Grid()->setCurrentIndex(values.index(row, 2));
+    std::unique_ptr<TfrmTypoSizeEditor> editor = EditorOnTheWidthRow();
+    ASSERT_TRUE(editor);
+    TExpressionListModel& values = editor->Logic().Values();
+    const int row = editor->Grid()->currentIndex().row();
     QProcess typist;
     // The keys the server has not yet sent when the dialog has the focus come straight to it: the dialog is read
     // once the typist is done and its keys have come.
@@ -615,7 +612,7 @@ TEST_F(TypedWhileTheDialogOpensOnDisplay, DigitsTypedBackToBackOnATypoSizeRowAll
     EXPECT_EQ(typed, u"225"_qs);
     EXPECT_DOUBLE_EQ(values.ObjectAt(row)->get(u"bu_Origin").toDouble(), 225.0);
     typist.waitForFinished();
-    editor.CloseOpenWork();
+    editor->CloseOpenWork();
 }
 
 TEST_F(PropValueWindowsTest, ANewValueInAContextTheHolderHasAsksAndYesOverwrites) {
