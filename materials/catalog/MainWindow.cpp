@@ -471,6 +471,10 @@ void TfrmClient::BuildLayout() {
     statusPanels_[2]->setText(QStringLiteral("Включен фильтр по категориям"));
     statusPanels_[2]->hide();
     statusPanels_[3]->setText(QStringLiteral("Буфер обмена"));
+    // The notice of an object the tree does not show names the object and the mode that hides it: it goes on in a
+    // second line rather than past the window's edge.
+    statusPanels_[5]->setObjectName(QStringLiteral("StatusNotice"));
+    statusPanels_[5]->setWordWrap(true);
     root->addWidget(statusBar_);
 }
 

@@ -369,6 +369,7 @@ bool TObjectSpace::AfterActivate() {
     TRegistryConfigSource source;
     source.System = system_.get();
     source.CurrentUserConfig = [this] { return userConfig_; };
+    source.SystemConfig = [this] { return sysConfig_; };
     source.Flush = [this] { UpdateDatabase(); };
     SetRegistryConfigSource(source);
     // 8: the user's status images.
