@@ -71,6 +71,9 @@ ApplicationScope::ApplicationScope() {
     }
     // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
     qttexts::InstallQtRussianTexts();
+    if (Usable()) {
+        typeAhead_ = std::make_unique<TypeAhead>();
+    }
 }
 
 ApplicationScope::~ApplicationScope() = default;

@@ -4,6 +4,8 @@
 // take an opaque parent window (a QWidget* of an in-process Qt host, or null) and a UTF-8 folder path,
 // and never let an exception reach the host.
 
+#include "plugins/common/TypeAhead.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -33,7 +35,8 @@ bool CopyPathToBuffer(const QString& path, char* buffer, std::size_t bufferSize)
 QWidget* HostParentWidget(void* hostWindow);
 
 // A widget application for the length of one export call: the host's when it has one, else one made
-// here and removed at the end of the call. A plug-in never assumes it owns the application.
+// here and removed at the end of the call. A plug-in never assumes it owns the application. Meanwhile the
+// keys typed ahead of a window that is opening reach it (`TypeAhead`).
 class ApplicationScope {
 public:
     ApplicationScope();
@@ -45,6 +48,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> own_;
+    std::unique_ptr<TypeAhead> typeAhead_;  // after `own_`: removed before an application made here
 };
 
 // Shows an exception that reached an export (a message box when widgets can be shown, else the error

@@ -1,18 +1,24 @@
 #include "platform/testing/CaseName.h"
+#include "platform/testing/RequiredTool.h"
 #include "plugins/common/MessageBoxes.h"
+#include "plugins/common/PluginHost.h"
+#include "plugins/common/tests/TypedKeys.h"
 #include "plugins/drivax/CalcWindow.h"
 #include "plugins/drivax/DataFile.h"
 #include "plugins/drivax/MainWindow.h"
 #include "plugins/drivax/DriveReport.h"
+#include "plugins/drivax/EditDiamWindow.h"
 #include "plugins/drivax/NumEdit.h"
 #include "plugins/drivax/ReadDataLogic.h"
 #include "plugins/drivax/ReadDataWindow.h"
 #include "plugins/drivax/ResultsLogic.h"
+#include "plugins/drivax/ResultsWindow.h"
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QLabel>
@@ -159,6 +165,34 @@ TEST_F(DrivaxResultsLogicTest, EditedDiametersRecomputeTheRowAndRestoreBringsThe
     EXPECT_EQ(logic_.Rows()[std::size_t(row)].D1, 125);
     EXPECT_EQ(logic_.Rows()[std::size_t(row)].KZ, 1.631);
     EXPECT_FALSE(logic_.RestoreEnabled(row));
+}
+
+// F4 on the results grid opens the diameter editor: a diameter typed right after it, back to back, is all in the
+// editor's first field.
+class DrivaxResultsOnDisplay : public DrivaxResultsLogicTest {
+protected:
+    void SetUp() override {
+        testing::TestApplication();
+        DrivaxResultsLogicTest::SetUp();
+    }
+};
+
+TEST_F(DrivaxResultsOnDisplay, ADiameterTypedRightAfterF4IsAllInTheEditor) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    ApplicationScope call;
+    ResultsWindow window(logic_, state_.SizeDecimalEdit, nullptr);
+    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
+    window.SelectRow(rowOfD1(125));
+    window.Grid()->setFocus();
+    ASSERT_TRUE(plugins::testing::TypeBackToBack(xdotool, {QStringLiteral("F4"), QStringLiteral("ctrl+a"),
+                                                           QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("0")}));
+    QString typed;
+    EXPECT_TRUE(plugins::testing::WaitInOpenedWindow(window, [&](QWidget& opened) {
+        auto* d1 = opened.findChild<QLineEdit*>(QStringLiteral("edtD1"));
+        typed = d1 != nullptr ? d1->text() : QString();
+        return qobject_cast<EditDiamWindow*>(&opened) != nullptr && typed == QStringLiteral("140");
+    })) << typed.toStdString();
 }
 
 TEST_F(DrivaxResultsLogicTest, TitleClicksCycleMarkersAndTheLastMarkedColumnDecides) {

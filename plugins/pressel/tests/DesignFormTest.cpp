@@ -1,8 +1,11 @@
 // The design form: its fields and their checks, the material box, the end types, loading saved input
 // data and "OK" with its refusals and its wait window.
 #include "plugins/spring/tests/InputFileRefusal.h"
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/PluginHost.h"
+#include "plugins/common/tests/TypedKeys.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/pressel/ProjectCalcWindow.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
@@ -10,6 +13,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -323,6 +328,28 @@ TEST_F(DesignFormTest, WindowShowsOnlyF1RedAndIsPictured) {
     QTest::keyClicks(window.Edit(ProjectField::Klass), QStringLiteral("3"));
     EXPECT_EQ(window.Edit(ProjectField::Type)->text(), QStringLiteral("3"));
     EXPECT_EQ(window.MaterialBox()->currentText(), QStringLiteral("60С2А"));
+}
+
+// Ctrl+L opens the file dialog of "Загрузить данные": a file name typed right after it, back to back, is all in the
+// dialog's name field, as it is on the other platform where keys wait for the window that has the keyboard.
+class DesignFormOnDisplay : public DesignFormTest {};
+
+TEST_F(DesignFormOnDisplay, TheNameTypedRightAfterCtrlLIsAllInTheFileDialog) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    ApplicationScope call;
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
+    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
+    ASSERT_TRUE(plugins::testing::TypeBackToBack(
+        xdotool, {QStringLiteral("ctrl+l"), QStringLiteral("i"), QStringLiteral("n"), QStringLiteral("p"),
+                  QStringLiteral("u"), QStringLiteral("t"), QStringLiteral("period"), QStringLiteral("c"),
+                  QStringLiteral("c"), QStringLiteral("s")}));
+    QString typed;
+    EXPECT_TRUE(plugins::testing::WaitInOpenedWindow(window, [&](QWidget& opened) {
+        auto* name = opened.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        typed = name != nullptr ? name->text() : QString();
+        return qobject_cast<QFileDialog*>(&opened) != nullptr && typed == QStringLiteral("input.ccs");
+    })) << typed.toStdString();
 }
 
 }  // namespace
