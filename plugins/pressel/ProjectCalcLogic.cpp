@@ -128,7 +128,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         texts_[i] = text;
     }
     bool ok = false;
-    const double value = StrToFloatOk(text, ok);
+    const double value = FieldNumberOk(text, ok);
     switch (field) {
     case ProjectField::Klass:
         texts_[i] = text;

@@ -49,11 +49,11 @@ std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit) 
     if (limit > 0 && text.size() >= limit) {
         return std::nullopt;
     }
-    const QChar c = key == u',' ? QChar(u'.') : key;
-    if (c == u'.') {
-        return text.contains(u'.') ? std::nullopt : std::optional<QChar>(c);
+    if (key == u',' || key == u'.') {
+        return text.contains(ShownDecimalSeparator) || text.contains(u'.') ? std::nullopt
+                                                                            : std::optional<QChar>(ShownDecimalSeparator);
     }
-    return c.isDigit() && c.unicode() < 128 ? std::optional<QChar>(c) : std::nullopt;
+    return key.isDigit() && key.unicode() < 128 ? std::optional<QChar>(key) : std::nullopt;
 }
 
 void MaterialBox::Fill(SpringState& s, const QStringList& entries) {

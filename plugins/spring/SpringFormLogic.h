@@ -19,9 +19,9 @@ namespace plugins::spring {
 
 class MaterialPicker;
 
-// What a key typed into a numeric field becomes: "," is a point, a second point and anything but
-// digits, the point and backspace are dropped, and at `limit` characters (0: none) only backspace
-// passes. Empty when the key is dropped.
+// What a key typed into a numeric field becomes: "," and "." are the shown decimal separator, a second one and
+// anything but digits, the separator and backspace are dropped, and at `limit` characters (0: none) only
+// backspace passes. Empty when the key is dropped.
 std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit);
 
 // What "OK" of a design form did.

@@ -32,7 +32,7 @@ bool leadingValue(const QString& text, double& value) {
     const QString trimmed = text.trimmed();
     for (qsizetype length = trimmed.size(); length > 0; --length) {
         bool ok = false;
-        value = StrToFloatOk(trimmed.left(length), ok);
+        value = FieldNumberOk(trimmed.left(length), ok);
         if (ok) {
             return true;
         }
@@ -120,7 +120,7 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
     const int i = int(field);
     texts_[i] = text;
     bool ok = false;
-    const double value = StrToFloatOk(text, ok);
+    const double value = FieldNumberOk(text, ok);
     switch (field) {
     case DesignField::Klass:
     case DesignField::Type: {

@@ -41,6 +41,10 @@ TEST(TextRoutinesTest, FixedWidthTexts) {
         {"replace first", ReplaceFirst(QStringLiteral("a-b-c"), QStringLiteral("-"), QStringLiteral("+")),
          QStringLiteral("a+b-c")},
         {"spaces", Spaces(3), QStringLiteral("   ")},
+        {"field text", FieldText(2, 20), QStringLiteral("20,00")},
+        {"field text three decimals", FieldText(3, 0.1), QStringLiteral("0,100")},
+        {"stored number", StoredNumber(2, 20), QStringLiteral("20.00")},
+        {"shown numbers", ShownNumbers(QStringLiteral("0.75 / 0.75")), QStringLiteral("0,75 / 0,75")},
         {"short text limit", PadRight(QString(300, u'x'), 400, u' '), QString(255, u'x')},
     };
     for (const TextCase& c : cases) {
@@ -77,6 +81,29 @@ TEST(TextRoutinesTest, ConversionsReportFailureWithoutRaising) {
     EXPECT_EQ(StrToIntOk(QStringLiteral("99999999999"), ok), 0);
     EXPECT_FALSE(ok);
     EXPECT_DOUBLE_EQ(StrToFloat0(QStringLiteral("x")), 0);
+}
+
+// A form field's text holds its number with the comma the windows show; a point, as a pasted text may hold, reads
+// the same; the files' conversion keeps the point alone.
+TEST(TextRoutinesTest, FieldTextsReadWithTheShownSeparator) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"22,5", true, 22.5}, {" 22.5 ", true, 22.5}, {"0,100", true, 0.1}, {"1,2,3", false, 0},
+        {"1,2.3", false, 0},  {",", false, 0},       {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_DOUBLE_EQ(FieldNumberOk(QString::fromLatin1(c.text), ok), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+    double value = 0;
+    EXPECT_TRUE(FieldValue(QStringLiteral("2, "), value));
+    EXPECT_DOUBLE_EQ(value, 2);
+    EXPECT_TRUE(FieldValue(QStringLiteral("2,50"), value));
+    EXPECT_DOUBLE_EQ(value, 2.5);
 }
 
 TEST(MathRoutinesTest, RoundingPowersAndIntersections) {

@@ -62,7 +62,12 @@ TEST_F(DrivaxNumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
     TNumEdit edit;
     edit.clear();
     QTest::keyClicks(&edit, QStringLiteral("1,5,x-.-"));
-    EXPECT_EQ(edit.text(), QStringLiteral("1.5-"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1,5-"));
+    // A point typed is the comma the window shows numbers with, and reads as the number.
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("2.5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("2,5"));
+    EXPECT_DOUBLE_EQ(edit.Value(), 2.5);
     TNumEdit whole;
     whole.SetValueType(NumEditValueType::vtNmInteger);
     whole.clear();
@@ -78,21 +83,22 @@ TEST_F(DrivaxNumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
 TEST_F(DrivaxNumEditTest, DecimalsFormatTheValue) {
     TNumEdit edit;
     edit.SetValue(12.5);
-    EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12,5"));
     edit.SetDecimals(0);
     EXPECT_EQ(edit.text(), QStringLiteral("13"));
     EXPECT_EQ(edit.FormattedValue(90), QStringLiteral("90"));
     edit.SetDecimals(4);
-    EXPECT_EQ(edit.FormattedValue(1.23456), QStringLiteral("1.2346"));
+    EXPECT_EQ(edit.FormattedValue(1.23456), QStringLiteral("1,2346"));
 }
 
 TEST(DrivaxReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
     const QStringList lines = {
         QStringLiteral("[CalcData]"), QStringLiteral("Z=2"),     QStringLiteral("[SubjectCalc]"),
         QStringLiteral("S1=Привод N=3"), QStringLiteral("[CalcData]"), QStringLiteral("A=502"),
-        QStringLiteral("[IniData]"), QStringLiteral("N1=1440"), QStringLiteral("TypeBelt=tbCordFabric")};
+        QStringLiteral("[IniData]"), QStringLiteral("N1=1440"), QStringLiteral("TypeBelt=tbCordFabric"),
+        QStringLiteral("Kf=1.20000000")};
     const QList<PreviewRecord> records = PreviewRecords(PreviewLines(lines));
-    ASSERT_EQ(records.size(), 5);
+    ASSERT_EQ(records.size(), 6);
     EXPECT_EQ(records[0].TYPE, 0);
     EXPECT_EQ(records[0].NAME, QStringLiteral("[---Предмет расчета---]"));
     EXPECT_EQ(records[1].NAME, QStringLiteral("Привод Передаваемая мощность, кВт"));  // replaced in the whole text
@@ -101,6 +107,7 @@ TEST(DrivaxReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
     EXPECT_EQ(records[3].NAME, QStringLiteral("Частота вращения ведущего шкива, об/мин"));
     EXPECT_EQ(records[3].VALUE, QStringLiteral("1440"));
     EXPECT_EQ(records[4].VALUE, QStringLiteral("кордтканевой"));
+    EXPECT_EQ(records[5].VALUE, QStringLiteral("1,20000000")) << "a number of the file shows as the windows show numbers";
     EXPECT_TRUE(PreviewRecords(PreviewLines({})).isEmpty());
     EXPECT_EQ(PreviewRecords(PreviewLines({QStringLiteral("x")})).size(), 1);
 }

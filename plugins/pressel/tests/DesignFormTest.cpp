@@ -64,13 +64,13 @@ TEST_F(DesignFormTest, CreationShowsTheDefaults) {
     const struct {
         ProjectField field;
         const char* text;
-    } shown[] = {{ProjectField::Klass, "2"},        {ProjectField::Type, "2"},    {ProjectField::Diam, "20.00"},
-                 {ProjectField::Clearance, "0.100"}, {ProjectField::F1, "0.00"},   {ProjectField::F2, "100.00"},
-                 {ProjectField::H, "35.00"},         {ProjectField::L2, "35.00"}};
+    } shown[] = {{ProjectField::Klass, "2"},        {ProjectField::Type, "2"},    {ProjectField::Diam, "20,00"},
+                 {ProjectField::Clearance, "0,100"}, {ProjectField::F1, "0,00"},   {ProjectField::F2, "100,00"},
+                 {ProjectField::H, "35,00"},         {ProjectField::L2, "35,00"}};
     for (const auto& s : shown) {
         EXPECT_EQ(logic.Text(s.field), QString::fromLatin1(s.text)) << int(s.field);
     }
-    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0.750"));
+    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0,750"));
     EXPECT_EQ(logic.EndTypePosition(), 4);
     EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[1]);
     EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
@@ -141,7 +141,8 @@ TEST_F(DesignFormTest, KeyFilter) {
         int limit;
         char16_t result;  // 0: dropped
     } cases[] = {
-        {"1", u',', 6, u'.'}, {"1.5", u'.', 6, 0},     {"1.5", u',', 6, 0},  {"12", u'a', 6, 0},
+        {"1", u',', 6, u','}, {"1", u'.', 6, u','},   {"1,5", u'.', 6, 0},  {"1,5", u',', 6, 0},
+        {"1.5", u',', 6, 0},  {"12", u'a', 6, 0},
         {"12", u'-', 6, 0},   {"123456", u'7', 6, 0}, {"123456", u'\b', 6, u'\b'},
         {"1234567", u'8', 8, u'8'}, {"12345", u'6', 0, u'6'},
     };
@@ -187,8 +188,8 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
     load("0.75\r\n0.75\r\n");
     EXPECT_EQ(logic.EndTypePosition(), 4);
     EXPECT_EQ(logic.EndTypePicture(), 4);
-    EXPECT_EQ(logic.Text(ProjectField::Diam), QStringLiteral("30.00"));
-    EXPECT_EQ(logic.Text(ProjectField::Clearance), QStringLiteral("0.150"));
+    EXPECT_EQ(logic.Text(ProjectField::Diam), QStringLiteral("30,00"));
+    EXPECT_EQ(logic.Text(ProjectField::Clearance), QStringLiteral("0,150"));
     EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[2]);
     EXPECT_EQ(f.core.state.materialName, QStringLiteral("60С2А"));
     EXPECT_DOUBLE_EQ(f.core.state.G, 80000);
@@ -197,7 +198,7 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
     EXPECT_EQ(logic.EndTypePosition(), 1);
     load("0.6\r\n0\r\n");
     EXPECT_EQ(logic.EndTypePicture(), 0) << "no picture for coils of no end type";
-    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0.600"));
+    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0,600"));
 
     // A value that is no number refuses the file; nothing of it is taken.
     QFile bad(f.DataFolder() + QStringLiteral("bad.ccs"));
@@ -314,12 +315,19 @@ TEST_F(DesignFormTest, WindowShowsOnlyF1RedAndIsPictured) {
     EXPECT_EQ(window.Edit(ProjectField::Clearance)->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(QApplication::focusWidget(), f1);
 
-    // "," types as "."; a seventh character does not go in.
+    // "," goes in as typed and "." as the comma the window shows numbers with; a seventh character does not go in.
     QLineEdit* diam = window.Edit(ProjectField::Diam);
     diam->setFocus();
     diam->clear();
     QTest::keyClicks(diam, QStringLiteral("25,5x1234"));
-    EXPECT_EQ(diam->text(), QStringLiteral("25.512"));
+    EXPECT_EQ(diam->text(), QStringLiteral("25,512"));
+    EXPECT_DOUBLE_EQ(f.core.state.D1, 25.512);
+    diam->clear();
+    QTest::keyClicks(diam, QStringLiteral("22.5"));
+    EXPECT_EQ(diam->text(), QStringLiteral("22,5"));
+    EXPECT_DOUBLE_EQ(f.core.state.D1, 22.5);
+    diam->clear();
+    QTest::keyClicks(diam, QStringLiteral("25,512"));
     EXPECT_DOUBLE_EQ(f.core.state.D1, 25.512);
 
     // Class 3 with category 4 through the widgets.

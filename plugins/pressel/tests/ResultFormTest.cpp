@@ -162,8 +162,8 @@ TEST_F(ResultFormTest, OwnVariantTypedAppliedAndKeptAfterCancel) {
     ResultLogic result(f.core, f.plugin);
     result.SaveOwnRow();
     UserDataLogic own(result);
-    EXPECT_EQ(own.DprText(), QStringLiteral("2.000"));
-    EXPECT_EQ(own.NsText(), QStringLiteral("10.0"));
+    EXPECT_EQ(own.DprText(), QStringLiteral("2,000"));
+    EXPECT_EQ(own.NsText(), QStringLiteral("10,0"));
     // 1.63 is off the catalogue: the row takes it at once and the focus stays.
     EXPECT_TRUE(own.DprChanged(QStringLiteral("1.63")));
     EXPECT_DOUBLE_EQ(own.OwnD(), 1.63);
@@ -171,7 +171,7 @@ TEST_F(ResultFormTest, OwnVariantTypedAppliedAndKeptAfterCancel) {
     EXPECT_TRUE(own.DprChanged(QStringLiteral("1.63")));
     EXPECT_TRUE(own.ApplyEnabled());
     own.Apply();
-    EXPECT_EQ(own.DprText(), QStringLiteral("1.60"));
+    EXPECT_EQ(own.DprText(), QStringLiteral("1,60"));
     EXPECT_DOUBLE_EQ(own.OwnD(), 1.6);
     EXPECT_EQ(result.Cell(0, 3), QStringLiteral(" 1.600"));
     EXPECT_EQ(result.SelectedRow(), 4);
@@ -225,17 +225,17 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     ASSERT_TRUE(suite::testing::WaitForExposed(own.windowHandle()));
     own.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("own-variant-form.png")));
     QTest::keyClicks(own.EditNs(), QStringLiteral("5"));
-    EXPECT_EQ(own.EditNs()->text(), QStringLiteral("10.0"));
-    own.EditDpr()->clear();
-    QTest::keyClicks(own.EditDpr(), QStringLiteral("1,63"));
-    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.63"));
-    QTest::keyClicks(own.EditDpr(), QStringLiteral("4567"));
-    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.6345"));
+    EXPECT_EQ(own.EditNs()->text(), QStringLiteral("10,0"));
     own.EditDpr()->clear();
     QTest::keyClicks(own.EditDpr(), QStringLiteral("1.63"));
+    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1,63"));
+    QTest::keyClicks(own.EditDpr(), QStringLiteral("4567"));
+    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1,6345"));
+    own.EditDpr()->clear();
+    QTest::keyClicks(own.EditDpr(), QStringLiteral("1,63"));
     ASSERT_TRUE(own.ButtonApply()->isEnabled());
     QTest::mouseClick(own.ButtonApply(), Qt::LeftButton);
-    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.60"));
+    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1,60"));
     EXPECT_EQ(window.Grid(0)->item(3, 0)->text(), QStringLiteral(" 1,600")) << "the window shows the reports' comma";
     EXPECT_EQ(window.Grid(0)->currentRow(), 3);
 }

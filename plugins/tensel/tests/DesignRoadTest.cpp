@@ -47,10 +47,10 @@ TEST_F(DesignRoadTest, DefaultsSearchToAtLeastOneCandidate) {
     const struct {
         DesignField field;
         const char* text;
-    } shown[] = {{DesignField::Klass, "2"},     {DesignField::Type, "2"},      {DesignField::Diam, "20.00"},
-                 {DesignField::Clearance, "0.100"}, {DesignField::LeftHook, "30.0"}, {DesignField::RightHook, "30.0"},
-                 {DesignField::F0, "0.00"},     {DesignField::F1, "0.00"},     {DesignField::F2, "100.00"},
-                 {DesignField::H, "35.00"},     {DesignField::L2, "125.00"}};
+    } shown[] = {{DesignField::Klass, "2"},     {DesignField::Type, "2"},      {DesignField::Diam, "20,00"},
+                 {DesignField::Clearance, "0,100"}, {DesignField::LeftHook, "30,0"}, {DesignField::RightHook, "30,0"},
+                 {DesignField::F0, "0,00"},     {DesignField::F1, "0,00"},     {DesignField::F2, "100,00"},
+                 {DesignField::H, "35,00"},     {DesignField::L2, "125,00"}};
     for (const auto& s : shown) {
         EXPECT_EQ(logic.Text(s.field), QString::fromLatin1(s.text)) << int(s.field);
     }
@@ -80,9 +80,9 @@ TEST_F(DesignRoadTest, FieldRules) {
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 12.5) << "the leading number counts";
     EXPECT_FALSE(logic.FieldChanged(DesignField::Diam, QStringLiteral("1.5")));
     EXPECT_FALSE(logic.FieldChanged(DesignField::F2, QStringLiteral("0")));
-    // No length limit in the design form; a comma is a point.
-    EXPECT_EQ(logic.FilterKey(DesignField::F2, QStringLiteral("1234567890"), u','), QChar(u'.'));
-    EXPECT_FALSE(logic.FilterKey(DesignField::F2, QStringLiteral("1.5"), u'.'));
+    // No length limit in the design form; a point is the shown separator, the comma.
+    EXPECT_EQ(logic.FilterKey(DesignField::F2, QStringLiteral("1234567890"), u'.'), QChar(u','));
+    EXPECT_FALSE(logic.FilterKey(DesignField::F2, QStringLiteral("1,5"), u'.'));
 }
 
 TEST_F(DesignRoadTest, ForceOrderAndHookLengthsAreCheckedBeforeTheSearch) {
@@ -207,7 +207,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     EXPECT_DOUBLE_EQ(f.ext.state.targetH, 37.15);
     EXPECT_DOUBLE_EQ(f.ext.state.targetL2, 119.15);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 30);
-    EXPECT_EQ(design.Text(DesignField::L2), QStringLiteral("119.15"));
+    EXPECT_EQ(design.Text(DesignField::L2), QStringLiteral("119,15"));
     EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
 
     // The help topics of the shared forms are the plug-in's.
@@ -242,7 +242,7 @@ TEST_F(DesignRoadTest, MaterialNamesLoadAsReadWhenListedElseCutAtTheLastDash) {
     EXPECT_EQ(f.ext.state.Klass, 1);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Right_Hook, 25);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 35);
-    EXPECT_EQ(logic.Text(DesignField::F0), QStringLiteral("1.00"));
+    EXPECT_EQ(logic.Text(DesignField::F0), QStringLiteral("1,00"));
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("b.ces"), QStringList{QStringLiteral("Проволока Б-2-2")} + base));
     EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
     EXPECT_EQ(LoadedMaterialName(QStringLiteral("-Б"), {}), QStringLiteral("-Б"));
@@ -263,7 +263,7 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
     }
     EXPECT_EQ(f.ext.state.materialName, before.materialName);
     EXPECT_DOUBLE_EQ(f.ext.state.Clearance, before.Clearance);
-    EXPECT_EQ(logic.Text(DesignField::Clearance), QStringLiteral("0.100"));
+    EXPECT_EQ(logic.Text(DesignField::Clearance), QStringLiteral("0,100"));
     EXPECT_THROW(logic.LoadInputData(f.DataFolder() + QStringLiteral("missing.ces")), PluginError);
 }
 
