@@ -116,8 +116,10 @@ QString SpringPlugin::ProductCaption() const {
 }
 
 QString SpringPlugin::FormCaption(SpringRoad road) const {
-    return ProductCaption()
-           + TranslateText(road == SpringRoad::Project ? definition_.projectCaptionTail : definition_.verifyCaptionTail);
+    // A tail is looked up as written, a blank at its end included (the dictionary's key); the title shows no blank
+    // after its last word.
+    return TrimRightPrintable(ProductCaption() + TranslateText(road == SpringRoad::Project ? definition_.projectCaptionTail
+                                                                                           : definition_.verifyCaptionTail));
 }
 
 QString SpringPlugin::userFolder() const {

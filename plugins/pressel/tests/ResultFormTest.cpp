@@ -274,10 +274,13 @@ TEST_F(ResultFormTest, DetailedReportOfTheOwnVariantPrintsAndSavesItsInputData) 
     EXPECT_EQ(f.plugin.lastHelpTopic, 29);
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
     // The report's numbers carry the reports' decimal comma.
-    for (const char* expected : {"Проволока Б-2-2", "739,81", "63,27", "26,12", "37,15", "651,000", "2,692", "111,11"}) {
+    // The wire is named once: material and diameter, not "wire of wire".
+    for (const char* expected : {"Материал и диаметр проволоки: Проволока Б-2-2", "739,81", "63,27", "26,12", "37,15",
+                                 "651,000", "2,692", "111,11"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("739.81"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("проволоки Проволока"))) << text.toStdString();
 
     // The 18 lines load back into the design form field for field.
     const QStringList lines = plugins::pressel::testing::ResultFileLines(out.filePath(QStringLiteral("spring.ccs")));

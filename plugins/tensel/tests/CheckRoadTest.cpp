@@ -158,6 +158,7 @@ TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("check.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Проверочный расчет пружины растяжения"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("82,00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Материал и диаметр проволоки: Проволока Б-2-2"))) << text.toStdString();
     const QStringList ces = ResultFileLines(out.filePath(QStringLiteral("check.ces")));
     ASSERT_EQ(ces.size(), 19);
     EXPECT_EQ(ces[11], TrimPrintable(FormatFixed(8, 2, s.targetL2)));

@@ -191,7 +191,8 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     window.ViewData();
     EXPECT_EQ(f.tensel.lastHelpTopic, 29);
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
-    for (const char* expected : {"Расчет пружины растяжения", "Проволока Б-2-2", "82,00", "30,0", "119,15", "37,15"}) {
+    for (const char* expected : {"Расчет пружины растяжения", "Материал и диаметр проволоки: Проволока Б-2-2", "82,00",
+                                 "30,0", "119,15", "37,15"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
     const QStringList lines = ResultFileLines(out.filePath(QStringLiteral("spring.ces")));
