@@ -82,6 +82,10 @@ bool ApplicationScope::Usable() const {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+QString NoWindowsText() {
+    return QStringLiteral("Окна модуля показать нельзя: программа, вызвавшая его, работает без окон");
+}
+
 void ReportExportException(const QString& caption, const QString& message) noexcept {
     try {
         CurrentPrompter().ShowMessage(nullptr, caption, message, MessageIcon::Error);

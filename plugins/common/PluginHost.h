@@ -4,6 +4,7 @@
 // take an opaque parent window (a QWidget* of an in-process Qt host, or null) and a UTF-8 folder path,
 // and never let an exception reach the host.
 
+#include "plugins/common/PluginError.h"
 #include "plugins/common/TypeAhead.h"
 
 #include <QString>
@@ -51,6 +52,9 @@ private:
     std::unique_ptr<TypeAhead> typeAhead_;  // after `own_`: removed before an application made here
 };
 
+// Why an export shows no window: the host runs a Qt application without widgets.
+QString NoWindowsText();
+
 // Shows an exception that reached an export (a message box when widgets can be shown, else the error
 // output).
 void ReportExportException(const QString& caption, const QString& message) noexcept;
@@ -62,11 +66,11 @@ int GuardedExport(const QString& caption, Body&& body) noexcept {
         return body();
     } catch (const std::exception& e) {
         try {
-            ReportExportException(caption, QString::fromUtf8(e.what()));
+            ReportExportException(caption, ExceptionText(e));
         } catch (...) {
         }
     } catch (...) {
-        ReportExportException(caption, QStringLiteral("Unknown error"));
+        ReportExportException(caption, QStringLiteral("Непредвиденная ошибка"));
     }
     return 0;
 }

@@ -156,6 +156,11 @@ QString ReplaceFirst(const QString& text, const QString& find, const QString& re
     return shortText(s);
 }
 
+QString WithLibraryText(const QString& words, const QString& libraryText) {
+    const QString text = libraryText.trimmed();
+    return text.isEmpty() ? words : words + QStringLiteral(" (") + text + u')';
+}
+
 QString FormatPercentS(const QString& format, const QStringList& values) {
     QString result;
     qsizetype from = 0;

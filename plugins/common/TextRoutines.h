@@ -41,6 +41,11 @@ QString StripTrailingPoint(const QString& text);
 QString CommaToPoint(const QString& text);
 QString ReplaceFirst(const QString& text, const QString& find, const QString& replacement);
 
+// A text of a library or of the system (Qt's and the run-time library's texts are English) as a message shows it:
+// in brackets after the user's words for what failed ("не удалось открыть файл (Permission denied)"); the words
+// alone when there is no such text.
+QString WithLibraryText(const QString& words, const QString& libraryText);
+
 // Puts `values` in place of the "%s" marks of `format`, in order (a translated text keeps its marks);
 // marks without a value stay. Not limited to 255 characters: paths go through it.
 QString FormatPercentS(const QString& format, const QStringList& values);

@@ -154,7 +154,13 @@ TEST_F(ResultFormTest, AnsweringNoWritesNothing) {
 TEST_F(ResultFormTest, ModeFileStaysWhenTheSpringFileCannotBeWritten) {
     ASSERT_TRUE(QDir().mkpath(springFile()));  // a folder where the file should go
     ResultLogic logic(f.core, f.plugin);
-    EXPECT_THROW(logic.Confirm(nullptr), PluginError);
+    try {
+        logic.Confirm(nullptr);
+        ADD_FAILURE() << "confirmed";
+    } catch (const PluginError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Не удалось записать файл ") + springFile() + QStringLiteral(" (")))
+            << e.what();
+    }
     EXPECT_EQ(resultFileLines(modeFile()), QStringList{QStringLiteral("proj")});
 }
 
