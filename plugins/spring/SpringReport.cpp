@@ -104,7 +104,7 @@ QStringList TenselInputDataLines(const SpringState& s, SpringReportData data) {
                               StoredNumber(2, computed ? s.L2 : s.targetL2)});
 }
 
-QStringList InputDataLines(SpringKind kind, const SpringState& s, SpringReportData data) {
+QStringList SavedInputDataLines(SpringKind kind, const SpringState& s, SpringReportData data) {
     return kind == SpringKind::Extension ? TenselInputDataLines(s, data) : PresselInputDataLines(s);
 }
 
@@ -142,7 +142,7 @@ ReportPreviewOptions SpringPreviewOptions(SpringPlugin& plugin, SpringCore& core
         return PrepareReportFile(path, SpringReportValues(core.state, data), caption, owner);
     };
     o.saveInputData = [&core, data](const QString& fileName) {
-        WriteResultLines(fileName, InputDataLines(core.kind, core.state, data));
+        WriteResultLines(fileName, SavedInputDataLines(core.kind, core.state, data));
     };
     o.inputDataFilter = InputDataFilter(core.kind);
     o.inputDataSuffix = InputDataSuffix(core.kind);

@@ -47,6 +47,10 @@ bool ClearanceAccepted(double value) { return value >= 0.0499 && value <= 0.1001
 InputData ParseInputData(const QByteArray& bytes) {
     QStringDecoder decoder("windows-1251");
     spring::InputDataLines in(decoder.decode(bytes));
+    return ReadInputData(in);
+}
+
+InputData ReadInputData(spring::InputDataLines& in) {
     InputData v;
     v.materialName = in.Text();
     v.Klass = in.Integer();
@@ -61,13 +65,14 @@ InputData ParseInputData(const QByteArray& bytes) {
     v.F2 = in.Number(spring::Positive);
     v.targetH = in.Number(spring::Positive);
     v.targetL2 = in.Number(spring::Positive);
-    v.G = in.Number(spring::Positive);
-    v.Ro = in.Number(spring::Positive);
-    v.InpTau = in.Number(spring::NotNegative);
-    v.deltaN = in.Number();
-    v.n = in.Number(spring::NotNegative);
-    v.d = in.Number(spring::NotNegative);
-    v.L0 = in.Number(spring::NotNegative);
+    const spring::InputDataTail tail = spring::ReadInputDataTail(in);
+    v.G = tail.G;
+    v.Ro = tail.Ro;
+    v.InpTau = tail.InpTau;
+    v.deltaN = tail.deltaN;
+    v.n = tail.n;
+    v.d = tail.d;
+    v.L0 = tail.L0;
     return v;
 }
 
@@ -263,16 +268,8 @@ void DesignLogic::LoadInputData(const QString& fileName) {
         applyInputData({});
         return;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw PluginError(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
-    }
     InputData data;
-    try {
-        data = ParseInputData(file.read(64 * 1024));
-    } catch (const PluginError& e) {
-        throw PluginError(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what())));
-    }
+    spring::ReadInputDataFile(fileName, [&data](spring::InputDataLines& in) { data = ReadInputData(in); });
     spring::SpringState& s = core_.state;
     s.materialName = data.materialName;
     s.Klass = data.Klass;

@@ -38,8 +38,10 @@ struct InputData {
 };
 // The relative inertial clearance the design form takes.
 bool ClearanceAccepted(double value);
-// Reads the 19 lines (Windows-1251, reals with a point). PluginError naming the line that is missing, is no
-// number, or is a number its field would not take.
+// Reads the 19 lines (reals with a point). PluginError naming the line that is missing, is no number, or is a
+// number its field would not take.
+InputData ReadInputData(spring::InputDataLines& in);
+// The same from the bytes of a file (Windows-1251).
 InputData ParseInputData(const QByteArray& bytes);
 // The material of a loaded file as the box is to take it: the name as read when `entries` hold it
 // (trimmed), else without the part from its last "-" when that "-" is neither first nor last.

@@ -210,40 +210,69 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
     EXPECT_DOUBLE_EQ(f.core.state.D1, 30);
 }
 
-// A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
-// refuses the file, naming the line; the state keeps every value it had.
+// A value its field would refuse when typed, its length limit included (or G, Ro, which every calculation divides
+// by or multiplies with), refuses the file whole, naming the line; the same file in range loads before and after.
 using plugins::spring::testing::OutOfRangeLine;
-class PresselInputRangeTest : public DesignFormTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
+class PresselInputRangeTest : public DesignFormTest, public ::testing::WithParamInterface<OutOfRangeLine> {
+protected:
+    QString write(const QString& name, const QStringList& lines) {
+        const QString path = f.DataFolder() + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
+        return path;
+    }
+};
 
-TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
-    // name, Klass, Typ, Clearance, D1, n2, n3, F1, F2, H, L2, G, Ro, InpTau, ΔN, n, d, L0
+TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFileWhole) {
+    // name, Klass, Typ, Clearance, D1, n2, n3, F1, F2, H, L2, G, Ro, InpTau, ΔN, n, d, L0: each other than the
+    // form's defaults, so that a value taken from a refused file shows.
     QStringList lines = {QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("0.15"),
-                         QStringLiteral("30"), QStringLiteral("0.75"), QStringLiteral("0.75"), QStringLiteral("10"),
+                         QStringLiteral("30"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10"),
                          QStringLiteral("200"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("80000"),
-                         QStringLiteral("7850"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("8"),
+                         QStringLiteral("7850"), QStringLiteral("300"), QStringLiteral("1"), QStringLiteral("8"),
                          QStringLiteral("3"), QStringLiteral("60")};
+    const QString good = write(QStringLiteral("good.ccs"), lines);
     const OutOfRangeLine c = GetParam();
     lines[c.line - 1] = QString::fromLatin1(c.text);
-    const QString path = f.DataFolder() + QStringLiteral("range.ccs");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
-    file.close();
-    const SpringState before = f.core.state;
-    plugins::spring::testing::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
-    EXPECT_DOUBLE_EQ(f.core.state.G, before.G);
-    EXPECT_DOUBLE_EQ(f.core.state.Ro, before.Ro);
-    EXPECT_DOUBLE_EQ(f.core.state.D1, before.D1);
-    EXPECT_DOUBLE_EQ(f.core.state.Clearance, before.Clearance);
+    const QString bad = write(QStringLiteral("range.ccs"), lines);
+    plugins::spring::testing::ExpectOnlyTheLineRefused([&](const QString& file) { logic.LoadInputData(file); },
+                                                       f.core.state, good, bad, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PresselInputRangeTest,
                          ::testing::Values(OutOfRangeLine{12, "0"}, OutOfRangeLine{12, "-78500"}, OutOfRangeLine{13, "0"},
                                            OutOfRangeLine{13, "-1"}, OutOfRangeLine{4, "0.9"}, OutOfRangeLine{5, "1"},
-                                           OutOfRangeLine{8, "-5"}, OutOfRangeLine{9, "0"}, OutOfRangeLine{10, "-20"},
-                                           OutOfRangeLine{11, "0"}, OutOfRangeLine{14, "-300"}, OutOfRangeLine{17, "-3"}),
+                                           OutOfRangeLine{5, "1000000"}, OutOfRangeLine{8, "-5"},
+                                           OutOfRangeLine{8, "1000000"}, OutOfRangeLine{9, "0"},
+                                           OutOfRangeLine{9, "100000000"}, OutOfRangeLine{10, "-20"},
+                                           OutOfRangeLine{11, "0"}, OutOfRangeLine{11, "1e7"}, OutOfRangeLine{14, "-300"},
+                                           OutOfRangeLine{15, "1e308"}, OutOfRangeLine{15, "-100000"},
+                                           OutOfRangeLine{15, "1000000"}, OutOfRangeLine{16, "0"},
+                                           OutOfRangeLine{16, "1000000"}, OutOfRangeLine{17, "-3"}, OutOfRangeLine{17, "0"},
+                                           OutOfRangeLine{18, "-1"}, OutOfRangeLine{18, "1000000"}),
                          plugins::spring::testing::OutOfRangeLineName());
 
+
+// "Загрузить данные" with a file that cannot be loaded: the message, after the handler's own prefix, names the file
+// and what is wrong with it in the user's words; the system's reason stays in brackets.
+TEST_F(DesignFormTest, AFileThatCannotBeLoadedIsNamedInTheUsersWords) {
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
+    const QString missing = f.DataFolder() + QStringLiteral("missing.ccs");
+    window.LoadInputData(missing);
+    QFile bad(f.DataFolder() + QStringLiteral("bad.ccs"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("X\r\n1\r\n3\r\n0.15\r\n30\r\n1\r\n0\r\n10\r\n200\r\n20\r\n40\r\n80000\r\n7850\r\n0\r\n1e308\r\n");
+    bad.close();
+    window.LoadInputData(bad.fileName());
+    ASSERT_EQ(f.prompter.messages.size(), 2);
+    const QString prefix = QStringLiteral("Pressel | My Handler caught: ");
+    EXPECT_TRUE(f.prompter.messages[0].startsWith(prefix + QStringLiteral("Не удалось открыть файл ") + missing + QStringLiteral(" (")))
+        << f.prompter.messages[0].toStdString();
+    EXPECT_TRUE(f.prompter.messages[0].endsWith(u')')) << f.prompter.messages[0].toStdString();
+    EXPECT_EQ(f.prompter.messages[1],
+              prefix + QStringLiteral("Файл ") + bad.fileName() + QStringLiteral(" не загружен: строка 15: «1e308» вне допустимых значений"));
+}
 
 TEST_F(DesignFormTest, RoundLimitClosesTheWaitWindowAndSaysTheCalculationIsImpossible) {
     logic.searchRoundLimit = 0;

@@ -260,7 +260,7 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
         FAIL() << "no error";
     } catch (const PluginError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line 5"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("строка 5: «abc» не число"))) << e.what();
     }
     EXPECT_EQ(f.ext.state.materialName, before.materialName);
     EXPECT_DOUBLE_EQ(f.ext.state.Clearance, before.Clearance);
@@ -283,13 +283,9 @@ TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     const QString good = f.WriteInputFile(QStringLiteral("good.ces"), lines);
     const OutOfRangeLine c = GetParam();
     lines[c.line - 1] = QString::fromLatin1(c.text);
-    const QString path = f.WriteInputFile(QStringLiteral("range.ces"), lines);
-    const SpringState before = f.ext.state;
-    plugins::spring::testing::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
-    EXPECT_DOUBLE_EQ(f.ext.state.G, before.G);
-    EXPECT_DOUBLE_EQ(f.ext.state.Ro, before.Ro);
-    EXPECT_DOUBLE_EQ(f.ext.state.D1, before.D1);
-    EXPECT_NO_THROW(logic.LoadInputData(good)) << "the same file with the value in range";
+    const QString bad = f.WriteInputFile(QStringLiteral("range.ces"), lines);
+    plugins::spring::testing::ExpectOnlyTheLineRefused([&](const QString& file) { logic.LoadInputData(file); },
+                                                       f.ext.state, good, bad, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
@@ -297,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
                                            OutOfRangeLine{14, "-1"}, OutOfRangeLine{4, "0.2"}, OutOfRangeLine{5, "1"},
                                            OutOfRangeLine{6, "-1"}, OutOfRangeLine{8, "-1"}, OutOfRangeLine{10, "0"},
                                            OutOfRangeLine{11, "-35"}, OutOfRangeLine{12, "0"}, OutOfRangeLine{15, "-1"},
-                                           OutOfRangeLine{18, "-2"}),
+                                           OutOfRangeLine{16, "1e308"}, OutOfRangeLine{16, "-100000"},
+                                           OutOfRangeLine{17, "0"}, OutOfRangeLine{18, "-2"}, OutOfRangeLine{18, "0"},
+                                           OutOfRangeLine{19, "1000000"}),
                          plugins::spring::testing::OutOfRangeLineName());
 
 
