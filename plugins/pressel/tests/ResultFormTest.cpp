@@ -1,8 +1,11 @@
 // The result form: the variant table, the selection rules, the own variant and the confirmation that
 // writes "spr_pro.tas" and "Pressel.tas".
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/PluginHost.h"
+#include "plugins/common/tests/TypedKeys.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
@@ -15,6 +18,7 @@
 #include "plugins/spring/UserDataWindow.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
@@ -194,6 +198,30 @@ TEST_F(ResultFormTest, OwnVariantTypedAppliedAndKeptAfterCancel) {
     EXPECT_DOUBLE_EQ(again.OwnD(), 1.6);
 }
 
+// Space on "Свой вариант" opens the own-variant form: a diameter typed right after it, back to back, is all in its
+// field, a "." going in as the comma the windows show.
+class ResultFormOnDisplay : public ResultFormTest {};
+
+TEST_F(ResultFormOnDisplay, ADiameterTypedRightAfterOpeningTheOwnVariantIsAllInItsField) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    ApplicationScope call;
+    ResultWindow window(f.core, f.plugin, nullptr);
+    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
+    auto* own = window.findChild<QPushButton*>(QStringLiteral("ButtonUserData"));
+    ASSERT_NE(own, nullptr);
+    own->setFocus();
+    ASSERT_TRUE(plugins::testing::TypeBackToBack(
+        xdotool, {QStringLiteral("space"), QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("period"),
+                  QStringLiteral("6"), QStringLiteral("3")}));
+    QString typed;
+    EXPECT_TRUE(plugins::testing::WaitInOpenedWindow(window, [&](QWidget& opened) {
+        auto* dpr = opened.findChild<QLineEdit*>(QStringLiteral("EditDpr"));
+        typed = dpr != nullptr ? dpr->text() : QString();
+        return opened.objectName() == QStringLiteral("TFormUserData") && typed == QStringLiteral("1,63");
+    })) << typed.toStdString();
+}
+
 TEST_F(ResultFormTest, ConfirmedOwnVariantIsRoundedAndRecalculated) {
     ResultLogic result(f.core, f.plugin);
     f.core.candidates.d[4] = 2.4;
@@ -212,7 +240,7 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     window.show();
     ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     window.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("result-form.png")));
-    // Numbers as the reports write them; the edits keep their point.
+    // Numbers with the comma the windows and the reports show.
     EXPECT_EQ(window.Grid(0)->item(0, 0)->text(), QStringLiteral("  2,00"));
     EXPECT_EQ(window.Grid(4)->item(0, 0)->text().contains(u'.'), false) << window.Grid(4)->item(0, 0)->text().toStdString();
     window.RowClicked(1);
