@@ -117,6 +117,7 @@ TEST(DrivaxReadDataPreviewTest, OkFollowsTheFileName) {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/a.drivax_dat");
     DriveState s = testing::WorkedExampleState();
+    s.A_ = 123456.125;
     WriteDataFile(s, file);
     ReadDataLogic logic(dir.path() + u'/');
     EXPECT_EQ(logic.InitialFileName(QStringLiteral("a.drivax_dat")), file);
@@ -126,6 +127,18 @@ TEST(DrivaxReadDataPreviewTest, OkFollowsTheFileName) {
     EXPECT_TRUE(window.OkButton()->isEnabled());
     EXPECT_EQ(window.Grid()->rowCount(), 8);  // the input section and its seven keys
     EXPECT_EQ(window.Grid()->item(0, 0)->foreground().color(), QColor(Qt::blue));
+    // Each value whole at the size the window opens with: the file's numbers have eight decimals, and the
+    // distance here six digits before them.
+    window.show();
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
+    QStringList values;
+    for (int row = 0; row < window.Grid()->rowCount(); ++row) {
+        const QString value = window.Grid()->item(row, 1)->text();
+        values << value;
+        // One word on one line: the cell shows it whole only when it is as wide as the word and its margins.
+        EXPECT_GT(window.Grid()->columnWidth(1), window.Grid()->fontMetrics().horizontalAdvance(value) + 6) << value.toStdString();
+    }
+    EXPECT_TRUE(values.contains(QStringLiteral("123456,12500000"))) << values.join(u'|').toStdString();
     window.OkButton()->click();
     EXPECT_EQ(logic.ChosenFileName(), file);
 }
