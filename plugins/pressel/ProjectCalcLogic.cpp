@@ -241,14 +241,7 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
             read.F2 = in.Number(Typed(FieldLengthLimit(ProjectField::F2), spring::Positive));
             read.targetH = in.Number(Typed(FieldLengthLimit(ProjectField::H), spring::Positive));
             read.targetL2 = in.Number(Typed(FieldLengthLimit(ProjectField::L2), spring::Positive));
-            const spring::InputDataTail tail = spring::ReadInputDataTail(in);
-            read.G = tail.G;
-            read.Ro = tail.Ro;
-            read.InpTau = tail.InpTau;
-            read.deltaN = tail.deltaN;
-            read.n = tail.n;
-            read.d = tail.d;
-            read.L0 = tail.L0;
+            spring::ReadInputDataTail(in).PutInto(read);
         });
         s = read;
     }

@@ -76,6 +76,16 @@ bool TypedWithin(double value, int characters) {
     return value > -whole && value < whole;
 }
 
+void InputDataTail::PutInto(SpringState& s) const {
+    s.G = G;
+    s.Ro = Ro;
+    s.InpTau = InpTau;
+    s.deltaN = deltaN;
+    s.n = n;
+    s.d = d;
+    s.L0 = L0;
+}
+
 InputDataTail ReadInputDataTail(InputDataLines& in) {
     InputDataTail t;
     t.G = in.Number(Positive);

@@ -73,6 +73,8 @@ auto Typed(int characters, Range range) {
 // 0), the other material's allowable stress, and the existing spring of the check forms (ΔN, n, d, L0).
 struct InputDataTail {
     double G = 0, Ro = 0, InpTau = 0, deltaN = 0, n = 0, d = 0, L0 = 0;
+    // Into the spring's state.
+    void PutInto(SpringState& s) const;
 };
 InputDataTail ReadInputDataTail(InputDataLines& in);
 

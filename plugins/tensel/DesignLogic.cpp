@@ -65,14 +65,7 @@ InputData ReadInputData(spring::InputDataLines& in) {
     v.F2 = in.Number(spring::Positive);
     v.targetH = in.Number(spring::Positive);
     v.targetL2 = in.Number(spring::Positive);
-    const spring::InputDataTail tail = spring::ReadInputDataTail(in);
-    v.G = tail.G;
-    v.Ro = tail.Ro;
-    v.InpTau = tail.InpTau;
-    v.deltaN = tail.deltaN;
-    v.n = tail.n;
-    v.d = tail.d;
-    v.L0 = tail.L0;
+    v.tail = spring::ReadInputDataTail(in);
     return v;
 }
 
@@ -283,13 +276,7 @@ void DesignLogic::LoadInputData(const QString& fileName) {
     s.F2 = data.F2;
     s.targetH = data.targetH;
     s.targetL2 = data.targetL2;
-    s.G = data.G;
-    s.Ro = data.Ro;
-    s.InpTau = data.InpTau;
-    s.deltaN = data.deltaN;
-    s.n = data.n;
-    s.d = data.d;
-    s.L0 = data.L0;
+    data.tail.PutInto(s);
     applyInputData(data);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
@@ -62,6 +63,25 @@ inline bool WaitInOpenedWindow(const QWidget& form, const std::function<bool(QWi
         return true;
     });
     return held;
+}
+
+// Types `keys` back to back into the window that has the keyboard and waits until the modal window they open (named
+// `window`: its object or class name) holds `expected` in its field `field`; gives the text the field held last.
+inline QString TypedIntoOpenedWindow(const QString& xdotool, const QWidget& form, const QStringList& keys,
+                                     const QString& window, const QString& field, const QString& expected) {
+    if (!TypeBackToBack(xdotool, keys)) {
+        return QStringLiteral("(xdotool failed)");
+    }
+    QString typed;
+    WaitInOpenedWindow(form, [&](QWidget& opened) {
+        if (opened.objectName() != window && QLatin1String(opened.metaObject()->className()) != window) {
+            return false;
+        }
+        auto* edit = opened.findChild<QLineEdit*>(field);
+        typed = edit != nullptr ? edit->text() : QString();
+        return typed == expected;
+    });
+    return typed;
 }
 
 }  // namespace plugins::testing

@@ -7,7 +7,6 @@
 #include "plugins/drivax/DataFile.h"
 #include "plugins/drivax/MainWindow.h"
 #include "plugins/drivax/DriveReport.h"
-#include "plugins/drivax/EditDiamWindow.h"
 #include "plugins/drivax/NumEdit.h"
 #include "plugins/drivax/ReadDataLogic.h"
 #include "plugins/drivax/ReadDataWindow.h"
@@ -205,14 +204,11 @@ TEST_F(DrivaxResultsOnDisplay, ADiameterTypedRightAfterF4IsAllInTheEditor) {
     ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
     window.SelectRow(rowOfD1(125));
     window.Grid()->setFocus();
-    ASSERT_TRUE(plugins::testing::TypeBackToBack(xdotool, {QStringLiteral("F4"), QStringLiteral("ctrl+a"),
-                                                           QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("0")}));
-    QString typed;
-    EXPECT_TRUE(plugins::testing::WaitInOpenedWindow(window, [&](QWidget& opened) {
-        auto* d1 = opened.findChild<QLineEdit*>(QStringLiteral("edtD1"));
-        typed = d1 != nullptr ? d1->text() : QString();
-        return qobject_cast<EditDiamWindow*>(&opened) != nullptr && typed == QStringLiteral("140");
-    })) << typed.toStdString();
+    const QStringList keys{QStringLiteral("F4"), QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("4"),
+                           QStringLiteral("0")};
+    EXPECT_EQ(plugins::testing::TypedIntoOpenedWindow(xdotool, window, keys, QStringLiteral("FormEditDiam"),
+                                                      QStringLiteral("edtD1"), QStringLiteral("140")),
+              QStringLiteral("140"));
 }
 
 TEST_F(DrivaxResultsLogicTest, TitleClicksCycleMarkersAndTheLastMarkedColumnDecides) {

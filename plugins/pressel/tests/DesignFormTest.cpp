@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -377,16 +376,12 @@ TEST_F(DesignFormOnDisplay, TheNameTypedRightAfterCtrlLIsAllInTheFileDialog) {
     ApplicationScope call;
     ProjectCalcWindow window(f.core, f.plugin, nullptr);
     ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
-    ASSERT_TRUE(plugins::testing::TypeBackToBack(
-        xdotool, {QStringLiteral("ctrl+l"), QStringLiteral("i"), QStringLiteral("n"), QStringLiteral("p"),
-                  QStringLiteral("u"), QStringLiteral("t"), QStringLiteral("period"), QStringLiteral("c"),
-                  QStringLiteral("c"), QStringLiteral("s")}));
-    QString typed;
-    EXPECT_TRUE(plugins::testing::WaitInOpenedWindow(window, [&](QWidget& opened) {
-        auto* name = opened.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        typed = name != nullptr ? name->text() : QString();
-        return qobject_cast<QFileDialog*>(&opened) != nullptr && typed == QStringLiteral("input.ccs");
-    })) << typed.toStdString();
+    const QStringList keys{QStringLiteral("ctrl+l"), QStringLiteral("i"), QStringLiteral("n"), QStringLiteral("p"),
+                           QStringLiteral("u"),      QStringLiteral("t"), QStringLiteral("period"), QStringLiteral("c"),
+                           QStringLiteral("c"),      QStringLiteral("s")};
+    EXPECT_EQ(plugins::testing::TypedIntoOpenedWindow(xdotool, window, keys, QStringLiteral("QFileDialog"),
+                                                      QStringLiteral("fileNameEdit"), QStringLiteral("input.ccs")),
+              QStringLiteral("input.ccs"));
 }
 
 }  // namespace

@@ -211,15 +211,11 @@ TEST_F(ResultFormOnDisplay, ADiameterTypedRightAfterOpeningTheOwnVariantIsAllInI
     auto* own = window.findChild<QPushButton*>(QStringLiteral("ButtonUserData"));
     ASSERT_NE(own, nullptr);
     own->setFocus();
-    ASSERT_TRUE(plugins::testing::TypeBackToBack(
-        xdotool, {QStringLiteral("space"), QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("period"),
-                  QStringLiteral("6"), QStringLiteral("3")}));
-    QString typed;
-    EXPECT_TRUE(plugins::testing::WaitInOpenedWindow(window, [&](QWidget& opened) {
-        auto* dpr = opened.findChild<QLineEdit*>(QStringLiteral("EditDpr"));
-        typed = dpr != nullptr ? dpr->text() : QString();
-        return opened.objectName() == QStringLiteral("TFormUserData") && typed == QStringLiteral("1,63");
-    })) << typed.toStdString();
+    const QStringList keys{QStringLiteral("space"), QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("period"),
+                           QStringLiteral("6"), QStringLiteral("3")};
+    EXPECT_EQ(plugins::testing::TypedIntoOpenedWindow(xdotool, window, keys, QStringLiteral("TFormUserData"),
+                                                      QStringLiteral("EditDpr"), QStringLiteral("1,63")),
+              QStringLiteral("1,63"));
 }
 
 TEST_F(ResultFormTest, ConfirmedOwnVariantIsRoundedAndRecalculated) {
