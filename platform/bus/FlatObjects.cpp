@@ -81,12 +81,23 @@ QDBusArgument& operator<<(QDBusArgument& argument, const ObjectsAnswer& answer) 
     return argument;
 }
 
-const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectsAnswer& answer) {
-    FlatObjects flat;
+namespace {
+
+// A flat list read from a message and rebuilt into a collection of its own.
+template <class Flat, class Collection>
+std::shared_ptr<const Collection> readRebuilt(const QDBusArgument& argument,
+                                              void (*unflatten)(const Flat&, Collection&)) {
+    Flat flat;
     argument >> flat;
-    auto objects = std::make_shared<bo::ObjectCollection>();
-    UnflattenObjects(flat, *objects);
-    answer.objects = std::move(objects);
+    auto built = std::make_shared<Collection>();
+    unflatten(flat, *built);
+    return built;
+}
+
+}  // namespace
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectsAnswer& answer) {
+    answer.objects = readRebuilt(argument, &UnflattenObjects);
     return argument;
 }
 
@@ -96,11 +107,7 @@ QDBusArgument& operator<<(QDBusArgument& argument, const AttributesAnswer& answe
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, AttributesAnswer& answer) {
-    FlatAttributes flat;
-    argument >> flat;
-    auto attributes = std::make_shared<bo::AttributeCollection>();
-    UnflattenAttributes(flat, *attributes);
-    answer.attributes = std::move(attributes);
+    answer.attributes = readRebuilt(argument, &UnflattenAttributes);
     return argument;
 }
 

@@ -204,6 +204,16 @@ struct ClientProcess {
     }
 } clientProcess;
 
+// Asks a started process to end, and kills it when it has not ended within ten seconds.
+void EndProcess(QProcess& process, void (QProcess::*ask)()) {
+    if (process.state() == QProcess::NotRunning) return;
+    (process.*ask)();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
 // The materials program in automation mode on the session bus, over the benchmark catalog, with configuration
 // folders of its own; started at the first use and ended with this process.
 class Program {
@@ -248,14 +258,7 @@ public:
             }
         }
     }
-    ~Program() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
+    ~Program() { EndProcess(process_, &QProcess::terminate); }
 
     const std::string& Error() const { return error_; }
     Client& ClientConnection() { return client_; }
@@ -355,14 +358,7 @@ public:
         if (provider_.empty()) error_ = "the minimal service made no provider: " + program.ClientConnection().Error();
         key_ = asked.key;
     }
-    ~MinimalService() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
+    ~MinimalService() { EndProcess(process_, &QProcess::closeWriteChannel); }
 
     const std::string& Error() const { return error_; }
     Request RequestOf(const std::string& kind) const { return {kind, name_, provider_, key_}; }
