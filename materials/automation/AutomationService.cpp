@@ -266,9 +266,10 @@ QString TAutomationService::CreateProvider(const bus::Call& call) {
                    int code = 0;
                    QString message;
                    p->ExecuteQuery(query, code, message);
-                   return QVariantList{code, message, objectsValue(bus::FlattenObjects(*query->Response()->Objects())),
-                                       attributesValue(bus::FlattenAttributes(*query->Response()->Attributes())),
-                                       attributesValue(bus::FlattenAttributes(*query->Request()->Attributes()))};
+                   // The answer goes from the query's own collections into the reply, which is sent at once.
+                   return QVariantList{code, message, QVariant::fromValue(bus::ObjectsAnswer{query->Response()->Objects()}),
+                                       QVariant::fromValue(bus::AttributesAnswer{query->Response()->Attributes()}),
+                                       QVariant::fromValue(bus::AttributesAnswer{query->Request()->Attributes()})};
                },
                [](const bus::Call& call) {
                    return QVariantList{kBusyErrorCode, BusyErrorText(), objectsValue({}), attributesValue({}),
