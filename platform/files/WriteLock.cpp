@@ -63,6 +63,22 @@ void noteHeld(const std::string& lockFile, bool held) {
         h.byFile.erase(lockFile);
 }
 
+// Which holder's turn a lock file stands for: every turn locks a file made for it (the last holder removed the one
+// before), so a new inode or a new change time is a turn that another writer took.
+struct Turn {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long changedSec = 0;
+    long changedNsec = 0;
+    bool operator==(const Turn&) const = default;
+};
+
+Turn turnOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {};
+    return {st.st_dev, st.st_ino, static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec};
+}
+
 // The lock file as it stands now is the one locked through fd: a holder that let go may have removed it, and a
 // lock on a removed file keeps nobody out.
 bool stillNamed(int fd, const std::string& lockFile) {
@@ -88,7 +104,10 @@ WriteLock::WriteLock(const std::string& path) : lockFile_(LockFileName(path)) {
         error_ = EDEADLK;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + WaitLimit();
+    // The limit bounds one holder's turn, not the whole wait: while the lock changes hands the writers ahead of this
+    // one are at work, and on a loaded machine many turns may come before this one's.
+    auto deadline = std::chrono::steady_clock::now() + WaitLimit();
+    Turn seen;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         const int fd = ::open(lockFile_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -107,9 +126,13 @@ WriteLock::WriteLock(const std::string& path) : lockFile_(LockFileName(path)) {
             continue;
         }
         error_ = errno;
+        const Turn turn = turnOf(fd);
         ::close(fd);
         if (error_ != EWOULDBLOCK && error_ != EINTR) return;
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (turn != seen) {
+            seen = turn;
+            deadline = std::chrono::steady_clock::now() + WaitLimit();
+        } else if (std::chrono::steady_clock::now() >= deadline) {
             error_ = EWOULDBLOCK;
             return;
         }
@@ -141,6 +164,12 @@ void WriteLock::release() {
     ::unlink(lockFile_.c_str());
     ::close(fd_);
     fd_ = -1;
+}
+
+QString WriteLock::refusal() const {
+    if (error_ == EWOULDBLOCK)
+        return QStringLiteral("another writer has kept it locked for %1 s").arg(double(WaitLimit().count()) / 1000.0);
+    return ErrorText(error_);
 }
 
 std::chrono::milliseconds WriteLock::WaitLimit() { return std::chrono::milliseconds(waitLimitMs().load()); }

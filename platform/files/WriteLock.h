@@ -18,9 +18,11 @@ namespace suite::files {
 class WriteLock {
 public:
     WriteLock() = default;
-    // Takes the lock of the file at `path` (a native path), waiting at most WaitLimit() for another holder; held()
-    // tells whether it was taken. A thread that holds the lock already does not wait for itself: it is refused
-    // at once.
+    // Takes the lock of the file at `path` (a native path), waiting for its turn as long as the lock changes hands
+    // (other writers are at work, however many come first); a holder that keeps one turn for WaitLimit() (a file
+    // open for writing in another program, a stuck writer) makes it give up. held() tells whether it was taken. A
+    // lock of a process that ended is let go with it. A thread that holds the lock already does not wait for
+    // itself: it is refused at once.
     explicit WriteLock(const std::string& path);
     explicit WriteLock(const QString& path);
     WriteLock(WriteLock&& other) noexcept;
@@ -30,11 +32,14 @@ public:
     ~WriteLock();
 
     bool held() const { return fd_ >= 0; }
-    // The errno of a lock that was not taken (EWOULDBLOCK when another writer kept it past the wait limit).
+    // Why the lock was not taken, for an error or a log: that another writer kept its turn past the wait limit, or
+    // the system's text of the error.
+    QString refusal() const;
+    // The errno of a lock that was not taken (EWOULDBLOCK when another writer kept its turn past the wait limit).
     int error() const { return error_; }
     void release();
 
-    // How long a writer waits for its turn before it gives up (10 s unless set).
+    // How long one holder may keep its turn before a writer waiting for it gives up (10 s unless set).
     static std::chrono::milliseconds WaitLimit();
     static void SetWaitLimit(std::chrono::milliseconds limit);
     // The lock file of the file at `path`.

@@ -858,7 +858,7 @@ void Content::SaveFavorite() {
     QDir().mkpath(QFileInfo(file).absolutePath());
     const suite::files::WriteLock lock(file);
     if (!lock.held())
-        throw Error(QStringLiteral("Can't lock file \"%1\": %2").arg(file, suite::files::ErrorText(lock.error())));
+        throw Error(QStringLiteral("Can't lock file \"%1\": %2").arg(file, lock.refusal()));
     QStringList& base = content().favoritesBase;
     if (QFile::exists(file)) {
         const QStringList theirs = ReadUnicodeOrAnsiLines(file);

@@ -217,7 +217,7 @@ bool modifyStore(const QString& filePath, const std::function<bool(StoredKeys&)>
     const suite::files::WriteLock fileLock(filePath);
     if (!fileLock.held())
         throw Error(QStringLiteral("Can't lock settings file \"%1\": %2")
-                        .arg(filePath, suite::files::ErrorText(fileLock.error())));
+                        .arg(filePath, fileLock.refusal()));
     QString damage;
     StoredKeys keys = loadKeys(filePath, &damage);
     // A damaged store would refuse every change for good: it goes aside, and the change starts a fresh one.
