@@ -174,6 +174,15 @@ void TCoreObject::ConnectionLost(const QString& failure) {
     TellConnectionLost(failure);
 }
 
+void TCoreObject::ForgetLostConnection() {
+    if (!lost_) return;
+    lost_ = false;
+    lostTold_ = false;
+    if (errorCode_ == ceConnection) errorCode_ = ceNone;
+    errorText_.clear();
+    failed_ = false;
+}
+
 void TCoreObject::TellConnectionLost(const QString& failure) {
     if (lostTold_) return;
     lostTold_ = true;

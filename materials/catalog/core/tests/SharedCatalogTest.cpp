@@ -101,6 +101,12 @@ TEST(SharedCatalogLostTest, AServerThatStopsUnderTheListsIsToldOnceAsTheLostConn
     suite::testing::UseOwnDataHome();
     SUITE_REQUIRE_OWN_POSTGRES(server);
     CatalogFixture::EnsureApplication();
+    // The core object is the process's, and the cases after this one run on it when the program runs whole: the
+    // loss goes with the case, however it ends.
+    const auto forget = qScopeGuard([automation = GetCoreObject().Automation()] {
+        GetCoreObject().ForgetLostConnection();
+        GetCoreObject().SetAutomation(automation);
+    });
     GetCoreObject().SetAutomation(false);
     const QString connection = QStringLiteral("Provider=PostgreSQL;") + server.Server();
     const QString tables = QStringLiteral("lost-catalog-tables");

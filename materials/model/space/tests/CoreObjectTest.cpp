@@ -113,6 +113,31 @@ TEST_F(SpaceCoreObjectTest, FirstUnhandledExceptionProbesTheDatabaseOnce) {
     EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто."_qs);
 }
 
+// A loss the process forgets (its test program goes on with another catalog) leaves nothing behind: the status and
+// the failure go, the next failure is probed again, and a new loss is told again.
+TEST_F(SpaceCoreObjectTest, AForgottenLossIsProbedAndToldAnew) {
+    bool alive = false;
+    int ended = 0;
+    core.DatabaseAlive = [&] { return alive; };
+    core.DropPendingChanges = [] { return QStringList(); };
+    core.Terminate = [&] { ++ended; };
+    core.ConnectionLost(QStringLiteral("server closed the connection unexpectedly"));
+    ASSERT_TRUE(core.Lost());
+    EXPECT_EQ(core.ErrorCode(), ceConnection);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    core.ForgetLostConnection();
+    EXPECT_FALSE(core.Lost());
+    EXPECT_EQ(core.ErrorCode(), ceNone);
+    EXPECT_FALSE(core.Failed());
+    EXPECT_TRUE(core.ErrorText().isEmpty());
+    alive = true;
+    EXPECT_FALSE(core.ConnectionLostOn(QStringLiteral("syntax error"))) << "probed again, and the catalog is there";
+    alive = false;
+    core.ConnectionLost(QStringLiteral("server closed the connection unexpectedly"));
+    EXPECT_EQ(boxes.Shown().size(), 2u) << "told again";
+    EXPECT_EQ(ended, 2);
+}
+
 TEST_F(SpaceCoreObjectTest, SecondInstanceIsRefused) {
     // A runtime folder of its own: the lock is per user, and copies of this test run side by side.
     QTemporaryDir runtime;
