@@ -453,13 +453,59 @@ TFastFind& GetFastFind() {
     return fastFind;
 }
 
-void TFastFind::Reset() {
+namespace {
+
+// The fast finds that hold a hit list of a catalog space, told when a space ends.
+std::vector<TFastFind*>& followers() {
+    static std::vector<TFastFind*> all;
+    return all;
+}
+
+}  // namespace
+
+TFastFind::~TFastFind() { Unfollow(); }
+
+void TFastFind::Forget() {
     entries_.clear();
     filter_ = 0;
     kind_ = -1;
     method_ = lmContain;
     text_.clear();
+}
+
+void TFastFind::Reset() {
+    Forget();
     DisableAllSearchButtons();
+}
+
+void TFastFind::Follow(TCatalogSpace& space) {
+    // A search repeated after a reload, or on the space of another start, must not walk the objects of the last one.
+    static const bool toldOfEnds = [] {
+        TCatalogSpace::AddEndHandler([](TCatalogSpace& ending) {
+            for (TFastFind* find : std::vector<TFastFind*>(followers()))
+                if (find->space_ == &ending) {
+                    find->Unfollow();
+                    find->Forget();
+                }
+        });
+        return true;
+    }();
+    (void)toldOfEnds;
+    if (space_ == &space) return;
+    Unfollow();
+    space_ = &space;
+    followers().push_back(this);
+    detachListener_ = space.AddDetachListener([this] { Reset(); });
+    deletionListener_ = space.AddDeletionListener(
+        [this](om::Object* object) { std::erase_if(entries_, [object](const TEntry& e) { return e.Object == object; }); });
+}
+
+void TFastFind::Unfollow() {
+    if (!space_) return;
+    space_->RemoveDetachListener(detachListener_);
+    space_->RemoveDeletionListener(deletionListener_);
+    space_ = nullptr;
+    std::erase(followers(), this);
 }
 
 bool TFastFind::Passes(TCatalogSpace& space, om::Object* object) const {
@@ -612,8 +658,9 @@ void TFastFind::BuildHitList(TCatalogSpace& space, int kind, TlxLocatorMethod me
                              TFastFindFilter filter) {
     QString converted = text;
     if (method == lmSQLLike) converted.replace(u'*', u'%').replace(u'?', u'_');
-    if (kind == kind_ && converted == text_ && method == method_ && filter == filter_) return;
+    if (&space == space_ && kind == kind_ && converted == text_ && method == method_ && filter == filter_) return;
     Reset();
+    Follow(space);
     filter_ = filter;
     kind_ = kind;
     method_ = method;

@@ -3,7 +3,9 @@
 // model expression per tree kind finds the hits; every hit becomes an entry that knows where it sits in the tree
 // (its identifier path, which the tree is walked by) and a display path (which orders the entries in tree order);
 // the find buttons pick the first, previous, next or last entry from the selected node. The hit list of the last
-// search is kept per process until the text, method, kind or filter changes, or an undo block of the model ends.
+// search is kept per process until the text, method, kind or filter changes, or an undo block of the model ends; it
+// holds objects of one catalog space, so it goes when that space lets go of its objects (a reload, the space's end)
+// and loses an object deleted.
 // From a database the expression tests only the objects whose stored texts may match (narrowed by the database, then
 // matched in memory), so a search loads what it finds rather than whole extents.
 //
@@ -49,6 +51,11 @@ int CompareFastFindKeys(const QString& a, const QString& b);
 
 class TFastFind {
 public:
+    TFastFind() = default;
+    TFastFind(const TFastFind&) = delete;
+    TFastFind& operator=(const TFastFind&) = delete;
+    ~TFastFind();
+
     struct TEntry {
         QString Key;  // identifier path, #3, upper-cased display path
         om::Object* Object = nullptr;
@@ -78,7 +85,15 @@ private:
     void AddEntry(om::Object* object, int kind);
     bool Passes(TCatalogSpace& space, om::Object* object) const;
     bool Matches(TCatalogSpace& space, om::Object* object) const;
+    // The hit list is of `space` from now on: it listens to the space for a reload and for deletions.
+    void Follow(TCatalogSpace& space);
+    void Unfollow();
+    // The hit list emptied, the search boxes left as they are.
+    void Forget();
 
+    TCatalogSpace* space_ = nullptr;
+    int detachListener_ = 0;
+    int deletionListener_ = 0;
     std::vector<TEntry> entries_;
     int kind_ = -1;
     TlxLocatorMethod method_ = lmBeginFrom;
