@@ -3,15 +3,17 @@
 #include "platform/testing/RequiredTool.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QProcess>
 
 #include <clocale>
 
 namespace suite::testing {
 
-void RussianLocaleTest::SetUp() {
+void RussianLocaleScope::Enter() {
+    if (entered_) return;
+    entered_ = true;
     previous_ = std::setlocale(LC_ALL, nullptr);
+    previousQt_ = QLocale();
     // The machine's own ru_RU.UTF-8 when it has one (./dev makes it); compiling it takes seconds of CPU, which a
     // loaded machine stretches to minutes.
     if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
@@ -29,8 +31,10 @@ void RussianLocaleTest::SetUp() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
-void RussianLocaleTest::TearDown() {
-    QLocale::setDefault(QLocale::c());
+void RussianLocaleScope::Leave() {
+    if (!entered_) return;
+    entered_ = false;
+    QLocale::setDefault(previousQt_);
     std::setlocale(LC_ALL, previous_.c_str());
     qunsetenv("LOCPATH");
 }

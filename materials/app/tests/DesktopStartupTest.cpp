@@ -957,6 +957,126 @@ TEST_F(AppMainWindowTest, TheDataDoctorsReloadAfterAnInformationWindowKeepsThePr
     EXPECT_EQ(window->Space().EvaluateList(QStringLiteral("Material.allInstances->select(name='40Х')"), nullptr).size(), 1u)
         << "the reloaded catalog is there";
     EXPECT_GT(logic.Tree(mtMaterial).rowCount(), 0) << "and shown";
+    // The same search again: the hits of the catalog before went with it, and the reloaded steel is found.
+    search->setText(QStringLiteral("40Х"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(TextOf(logic.CurrentObject(), u"name"), QStringLiteral("40Х"));
 }
+
+}  // namespace
+
+#include "materials/foundation/CommonDefs.h"
+#include "platform/testing/CaseName.h"
+#include "platform/testing/RussianLocale.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+// The shared catalog of the first steps, on the program's own start with its shipped units catalogue: an
+// administrator loads the demo (its strengths are written in МПа, which become the catalog's units); another user,
+// an unprivileged Unix user of his own with a home of his own and no settings, whom the catalog does not know,
+// starts on it, writable and as a read-only copy, and the "Свойства" pane of 40Х found by the search field shows
+// σв as the administrator's does, in the catalog's unit and the usual notation ("980 МПа", not "9,8E+8 Па"), under
+// the Russian locale too.
+class AppSharedDemoTest : public AppDesktopFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    // The main window of a start on the catalog (the demo when none is named), shown as the program shows it;
+    // none when the catalog could not be connected (the test has failed then).
+    std::unique_ptr<TDesktopStartupServices> Start(const QString& database) {
+        TStartOptions options;
+        options.Demo = database.isEmpty();
+        options.Database = database;
+        auto services = std::make_unique<TDesktopStartupServices>(options);
+        services->SetAutomation(false);
+        services->CreateDataModules();
+        if (!services->Connect()) {
+            ADD_FAILURE() << GetCoreObject().ErrorText().toStdString();
+            return nullptr;
+        }
+        services->CreateMainWindow(true);
+        return services;
+    }
+    // σв of 40Х as the "Свойства" pane shows it, value and unit, once the search field found the steel: the cells
+    // of the pane's columns as the program lays them out, found by their captions.
+    static QString StrengthOf40Kh(TfrmClient* window) {
+        QLineEdit* search = window->SearchBox()->GetSearchEdit();
+        search->setFocus();
+        search->setText(QStringLiteral("40Х"));
+        QTest::keyClick(search, Qt::Key_Return);
+        TMainWindowLogic& logic = window->Logic();
+        if (TextOf(logic.CurrentObject(), u"name") != QStringLiteral("40Х")) return QStringLiteral("(40Х not found)");
+        TExpressionListModel& values = logic.PropertyValues();
+        const auto column = [&values](const QString& caption) {
+            for (int c = 0; c < values.columnCount(); ++c)
+                if (values.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption) return c;
+            return -1;
+        };
+        const int name = column(QStringLiteral("Наименование")), value = column(QStringLiteral("Значение")),
+                  unit = column(QStringLiteral("Ед.изм."));
+        if (name < 0 || value < 0 || unit < 0) return QStringLiteral("(the pane's columns are not there)");
+        for (int row = 0; row < values.Count(); ++row)
+            if (values.CellText(row, name) == QStringLiteral("Временное сопротивление σв"))
+                return values.CellText(row, value) + QLatin1Char(' ') + values.CellText(row, unit);
+        return QStringLiteral("(no σв)");
+    }
+};
+
+TEST_P(AppSharedDemoTest, AnotherUserReadsTheDemosStrengthInTheCatalogsUnits) {
+    SUITE_RUN_UNPRIVILEGED();
+    suite::testing::RussianLocaleScope russian;
+    if (GetParam()) {
+        russian.Enter();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The administrator is an account of another domain: the catalog keeps the settings of each account apart.
+    SetUserDomain(QStringLiteral("ZAVOD"));
+    const auto domain = qScopeGuard([] { SetUserDomain({}); });
+    QString administrator;
+    {
+        const auto admin = Start({});
+        ASSERT_TRUE(admin);
+        administrator = admin->ObjectSpace()->GetUserConfig()->get(u"ID").toString();
+        EXPECT_EQ(StrengthOf40Kh(admin->MainWindow()), QStringLiteral("980 МПа"));
+        ASSERT_TRUE(admin->ObjectSpace()->SaveBeforeClose());
+    }
+    GetFormManager().Reset();
+    const QString catalog = DefaultDatabaseFile();
+    const QString shared = Folder("shared");
+    const QString copy = shared + QStringLiteral("/catalog.db");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QFile::copy(catalog, copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const auto writable = qScopeGuard([&] {
+        QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    // The reader: the process's own account and a home of his own, with no settings in it.
+    SetUserDomain({});
+    const QByteArray home = qgetenv("HOME");
+    const auto homeBack = qScopeGuard([&] { qputenv("HOME", home); });
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = Folder("reader") + QLatin1Char('/') + QString::fromLatin1(variable);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        qputenv(variable, folder.toLocal8Bit());
+    }
+    for (const QString& file : {catalog, copy}) {
+        SCOPED_TRACE(file.toStdString());
+        const auto reader = Start(QStringLiteral("Provider=SQLite;Data Source=") + file);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->ObjectSpace()->ReadOnly(), file == copy);
+        EXPECT_NE(reader->ObjectSpace()->GetUserConfig()->get(u"ID").toString(), administrator);
+        EXPECT_EQ(StrengthOf40Kh(reader->MainWindow()), QStringLiteral("980 МПа"));
+        EXPECT_TRUE(reader->ObjectSpace()->SaveBeforeClose());
+        GetFormManager().Reset();
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AppSharedDemoTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return suite::testing::CaseName(info.param ? "Russian" : "Programs");
+});
 
 }  // namespace
