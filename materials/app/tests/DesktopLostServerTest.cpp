@@ -67,16 +67,16 @@ public:
 // program's handler.
 void Choose(QAction* action) { QMetaObject::invokeMethod(action, [action] { action->trigger(); }, Qt::QueuedConnection); }
 
-class AppLostServerTest;
+class AppDesktopLostServerTest;
 
 struct Road {
     const char* Name;
     // The line of the box's list of unsaved changes that names what the road had not saved; empty: none is asked for.
     const char16_t* Unsaved;
-    void (*Drive)(AppLostServerTest& test);
+    void (*Drive)(AppDesktopLostServerTest& test);
 };
 
-class AppLostServerTest : public ::testing::TestWithParam<Road> {
+class AppDesktopLostServerTest : public ::testing::TestWithParam<Road> {
 public:
     void SetUp() override {
         for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
@@ -154,7 +154,7 @@ public:
 const Road kRoads[] = {
     // A new group's save cannot begin its transaction: the group goes named in the box.
     {"GroupWizardDone", u"новый объект: Группа материалов \"Легированные\"",
-     [](AppLostServerTest& t) {
+     [](AppDesktopLostServerTest& t) {
          t.SelectSteels();
          Choose(t.Logic().Action(QStringLiteral("ActionEditMode")));
          ASSERT_TRUE(suite::testing::WaitUntil([&] { return t.Logic().IsEditMode(); }));
@@ -173,24 +173,29 @@ const Road kRoads[] = {
          });
          Choose(t.Logic().Action(QStringLiteral("ActionNewTreeNode")));
      }},
-    // The same after an earlier error of the session had its box: the handler of errors that escape an event is no
-    // longer the first one's, and the loss is still told as the loss.
-    {"GroupWizardDoneAfterAnEarlierError", u"новый объект: Группа материалов \"Легированные\"",
-     [](AppLostServerTest& t) {
+    // After an earlier error of the session had its box (the handler of errors that escape an event is no longer
+    // the first one's), the wizard's first opening saves the user's settings for it and cannot begin the
+    // transaction: that is the loss too, not the driver's words.
+    {"GroupWizardOpenedAfterAnEarlierError", u"новый объект: Настройка",
+     [](AppDesktopLostServerTest& t) {
          TFailingReceiver earlier;
          QEvent event(QEvent::User);
          QCoreApplication::sendEvent(&earlier, &event);
          ASSERT_EQ(t.boxes.Shown().size(), 1u);
-         kRoads[0].Drive(t);
+         t.SelectSteels();
+         Choose(t.Logic().Action(QStringLiteral("ActionEditMode")));
+         ASSERT_TRUE(suite::testing::WaitUntil([&] { return t.Logic().IsEditMode(); }));
+         t.StopServer(false);
+         Choose(t.Logic().Action(QStringLiteral("ActionNewTreeNode")));
      }},
     // The tree of an idle program reads a group's materials: the failed read shows no materials and no box of its own.
     {"TreeReadOfAnIdleProgram", nullptr,
-     [](AppLostServerTest& t) {
+     [](AppDesktopLostServerTest& t) {
          t.StopServer(true);
          t.Window().TreeView(mtMaterial)->expand(t.Group(QStringLiteral("Стали")));
      }},
     {"FastFindOfAnIdleProgram", nullptr,
-     [](AppLostServerTest& t) {
+     [](AppDesktopLostServerTest& t) {
          t.StopServer(true);
          QLineEdit* search = t.Window().SearchBox()->GetSearchEdit();
          search->setFocus();
@@ -198,7 +203,7 @@ const Road kRoads[] = {
          QTest::keyClick(search, Qt::Key_Return);
      }},
     {"ConditionSearchOfAnIdleProgram", nullptr,
-     [](AppLostServerTest& t) {
+     [](AppDesktopLostServerTest& t) {
          t.Logic().Action(QStringLiteral("ActionSearch"))->trigger();
          TfrmSearch* window = SearchWindow();
          ASSERT_NE(window, nullptr);
@@ -206,14 +211,14 @@ const Road kRoads[] = {
          Choose(window->findChild<QAction*>(QStringLiteral("ActionSearch")));
      }},
     {"Refresh", nullptr,
-     [](AppLostServerTest& t) {
+     [](AppDesktopLostServerTest& t) {
          t.StopServer(false);
          Choose(t.Logic().Action(QStringLiteral("ActionRefreshSystem")));
      }},
     // The close saves what is pending: the change goes named, and no question offers to keep a program that can
     // save nothing.
     {"SaveAtTheClose", u"изменённый объект: Группа материалов \"Стали и сплавы\"",
-     [](AppLostServerTest& t) {
+     [](AppDesktopLostServerTest& t) {
          om::Object* steels = t.Logic().Tree(mtMaterial).ObjectAt(t.Group(QStringLiteral("Стали")));
          ASSERT_NE(steels, nullptr);
          steels->set(u"name", QStringLiteral("Стали и сплавы"));
@@ -222,7 +227,7 @@ const Road kRoads[] = {
      }},
 };
 
-TEST_P(AppLostServerTest, TheLostConnectionIsToldOnceNamingWhatWasNotSavedAndTheProgramEnds) {
+TEST_P(AppDesktopLostServerTest, TheLostConnectionIsToldOnceNamingWhatWasNotSavedAndTheProgramEnds) {
     const Road& road = GetParam();
     const size_t before = boxes.Shown().size();
     road.Drive(*this);
@@ -232,7 +237,7 @@ TEST_P(AppLostServerTest, TheLostConnectionIsToldOnceNamingWhatWasNotSavedAndThe
     for (size_t i = before; i < boxes.Shown().size(); ++i) shown << boxes.Shown()[i].Text;
     const std::string all = shown.join(u"\n---\n").toStdString();
     // The earlier error's box is the only one before.
-    const qsizetype own = QStringLiteral("GroupWizardDoneAfterAnEarlierError") == QLatin1String(road.Name) ? 1 : 0;
+    const qsizetype own = QLatin1String(road.Name).endsWith(QLatin1String("AfterAnEarlierError")) ? 1 : 0;
     ASSERT_EQ(shown.size(), own + 1) << all;
     const QString text = shown.last();
     EXPECT_TRUE(text.startsWith(u"Потеряно соединение с базой данных!\nПриложение будет закрыто."_qs)) << all;
@@ -246,7 +251,7 @@ TEST_P(AppLostServerTest, TheLostConnectionIsToldOnceNamingWhatWasNotSavedAndThe
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(u"Потеряно соединение с базой данных!"_qs));
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, AppLostServerTest, ::testing::ValuesIn(kRoads), suite::testing::NameOf<&Road::Name>());
+INSTANTIATE_TEST_SUITE_P(Roads, AppDesktopLostServerTest, ::testing::ValuesIn(kRoads), suite::testing::NameOf<&Road::Name>());
 
 }  // namespace
 }  // namespace materials
