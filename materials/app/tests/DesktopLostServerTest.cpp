@@ -5,9 +5,8 @@
 // no box of that road's own comes before it, and the program ends. Each case is a program of its own, as CTest runs
 // them: a program that lost its catalog stays so.
 
-#include "materials/app/DesktopStartup.h"
 #include "materials/app/MaterialsApplication.h"
-#include "materials/app/Startup.h"
+#include "materials/app/tests/StartedDesktop.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
@@ -95,20 +94,11 @@ public:
             boxes.Answer(idYes);
             TStartOptions first = options;
             first.Demo = true;
-            TDesktopStartupServices filling(first);
-            filling.SetAutomation(false);
-            filling.CreateDataModules();
-            ASSERT_TRUE(filling.Connect()) << GetCoreObject().ErrorText().toStdString();
-            filling.CreateMainWindow(false);
+            ASSERT_TRUE(StartDesktop(first, false));
         }
         boxes.Clear();
-        services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        ASSERT_TRUE(services->Connect()) << GetCoreObject().ErrorText().toStdString();
-        services->SetTitles(TranslatedDialogCaption(), TranslatedApplicationTitle());
-        services->CreateMainWindow(true);
-        ASSERT_NE(services->MainWindow(), nullptr);
+        services = StartDesktop(options, true);
+        ASSERT_TRUE(services && services->MainWindow());
         ASSERT_TRUE(suite::testing::WaitUntil([this] { return Window().isVisible(); }));
         GetCoreObject().Terminate = [this] { ended = true; };
     }
