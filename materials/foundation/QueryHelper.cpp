@@ -127,7 +127,7 @@ QString DatabaseErrorText(const QSqlError& error) {
 }
 
 bool IsConnectionLoss(const QSqlError& error) {
-    if (error.type() == QSqlError::ConnectionError) return true;
+    // Only the server's code counts: Qt's SQLite driver calls every failed step a connection error.
     const QString code = error.nativeErrorCode();
     if (code.size() != 5) return false;
     return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
