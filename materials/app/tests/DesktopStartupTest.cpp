@@ -43,6 +43,7 @@
 
 #include "materials/app/tests/AppTestApplication.h"
 #include "materials/app/tests/DamagedCatalog.h"
+#include "materials/app/tests/StartedDesktop.h"
 
 using namespace materials;
 
@@ -75,15 +76,7 @@ protected:
     std::unique_ptr<TDesktopStartupServices> StartOnDemo() {
         TStartOptions options;
         options.Demo = true;
-        auto services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        if (!services->Connect()) {
-            ADD_FAILURE() << GetCoreObject().ErrorText().toStdString();
-            return nullptr;
-        }
-        services->CreateMainWindow(false);
-        return services;
+        return StartDesktop(options, false);
     }
     // Why a start on the catalog named with --database failed as far as its connection; empty when it connected.
     QString StartRefusal(const QString& database) {
@@ -842,13 +835,8 @@ protected:
         AppDesktopFixture::SetUp();
         TStartOptions options;
         options.Demo = true;
-        services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        ASSERT_TRUE(services->Connect()) << GetCoreObject().ErrorText().toStdString();
-        services->SetTitles(TranslatedDialogCaption(), TranslatedApplicationTitle());
-        services->CreateMainWindow(true);
-        ASSERT_NE(services->MainWindow(), nullptr);
+        services = StartDesktop(options, true);
+        ASSERT_TRUE(services && services->MainWindow());
         QApplication::processEvents();
     }
     void TearDown() override {

@@ -195,7 +195,7 @@ bool TStatementRun::Next() {
     if (entry_->query) {
         if (entry_->query->next()) return true;
         // A row that cannot be read ends the rows too: told, never taken for their end.
-        if (const QSqlError error = entry_->query->lastError(); error.isValid()) throw EDatabaseError(DatabaseErrorText(error));
+        if (const QSqlError error = entry_->query->lastError(); error.isValid()) throw DatabaseFailure(error);
         return false;
     }
     const int rc = sqlite3_step(entry_->statement);
@@ -408,7 +408,7 @@ std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sq
     // last row silently ends it: a read inside the loop of another would cut the outer loop short. There the whole
     // result is fetched at once, so runs nest; elsewhere rows are read as they come.
     entry->query->setForwardOnly(driver_->dbmsType() != QSqlDriver::PostgreSQL);
-    if (!entry->query->prepare(sql)) throw EDatabaseError(DatabaseErrorText(entry->query->lastError()));
+    if (!entry->query->prepare(sql)) throw DatabaseFailure(entry->query->lastError());
     return entry;
 }
 
@@ -497,7 +497,7 @@ TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& valu
         // PostgreSQL fixes a prepared statement's result type: a table changed since (by another connection, or a
         // change rolled back) refuses it. Outside a transaction the failure aborted nothing: a fresh one runs once.
         if (outside && error.nativeErrorCode() == QLatin1String("0A000")) continue;
-        throw EDatabaseError(DatabaseErrorText(error));
+        throw DatabaseFailure(error);
     }
 }
 
@@ -521,7 +521,7 @@ qint64 TStatementCache::Write(const QString& sql, const QVariantList& values) {
     if (entry->query->exec()) return entry->query->numRowsAffected();
     const QSqlError error = entry->query->lastError();
     Drop(entry);
-    throw EDatabaseError(DatabaseErrorText(error));
+    throw DatabaseFailure(error);
 }
 
 }  // namespace materials
