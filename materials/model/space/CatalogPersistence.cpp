@@ -841,7 +841,9 @@ void TCatalogPersistence::ExpectNoRowsNamingDeleted(const std::vector<om::Object
             at->second.insert(at->second.end(), ids.begin(), ids.end());
         }
     std::vector<std::pair<qint64, QString>> named;
-    for (auto& [rows, ids] : wanted) {
+    for (auto& want : wanted) {
+        const TNamingRows* rows = want.first;
+        std::vector<qint64>& ids = want.second;
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         const QString select = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3")
