@@ -1,4 +1,5 @@
 #include "materials/model/sql/CatalogDatabase.h"
+#include "materials/model/sql/CatalogWait.h"
 
 #include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/ConnectionString.h"
@@ -21,8 +22,6 @@ namespace {
 
 const QString kSqliteDriver = QStringLiteral("QSQLITE");
 const QString kPostgresDriver = QStringLiteral("QPSQL");
-// How long a writer of a shared SQLite file waits for another before it gives up.
-constexpr int kSqliteBusyTimeoutMs = 30000;
 
 [[noreturn]] void RaiseConnectionError(const TConnectionParams& connection, const QString& message) {
     throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2").arg(connection.Masked, message));
@@ -105,7 +104,8 @@ QSqlDatabase OpenCatalogDatabase(const TConnectionParams& params, const QString&
     if (params.Kind == pkSQLite) {
         QDir().mkpath(QFileInfo(params.DataSource).absolutePath());
         database.setDatabaseName(params.DataSource);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
+        // The driver's own wait serves only where the program's cannot (its plugin on a SQLite of its own).
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kCatalogBusyTimeoutMs));
     } else {
         ConfigurePostgres(database, params);
     }
@@ -115,6 +115,7 @@ QSqlDatabase OpenCatalogDatabase(const TConnectionParams& params, const QString&
         QSqlDatabase::removeDatabase(connectionName);
         RaiseConnectionError(params, message);
     }
+    if (params.Kind == pkSQLite) WaitForCatalogLocks(database);
     if (params.Kind == pkPostgreSQL && !params.Schema.isEmpty()) {
         const QSqlError error =
             RunControlStatement(database, QStringLiteral("SET search_path TO \"%1\"").arg(params.Schema));
@@ -277,7 +278,7 @@ TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(datab
     }
     const QSqlError error = RunControlStatement(database, begin);
     if (error.isValid()) {
-        throw EMaterialsError(
+        throw EDatabaseError(
             QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(DatabaseErrorText(error)));
     }
     level = next;
@@ -320,7 +321,7 @@ void TSqlTransaction::Commit() {
                                     : QStringLiteral("RELEASE SAVEPOINT materials_%1").arg(level_);
     const QSqlError error = RunControlStatement(database_, sql);
     if (error.isValid()) {
-        throw EMaterialsError(
+        throw EDatabaseError(
             QStringLiteral("Не удалось сохранить изменения в базе данных:\n%1").arg(DatabaseErrorText(error)));
     }
     open_ = false;
@@ -346,7 +347,7 @@ void TSqlTransaction::Rollback() {
         }
     }
     if (error.isValid()) {
-        throw EMaterialsError(QStringLiteral("Не удалось отменить изменения в базе данных:\n%1").arg(DatabaseErrorText(error)));
+        throw EDatabaseError(QStringLiteral("Не удалось отменить изменения в базе данных:\n%1").arg(DatabaseErrorText(error)));
     }
 }
 
@@ -355,7 +356,7 @@ TCatalogLock::TCatalogLock(const QSqlDatabase& database) : transaction_(database
         // One number for the catalog's first-start work ("MATERILS"); released with the transaction.
         const QSqlError error = RunControlStatement(database, QStringLiteral("SELECT pg_advisory_xact_lock(5566823271116655699)"));
         if (error.isValid()) {
-            throw EMaterialsError(QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(DatabaseErrorText(error)));
+            throw EDatabaseError(QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(DatabaseErrorText(error)));
         }
     }
 }
