@@ -106,7 +106,7 @@ TAutomationService::TAutomationService(QDBusConnection connection)
     QObject::connect(&serveWaiting_, &QTimer::timeout, [this] {
         if (calls_.empty()) service_->ServeWaiting();
     });
-    previousWaitHook_ = SetCatalogWaitHook([this] { return ServeWhileCatalogWaits(); });
+    SetCatalogWaitHook(this, [this] { return ServeWhileCatalogWaits(); });
     service_->AddObject(QString::fromLatin1(kAutomationRootPath), QString(),
                         {{QString::fromLatin1(kAutomationServerInterface),
                           {{QStringLiteral("CreateProvider"), QString(), QStringLiteral("o"), {}, {QStringLiteral("provider")},
@@ -116,7 +116,7 @@ TAutomationService::TAutomationService(QDBusConnection connection)
 }
 
 TAutomationService::~TAutomationService() {
-    SetCatalogWaitHook(std::move(previousWaitHook_));
+    ClearCatalogWaitHook(this);
     service_->Unregister();
     service_->OnOwnerGone = nullptr;
     providers_.clear();

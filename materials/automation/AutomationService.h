@@ -137,7 +137,6 @@ private:
     std::unique_ptr<TWindowWatch> windowWatch_;
     bool catalogWaits_ = false;           // a statement waits for a locked catalog: calls are answered inside it
     QTimer serveWaiting_;                 // the requests that came then, once the wait is over
-    std::function<bool()> previousWaitHook_;
 };
 
 }  // namespace materials

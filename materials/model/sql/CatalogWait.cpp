@@ -12,6 +12,7 @@
 #include <iterator>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace materials {
 
@@ -24,7 +25,7 @@ struct TWaitState {
     int budgets = 0;
     Clock::duration waited{};  // within the outermost budget, or the wait going on outside any
     Clock::time_point lastTry;
-    TCatalogWaitHook hook;
+    std::vector<std::pair<const void*, TCatalogWaitHook>> hooks;  // the last one runs
     bool inHook = false;
     int timeoutMs = kCatalogBusyTimeoutMs;
     quint64 runOut = 0;
@@ -51,11 +52,13 @@ int WaitForLock(void*, int tries) noexcept {
         if (tries > 0) ++state.runOut;
         return 0;
     }
-    if (state.hook && !state.inHook) {
+    if (!state.hooks.empty() && !state.inHook) {
         state.inHook = true;
         bool goOn = true;
         try {
-            goOn = state.hook();
+            // A copy: the hook may set or clear hooks.
+            const TCatalogWaitHook hook = state.hooks.back().second;
+            goOn = hook();
         } catch (...) {
             // The work's failure is its own; the wait goes on.
         }
@@ -90,7 +93,16 @@ TCatalogWaitBudget::TCatalogWaitBudget() {
 
 TCatalogWaitBudget::~TCatalogWaitBudget() { --WaitState().budgets; }
 
-TCatalogWaitHook SetCatalogWaitHook(TCatalogWaitHook hook) { return std::exchange(WaitState().hook, std::move(hook)); }
+void SetCatalogWaitHook(const void* owner, TCatalogWaitHook hook) {
+    ClearCatalogWaitHook(owner);
+    if (hook) WaitState().hooks.emplace_back(owner, std::move(hook));
+}
+
+void ClearCatalogWaitHook(const void* owner) {
+    auto& hooks = WaitState().hooks;
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [owner](const auto& entry) { return entry.first == owner; }),
+                hooks.end());
+}
 
 quint64 CatalogLockWaitsRunOut() { return WaitState().runOut; }
 

@@ -6,8 +6,8 @@
 //
 //   TCatalogWaitBudget budget;        // one automation request: the lock is waited for once, however many of its
 //                                     // statements meet it; after a wait that ran out the next one fails at once
-//   SetCatalogWaitHook([] { ...; return true; });   // between the tries: the answers to bus calls that need no
-//                                                    // catalog; false gives the wait up
+//   SetCatalogWaitHook(this, [] { ...; return true; });   // between the tries: the answers to bus calls that
+//                                                          // need no catalog; false gives the wait up
 
 #include <QSqlDatabase>
 
@@ -36,11 +36,13 @@ public:
     TCatalogWaitBudget& operator=(const TCatalogWaitBudget&) = delete;
 };
 
-// The work done between the tries of a wait on the thread that sets it (none: empty); it answers whether the wait
-// goes on (false: the statement gives up at once, failing as locked). It must not use a catalog connection: SQLite
-// is in the middle of the statement that waits. Answers the hook it replaces.
+// The work done between the tries of a wait on the thread that sets it; it answers whether the wait goes on (false:
+// the statement gives up at once, failing as locked). It must not use a catalog connection: SQLite is in the middle
+// of the statement that waits. The hook set last by an owner still there runs; ClearCatalogWaitHook takes the
+// owner's away, in whatever order owners go.
 using TCatalogWaitHook = std::function<bool()>;
-TCatalogWaitHook SetCatalogWaitHook(TCatalogWaitHook hook);
+void SetCatalogWaitHook(const void* owner, TCatalogWaitHook hook);
+void ClearCatalogWaitHook(const void* owner);
 
 // Counts the waits for a lock of this thread's that ran out (the statement then failed): an automation request on a
 // catalog another program holds waits once.

@@ -23,14 +23,14 @@ protected:
         ExecuteStatement(catalog, QStringLiteral("INSERT INTO X (A) VALUES (1)"));
         holder = OpenCatalogDatabase(connection, QStringLiteral("wait-holder"));
         savedTimeout = SetCatalogBusyTimeout(200);
-        savedHook = SetCatalogWaitHook([this] {
+        SetCatalogWaitHook(this, [this] {
             ++hookRuns;
             if (releaseBetweenTries) Release();
             return !giveUp;
         });
     }
     void TearDown() override {
-        SetCatalogWaitHook(std::move(savedHook));
+        ClearCatalogWaitHook(this);
         SetCatalogBusyTimeout(savedTimeout);
         catalog = holder = QSqlDatabase();
         CloseCatalogDatabase(QStringLiteral("wait-holder"));
@@ -51,7 +51,6 @@ protected:
     QTemporaryDir dir;
     QSqlDatabase catalog, holder;
     int savedTimeout = 0;
-    TCatalogWaitHook savedHook;
     int hookRuns = 0;
     bool releaseBetweenTries = false;
     bool giveUp = false;
