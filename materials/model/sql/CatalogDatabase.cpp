@@ -1,4 +1,5 @@
 #include "materials/model/sql/CatalogDatabase.h"
+#include "materials/model/sql/CatalogWait.h"
 
 #include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/ConnectionString.h"
@@ -23,8 +24,6 @@ const QString kSqliteDriver = QStringLiteral("QSQLITE");
 const QString kPostgresDriver = QStringLiteral("QPSQL");
 const QString kStatementFailed = QStringLiteral("Ошибка при выполнении запроса к базе данных:");
 const QString kBeginFailed = QStringLiteral("Не удалось начать транзакцию базы данных:");
-// How long a writer of a shared SQLite file waits for another before it gives up.
-constexpr int kSqliteBusyTimeoutMs = 30000;
 
 [[noreturn]] void RaiseConnectionError(const TConnectionParams& connection, const QString& message) {
     throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2").arg(connection.Masked, message));
@@ -107,7 +106,8 @@ QSqlDatabase OpenCatalogDatabase(const TConnectionParams& params, const QString&
     if (params.Kind == pkSQLite) {
         QDir().mkpath(QFileInfo(params.DataSource).absolutePath());
         database.setDatabaseName(params.DataSource);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
+        // The driver's own wait serves only where the program's cannot (its plugin on a SQLite of its own).
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kCatalogBusyTimeoutMs));
     } else {
         ConfigurePostgres(database, params);
     }
@@ -117,6 +117,7 @@ QSqlDatabase OpenCatalogDatabase(const TConnectionParams& params, const QString&
         QSqlDatabase::removeDatabase(connectionName);
         RaiseConnectionError(params, message);
     }
+    if (params.Kind == pkSQLite) WaitForCatalogLocks(database);
     if (params.Kind == pkPostgreSQL && !params.Schema.isEmpty()) {
         const QSqlError error =
             RunControlStatement(database, QStringLiteral("SET search_path TO \"%1\"").arg(params.Schema));
