@@ -779,6 +779,42 @@ QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine,
     return lines;
 }
 
+// This session takes the merged lines as its own, so that its next save starts from them and the browser shows
+// them: a line this session wrote keeps its node (and so its identity, its tree item and whatever holds it), a line
+// of another session gets a new node, and a node whose line the merge left out is deleted. `written` holds the node
+// of each of `mine`'s lines.
+void adoptFavoriteLines(const QStringList& mine, const std::vector<FavoriteNode*>& written, const QStringList& merged) {
+    const auto mineLines = favoriteLines(mine), mergedLines = favoriteLines(merged);
+    if (!mineLines || !mergedLines)
+        return;
+    QMultiHash<QString, FavoriteNode*> byKey;
+    for (std::size_t i = mineLines->size(); i-- > 0;)
+        byKey.insert((*mineLines)[i].key, written[i]);
+    FavInstances& favs = Content::GetFavInstances();
+    // The merged numbers name the folders while the lines are taken in; no earlier number may answer for them.
+    for (int i = 0; i < favs.Count(); ++i)
+        if (favs.GetNode(i).OID() != QLatin1String(kFavoriteRootOID))
+            favs.GetNode(i).FavNumber = -1;
+    QSet<const FavoriteNode*> kept;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        const FavoriteLine& line = (*mergedLines)[std::size_t(i)];
+        FavoriteNode* node = byKey.take(line.key);
+        if (!node) {
+            loadFavoriteLine(merged[i]);
+            continue;
+        }
+        const FavoriteNode* parent = line.parent < 0 ? nullptr : favs.FindNodeByNum(line.parent);
+        node->SetParentOID(parent ? parent->OID() : QLatin1String(kFavoriteRootOID));
+        node->FavNumber = line.number;
+        kept.insert(node);
+    }
+    for (FavoriteNode* node : written)
+        if (!kept.contains(node)) {
+            node->Deleted = true;
+            Content::DelNodeFromLoaded(node->OID());
+        }
+}
+
 }  // namespace
 
 QString Content::FavoritesFileName() {
@@ -812,9 +848,9 @@ void Content::LoadFavorite() {
     }
 }
 
-void Content::SaveFavorite() {
+bool Content::SaveFavorite() {
     if (!content().favs)
-        return;
+        return false;
     FavInstances& favs = *content().favs;
     // Folders go before what they hold (a move may have put a favourite into a folder made after it); the
     // numbers follow the written order.
@@ -834,10 +870,12 @@ void Content::SaveFavorite() {
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i]->FavNumber = int(i);
     QStringList lines;
+    std::vector<FavoriteNode*> written;
     for (FavoriteNode* listed : order) {
         FavoriteNode& node = *listed;
         if (node.Deleted || node.OID() == QLatin1String(kFavoriteRootOID))
             continue;
+        written.push_back(&node);
         int flags = 1;
         if (node.NodeType() != ntFavoriteFolder) {
             const int target = isKnownTargetType(node.FavNodeType) ? node.FavNodeType : 0;
@@ -860,13 +898,20 @@ void Content::SaveFavorite() {
     if (!lock.held())
         throw Error(QStringLiteral("Can't lock file \"%1\": %2").arg(file, suite::files::ErrorText(lock.error())));
     QStringList& base = content().favoritesBase;
+    bool othersChanges = false;
     if (QFile::exists(file)) {
         const QStringList theirs = ReadUnicodeOrAnsiLines(file);
-        if (theirs != base)
-            lines = mergeFavoriteLines(base, lines, theirs);
+        if (theirs != base) {
+            const QStringList merged = mergeFavoriteLines(base, lines, theirs);
+            othersChanges = merged != lines;
+            if (othersChanges)
+                adoptFavoriteLines(lines, written, merged);
+            lines = merged;
+        }
     }
     WriteUtf16Lines(file, lines);
     base = lines;
+    return othersChanges;
 }
 
 void Content::ClearFavorite() {

@@ -113,8 +113,10 @@ public:
     // --- Favourites ---------------------------------------------------------------------------------------
     // Builds the favourites tree from the favourites file.
     static void LoadFavorite();
-    // Writes the favourites file (temporary file renamed into place); raises Error when it can't.
-    static void SaveFavorite();
+    // Writes the favourites file (temporary file renamed into place); raises Error when it can't. What another
+    // session wrote into the file since this one read it is kept, and taken into this session's favourites: true
+    // when that changed them (the browser then shows them anew).
+    static bool SaveFavorite();
     static void ClearFavorite();
     static QString FavoritesFileName();
 

@@ -469,6 +469,8 @@ private:
     bool syncingSelection_ = false;
     // Favourites.
     void markCut();
+    // Writes the favourites file after a change; the tab shows what another session added meanwhile.
+    void saveFavorites();
     std::vector<AbstractNode*> fCuttedNode;
     // Previews.
     void drawPreview();

@@ -20,19 +20,28 @@ namespace quillon {
 
 namespace {
 
-void saveFavorites() {
-    try {
-        Content::SaveFavorite();
-    } catch (const std::exception& error) {
-        SystemLogFatal(QStringLiteral("ERROR IN SAVE FAVORITE: ") + MessageOf(error));
-    }
-}
-
 bool isRoot(const AbstractNode* node) {
     return node && node->OID() == QLatin1String(kFavoriteRootOID);
 }
 
 }  // namespace
+
+void MainForm::saveFavorites() {
+    bool othersChanges = false;
+    try {
+        othersChanges = Content::SaveFavorite();
+    } catch (const std::exception& error) {
+        SystemLogFatal(QStringLiteral("ERROR IN SAVE FAVORITE: ") + MessageOf(error));
+    }
+    if (!othersChanges || currentTab_ != tabFavorites)
+        return;
+    // Another session's favourites came in: the tab is filled anew, the selection stays where it was.
+    const TreeItem* selected = FirstSelected();
+    const QString oid = selected && selected->Node ? selected->Node->OID() : QString();
+    UpdateCurrentTree();
+    if (TreeItem* item = oid.isEmpty() ? nullptr : tree_.FindByOID(oid))
+        SelectNode(item);
+}
 
 void MainForm::AddToFavorite() {
     if (!forms_ || !fSISystemState)

@@ -13,7 +13,17 @@
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/SettingsStore.h"
 
+#include "platform/bus/PrivateBus.h"
+#include "platform/testing/OutsideProgram.h"
+#include "platform/testing/Waiting.h"
+
+#include "quillon/core/StringUtils.h"
+#include "quillon/core/TextFile.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +139,24 @@ TEST_F(UiFavoritesTest, FoldersAreMadeRenamedAndDeletedAfterAYes) {
     EXPECT_EQ(favoriteNamed(QStringLiteral("Болты")), nullptr);
 }
 
+// Another session added a favourite after this browser read the file: this browser's next change writes it along
+// and the favourites tab shows it, the selection staying where it was.
+TEST_F(UiFavoritesTest, AnotherSessionsFavouriteShowsWithTheNextChange) {
+    MainForm& main = open();
+    main.SelectTab(MainForm::tabFavorites);
+    WriteUtf16Lines(Content::FavoritesFileName(), {QStringLiteral("Гайка другого\x01PART:CLS_NUT_GOST5915[]\x01" "0\x01" "1\x01" "0\x01")});
+    main.SelectNode(main.Tree().FindByOID(QLatin1String(kFavoriteRootOID)));
+    typeWhenAsked(QStringLiteral("Крепёж"));
+    main.AddFavFolder();
+    QStringList shown;
+    for (const TreeItem* item : main.Tree().AllItems())
+        shown.append(item->Text);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Гайка другого"), QStringLiteral("Избранное"), QStringLiteral("Крепёж")}));
+    ASSERT_NE(main.FirstSelected(), nullptr);
+    EXPECT_EQ(main.FirstSelected()->Node->OID(), kFavoriteRootOID);
+}
+
 TEST_F(UiFavoritesTest, ADragMoveGoesOnlyIntoFoldersAndSurvivesARestart) {
     MainForm& main = open();
     // A favourite made before the folder it is moved into.
@@ -168,6 +196,72 @@ TEST_F(UiFavoritesTest, ADragMoveGoesOnlyIntoFoldersAndSurvivesARestart) {
     EXPECT_EQ(parent->InternalName(), QStringLiteral("Папка"));
     EXPECT_NE(favoriteNamed(QStringLiteral("Гайка")), nullptr);
     EXPECT_TRUE(testing::SessionLogLinesWith(QStringLiteral("ERROR IN LOAD FAVORITE")).isEmpty());
+}
+
+// Two hosts, each with a session of the component, keep one favourites file: they add a favourite in turn, twice
+// each, and end one after the other (the end saves too). Whichever saved last, the file holds every favourite
+// either of them added.
+TEST(UiFavoritesSessionsTest, TwoHostsAddingInTurnKeepEachOthersFavourites) {
+    QTemporaryDir storage, home;
+    outside::partsserver::testing::SetDataLink(storage.path());
+    bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR)});
+    ASSERT_TRUE(bus.IsRunning()) << bus.ErrorText().toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    struct Host {
+        const char* name;
+        const char* first;
+        const char* second;
+        QProcess process{};
+    };
+    Host hosts[2] = {{"A", "Гайка ГОСТ 5915-70", "Болт ГОСТ 7798-70"}, {"B", "Шайба ГОСТ 11371-78", "Винт ISO 4017"}};
+    for (Host& host : hosts) {
+        const QString steps = home.filePath(QStringLiteral("%1.steps").arg(QLatin1String(host.name)));
+        QFile file(steps);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("await start\n"
+                                  "select %1\nbutton mAddToFav\nbutton btnAdd\n"
+                                  "await second\n"
+                                  "select %2\nbutton mAddToFav\nbutton btnAdd\n"
+                                  "await end\n"
+                                  "button btnClose\n")
+                       .arg(QString::fromUtf8(host.first), QString::fromUtf8(host.second))
+                       .toUtf8());
+        file.close();
+        host.process.setProcessEnvironment(environment);
+        host.process.start(QStringLiteral(VANTREL_HOST), {QStringLiteral("select"), QStringLiteral("--steps"), steps});
+    }
+    // Each host goes on to its next "await" step; what it printed on the way is kept for a failure's message.
+    QString printed;
+    const auto reaches = [&](Host& host, const QByteArray& label) {
+        for (;;) {
+            const QByteArray line = suite::testing::WaitForLine(host.process);
+            printed += QLatin1String(host.name) + QStringLiteral(": ") + QString::fromUtf8(line) + QLatin1Char('\n');
+            if (line == "awaiting: " + label)
+                return true;
+            if (line.isEmpty() && !host.process.canReadLine())
+                return false;
+        }
+    };
+    ASSERT_TRUE(reaches(hosts[0], "start") && reaches(hosts[1], "start")) << printed.toStdString();
+    for (const QByteArray next : {QByteArray("second"), QByteArray("end")})
+        for (Host& host : hosts) {
+            host.process.write("\n");
+            ASSERT_TRUE(reaches(host, next)) << printed.toStdString() << host.process.readAllStandardError().toStdString();
+        }
+    for (Host& host : hosts) {
+        host.process.write("\n");
+        ASSERT_TRUE(host.process.waitForFinished(suite::testing::kDeadlineMs));
+        EXPECT_EQ(host.process.exitCode(), 0) << host.process.readAllStandardError().toStdString();
+    }
+    QStringList names;
+    for (QString line : ReadUtf16Lines(home.filePath(QStringLiteral("data/Zorvan/Norvex/")) + QLatin1String(kFavoritesFileName)))
+        names.append(CutField(line, QString(QChar(1))));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Болт ГОСТ 7798-70"), QStringLiteral("Винт ISO 4017"),
+                                  QStringLiteral("Гайка ГОСТ 5915-70"), QStringLiteral("Шайба ГОСТ 11371-78")}))
+        << printed.toStdString();
 }
 
 }  // namespace
