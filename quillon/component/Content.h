@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -146,8 +147,10 @@ public:
     static bool FillParamsFromLocation(AbstractNode* node, SISystemState& state, const QString& location);
 
     // --- Method and placement ---------------------------------------------------------------------------
-    // The server's method answer for the holder's typo-size; null, logged, on failure.
-    static bus::Reference GetMethod(InstanceHolder& holder, SISystemState& state, const QString& fileFormat);
+    // The server's method answer for the holder's typo-size; null, logged, on failure, whose reason goes to
+    // `failure` when given (a window tells it the user).
+    static bus::Reference GetMethod(InstanceHolder& holder, SISystemState& state, const QString& fileFormat,
+                                    std::exception_ptr* failure = nullptr);
     static bus::Reference GetMethod(const QString& oid, const QString& fileFormat, SISystemState& state);
     // The KTE class's placement type, asked once; -1 after a logged failure.
     static int GetPlacement(KTENode& node, SISystemState& state);

@@ -348,8 +348,17 @@ void MainForm::ExportToAnyFormat() {
                     caption, MsgIcon::Warning);
     };
     try {
-        if (!GetMethodResponse(FormatCodeByExt(extensionOf(target)), state.DocumentID) || !FResponse)
+        std::exception_ptr refusal;
+        if (!GetMethodResponse(FormatCodeByExt(extensionOf(target)), state.DocumentID, &refusal) || !FResponse) {
+            // The server's reason (a format it does not write, say) is what the user needs to choose another.
+            try {
+                if (refusal)
+                    std::rethrow_exception(refusal);
+            } catch (const std::exception& error) {
+                return failed(MessageOf(error));
+            }
             return failed(Tr(QStringLiteral("Сервер не вернул файл модели.")));
+        }
         const QString source = ExtractMethodPath(*FResponse);
         if (extensionOf(source) != extensionOf(target)) {
             SystemLogFatal(QStringLiteral("ERROR IN EXPORT:\r\nsource: ") + source + QStringLiteral("\r\ndest: ") + target);
