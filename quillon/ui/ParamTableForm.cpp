@@ -188,6 +188,10 @@ QString ParamTableForm::FilterCaption(int col) const {
     return table_ && col >= 0 && col < ColCount() ? TranslateDataString(table_->GetColName(col)) : QString();
 }
 
+QString ParamTableForm::FilterHeader(int col) const {
+    return ParameterDisplayName(FilterCaption(col));
+}
+
 bool ParamTableForm::IsFreeColumn(int col) const {
     return table_ && col >= 0 && col < ColCount() && table_->IsFreeColumn(col);
 }

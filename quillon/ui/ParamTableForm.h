@@ -110,7 +110,10 @@ public:
     // --- Filter row (columns by the table's column index) ---
     int ColCount() const;
     QString BandCaption() const { return band_; }
+    // A column's caption (its whole name, translated: columns are told apart by it) and its header as shown, in
+    // words with its unit ("Длина, мм").
     QString FilterCaption(int col) const;
+    QString FilterHeader(int col) const;
     bool IsFreeColumn(int col) const;
     // What the filter cell shows (translated).
     QString FilterText(int col) const;

@@ -26,6 +26,8 @@ public:
     QTableView* FilterGrid() const { return filters_; }
     QTableView* RowGrid() const { return rows_; }
     void reject() override;
+    // As wide as all of its columns where the screen's free area has the room (it opens so on its screen).
+    void FitColumnsOn(const QRect& available);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +47,7 @@ private:
     QTableView* rows_;
     QLabel* total_;
     std::vector<QWidget*> editors_;
+    int columnsWidth_ = 0;
     bool updating_ = false;
 };
 

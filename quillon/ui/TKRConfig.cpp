@@ -395,16 +395,16 @@ bool TKRConfigForm::MakeTLParamNodes(AbstractPartNode* node, QStandardItem* grou
         auto* tableInternal = new QStandardItem(table.OrtName());
         const PTRow* selected = table.SelectedRow() ? table.SelectedRow() : (table.RowCount() > 0 ? &table.GetRow(0) : nullptr);
         for (int c = 0; c < table.ColCount(); ++c) {
-            const QString name = ParameterDisplayName(table.GetColName(c));
-            if (name == QStringLiteral("Вид"))
+            const ParameterWords name = ParameterWordsOf(table.GetColName(c));
+            if (name.words == QStringLiteral("Вид"))
                 continue;
-            auto* param = new QStandardItem(TranslateDataString(name));
+            auto* param = new QStandardItem(TranslateDataString(name.words));
             param->setData(TranslateDataString(table.GetColName(c)), NameRole);
             param->setData(lvParameter, LevelRole);
             param->setData(QVariant::fromValue(quintptr(&table)), TableRole);
             param->setEditable(false);
             const QString raw = selected ? selected->GetInternalValue(c) : QString();
-            auto* paramValue = new QStandardItem(DisplayValueText(TranslateDataString(raw)));
+            auto* paramValue = new QStandardItem(DisplayValueText(TranslateDataString(raw), name.unit));
             paramValue->setEditable(false);
             tableItem->appendRow({param, new QStandardItem(raw), paramValue});
         }
@@ -463,10 +463,11 @@ void TKRConfigForm::FillTKRtlParamsFromPT() {
                     for (int p = 0; p < tableItem->rowCount(); ++p) {
                         QStandardItem* param = tableItem->child(p, 0);
                         for (int c = 0; c < table->ColCount(); ++c)
-                            if (param->text() == TranslateDataString(ParameterDisplayName(table->GetColName(c)))) {
+                            if (param->data(NameRole).toString() == TranslateDataString(table->GetColName(c))) {
                                 const QString raw = row ? row->GetInternalValue(c) : QString();
                                 tableItem->child(p, 1)->setText(raw);
-                                tableItem->child(p, 2)->setText(DisplayValueText(TranslateDataString(raw)));
+                                tableItem->child(p, 2)->setText(
+                                    DisplayValueText(TranslateDataString(raw), ParameterWordsOf(table->GetColName(c)).unit));
                             }
                     }
                 }

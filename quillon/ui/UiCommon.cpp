@@ -31,7 +31,7 @@ QChar DisplayDecimalSeparator() {
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
-QString DisplayValueText(const QString& text) {
+QString DisplayValueText(const QString& text, const QString& unit) {
     QString number = text.trimmed();
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
@@ -41,12 +41,31 @@ QString DisplayValueText(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char(','), DisplayDecimalSeparator());
     shown.replace(QLatin1Char('.'), DisplayDecimalSeparator());
-    return shown;
+    return unit.isEmpty() ? shown : shown.trimmed() + QChar(0x00A0) + unit;
 }
 
 QString ParameterDisplayName(const QString& name) {
-    const QString word = LastBracketWord(name);
-    return word.isEmpty() ? name : word;
+    QString text = name.trimmed();
+    // A free value's range ("[1;200]") closes its column's name; it is no word of the name.
+    if (const qsizetype open = text.lastIndexOf(QLatin1Char('[')); open > 0 && text.endsWith(QLatin1Char(']')) &&
+                                                                   text.indexOf(QLatin1Char(';'), open) > 0)
+        text = text.left(open).trimmed();
+    const QString word = LastBracketWord(text).trimmed();
+    return word.isEmpty() ? text : word;
+}
+
+ParameterWords ParameterWordsOf(const QString& name) {
+    // The units of the dimensions, masses, forces, pressures and angles catalogs give, as "Длина, мм" names them.
+    static const QStringList units = {QStringLiteral("мм"),  QStringLiteral("см"),  QStringLiteral("м"),
+                                      QStringLiteral("мкм"), QStringLiteral("г"),   QStringLiteral("кг"),
+                                      QStringLiteral("т"),   QStringLiteral("Н"),   QStringLiteral("кН"),
+                                      QStringLiteral("Н·м"), QStringLiteral("Па"),  QStringLiteral("кПа"),
+                                      QStringLiteral("МПа"), QStringLiteral("°"),   QStringLiteral("%")};
+    const QString shown = ParameterDisplayName(name);
+    const qsizetype comma = shown.lastIndexOf(QLatin1Char(','));
+    if (comma > 0 && units.contains(shown.mid(comma + 1).trimmed()))
+        return {shown.left(comma).trimmed(), shown.mid(comma + 1).trimmed()};
+    return {shown, QString()};
 }
 
 // --- Message boxes -------------------------------------------------------------------------------------------

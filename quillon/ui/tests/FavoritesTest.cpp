@@ -79,7 +79,7 @@ TEST_F(UiFavoritesTest, TheChosenTypoSizeIsKeptWithItsValuesAClassFromTheTreeAsI
     EXPECT_EQ(withValues->FavNodeType, ntPartClass);
     EXPECT_TRUE(withValues->Location.startsWith(QStringLiteral("FAVLOC:CLS_BOLT_GOST7798[")))
         << withValues->Location.toStdString();
-    EXPECT_TRUE(withValues->Location.contains(QStringLiteral("[Размеры]Длина##@50##@")));
+    EXPECT_TRUE(withValues->Location.contains(QStringLiteral("[Размеры]Длина, мм##@50##@")));
     EXPECT_FALSE(withValues->Location.contains(QChar(1)));
     // A folder chosen in the tree: kept as itself.
     main.SelectNode(main.Tree().FindByOID(QStringLiteral("FLD_BOLTS")));

@@ -355,7 +355,7 @@ TEST_F(TKRConfigTest, ASetWhosePacketWidthChangedAfterItsHoleWasAddedReadsBackAs
     frame.Model().SetTKRPackWidth(70);
     EXPECT_EQ(frame.Model().FirstAperture()->Width(), 70);
     const QString saved = frame.UnAttachLocation(frame.Model().GetTKRLocation(false));
-    EXPECT_TRUE(saved.contains(QStringLiteral("[Размеры]Длина##@100##@"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("[Размеры]Длина, мм##@100##@"))) << saved.toStdString();
     frame.TKRConfigHide();
 
     main.SelectTab(MainForm::tabTKR);
@@ -579,7 +579,8 @@ TEST_F(TKRConfigTest, AnElementsParameterRowsFollowTheColumnOrderTheUserGaveItsC
         if (element->child(r, 1)->text() == ortName) {
             QStandardItem* moved = element->child(r, 0);
             EXPECT_NE(moved->child(0, 0)->data(TKRConfigForm::TableRole).value<quintptr>(), 0u);
-            EXPECT_EQ(moved->child(0, 2)->text(), TranslateDataString(moved->child(0, 1)->text()));
+            EXPECT_EQ(moved->child(0, 2)->text(), TranslateDataString(moved->child(0, 1)->text()) + QChar(0x00A0) +
+                                                      QStringLiteral("мм"));
         }
     // The parameter-table window of that table shows its columns in the same order.
     QStandardItem* parameter = nullptr;
@@ -693,7 +694,7 @@ TEST_F(TKRConfigTest, TheParameterTableOfAnElementKeepsTheSetsThreadFixed) {
     // The locked filter took nothing; the cancelled window is gone and the set keeps its diameter.
     EXPECT_EQ(FormsOf(&state)->PTForm(), nullptr);
     EXPECT_EQ(frame.Model().GetPivot()->ThreadDiameter(), 10);
-    EXPECT_EQ(parameter->parent()->child(0, 2)->text(), "10");
+    EXPECT_EQ(parameter->parent()->child(0, 2)->text(), QStringLiteral("10") + QChar(0x00A0) + QStringLiteral("мм"));
 }
 
 // The configurator with its warnings and the preview drawn, as the user sees it in either document kind.

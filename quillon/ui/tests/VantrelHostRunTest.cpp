@@ -69,7 +69,7 @@ TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
                                       QStringLiteral("wait 500\n"
                                                      "double-click Болт ГОСТ 7798-70\n"
                                                      "wait 800\n"
-                                                     "param [Размеры]Длина\n"
+                                                     "param [Размеры]Длина, мм\n"
                                                      "wait 500\n"
                                                      "row 2\n"
                                                      "button btnApply\n"
