@@ -568,7 +568,9 @@ void AddFindCondForm::UpdateFormula() {
     default: break;
     }
     FValueString = valueText;
-    fFormulaText = attrText + QLatin1Char(' ') + conditionText + QLatin1Char(' ') + valueText;
+    // The rule keeps its number with "."; the user reads it with the display separator.
+    fFormulaText = attrText + QLatin1Char(' ') + conditionText + QLatin1Char(' ') +
+                   (panel_ == pnIntCondition ? DisplayValueText(valueText) : valueText);
     okEnabled_ = !attrText.isEmpty() && !valueText.isEmpty();
     emit Changed();
 }

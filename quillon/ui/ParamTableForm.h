@@ -115,7 +115,7 @@ public:
     QString FilterCaption(int col) const;
     QString FilterHeader(int col) const;
     bool IsFreeColumn(int col) const;
-    // What the filter cell shows (translated).
+    // What the filter cell shows (translated, numbers with the display separator).
     QString FilterText(int col) const;
     // A list column's items: shown texts and the values they stand for.
     const QStringList& FilterItems(int col) const;
@@ -169,6 +169,10 @@ signals:
     void SelectionChanged(int row);
 
 private:
+    // What a filter cell shows of the column's filter (the display separator), and the filter value a shown or typed
+    // text stands for.
+    QString shownFilter(int col) const;
+    QString filterValueOf(int col, const QString& shown) const;
     void refillFilters();
 
     SISystemState* state_;

@@ -310,15 +310,15 @@ QWidget* TKRConfigWidget::buildParameters() {
     menuLayout->addWidget(view_);
     connect(diameter_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
-            form_.DiameterChosen(diameter_->itemText(index));
+            form_.DiameterChosen(form_.Diameters().value(index));
     });
     connect(step_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
-            form_.StepChosen(step_->itemText(index));
+            form_.StepChosen(form_.Steps().value(index));
     });
     connect(secondStep_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
-            form_.SecondStepChosen(secondStep_->itemText(index));
+            form_.SecondStepChosen(form_.SecondSteps().value(index));
     });
     connect(view_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
@@ -402,17 +402,21 @@ void TKRConfigWidget::applyAllControls() {
 
 void TKRConfigWidget::showParams() {
     updating_ = true;
+    // Numbers show the display separator; a typed one may have either, and a chosen item stands for its number.
     if (!packLength_->hasFocus())
-        packLength_->setText(form_.PackLengthText());
+        packLength_->setText(DisplayValueText(form_.PackLengthText()));
     const auto fill = [](QComboBox* box, const QStringList& items, const QString& current) {
-        if (box->count() != items.size() || [&] {
-                for (int i = 0; i < items.size(); ++i)
-                    if (box->itemText(i) != items[i])
+        QStringList shown;
+        for (const QString& item : items)
+            shown.append(DisplayValueText(item));
+        if (box->count() != shown.size() || [&] {
+                for (int i = 0; i < shown.size(); ++i)
+                    if (box->itemText(i) != shown[i])
                         return true;
                 return false;
             }()) {
             box->clear();
-            box->addItems(items);
+            box->addItems(shown);
         }
         box->setCurrentIndex(std::max(0, int(items.indexOf(current))));
     };

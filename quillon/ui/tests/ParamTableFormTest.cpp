@@ -107,8 +107,45 @@ TEST_F(UiParamTableFormTest, ARejectedFreeValueKeepsThePreviousFilter) {
     // Out of its range: the server is not even asked, the old value stays and the list is refilled with it.
     form.ApplyFilter(depth, QStringLiteral("500"));
     EXPECT_EQ(pt.GetFilter(depth), QStringLiteral("12.5"));
-    EXPECT_EQ(form.FilterText(depth), QStringLiteral("12.5"));
+    EXPECT_EQ(form.FilterText(depth), DisplayValueText(QStringLiteral("12.5")));
     EXPECT_EQ(form.Rows().Count(), 15);
+}
+
+// The filter row speaks the display separator too: a list's numbers, the value a free cell holds and the measured
+// value show it; a number chosen or typed with it (or with ".") is the table's number.
+TEST_F(UiParamTableFormTest, TheFilterRowShowsAndTakesTheLocalesDecimalSeparator) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    ParamTable& bolt = table("CLS_BOLT_GOST7798", "Основные параметры");
+    ParamTableForm form(&state, &main);
+    form.AssignPT(&bolt, &state, {255});
+    form.FillTableFromPT();
+    const int pitch = column(bolt, "[Резьба]Шаг резьбы, мм");
+    EXPECT_TRUE(form.FilterItems(pitch).contains(QStringLiteral("1,25"))) << form.FilterItems(pitch).join(u'|').toStdString();
+    EXPECT_FALSE(form.FilterItems(pitch).join(u'|').contains(u'.'));
+    form.ApplyFilter(pitch, QStringLiteral("1,25"));
+    EXPECT_EQ(bolt.GetFilter(pitch), QStringLiteral("1.25"));
+    EXPECT_EQ(form.FilterText(pitch), QStringLiteral("1,25"));
+    EXPECT_EQ(form.Rows().Count(), 7);
+    // The same choice again changes nothing; "*" lets every row through again.
+    form.ApplyFilter(pitch, QStringLiteral("1,25"));
+    EXPECT_EQ(form.Rows().Count(), 7);
+    form.ApplyFilter(pitch, QStringLiteral("*"));
+    EXPECT_EQ(form.Rows().Count(), 39);
+    form.ShowMeasureValue(QStringLiteral("37.5"));
+    EXPECT_EQ(form.Controls().Text(QStringLiteral("edMeasureValue")), QStringLiteral("37,5"));
+
+    ParamTable& hole = table("CLS_HOLE_ISO273", "Основные параметры");
+    ParamTableForm free(&state, &main);
+    free.AssignPT(&hole, &state, {255});
+    free.FillTableFromPT();
+    const int depth = column(hole, "Глубина, мм [1;200]");
+    free.ApplyFilter(depth, QStringLiteral("12,5"));
+    EXPECT_EQ(hole.GetFilter(depth), QStringLiteral("12.5"));
+    EXPECT_EQ(free.FilterText(depth), QStringLiteral("12,5"));
+    free.ApplyFilter(depth, QStringLiteral("13.5"));
+    EXPECT_EQ(free.FilterText(depth), QStringLiteral("13,5"));
+    QLocale::setDefault(before);
 }
 
 TEST_F(UiParamTableFormTest, NumbersShowTheLocalesDecimalSeparator) {

@@ -23,9 +23,12 @@
 
 #include <QLabel>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -422,6 +425,37 @@ TEST_F(TKRConfigTest, ASessionEndedOnTheSetPageShowsTreeAndTabsInTheNext) {
     EXPECT_GT(partsWidth, 100);
     frame.tbBackClick();
     treeAndTabsShown(window, partsWidth);
+}
+
+// The set's number boxes speak the display separator: the pitches of the diameter show it and a chosen one is the
+// set's pitch; a thickness typed with it is the set's thickness and shows with it.
+TEST_F(TKRConfigTest, TheSetsNumberBoxesShowAndTakeTheLocalesDecimalSeparator) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    MainForm& main = open();
+    MainWindow* window = FormsOf(&state)->MainWidget();
+    window->show();
+    ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    auto* pitch = window->findChild<QComboBox*>(QStringLiteral("cbTKRThreadStep"));
+    ASSERT_NE(pitch, nullptr);
+    QStringList shown;
+    for (int i = 0; i < pitch->count(); ++i)
+        shown << pitch->itemText(i);
+    EXPECT_TRUE(shown.contains(QStringLiteral("1,25"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.join(u'|').contains(u'.')) << shown.join(u'|').toStdString();
+    EXPECT_EQ(pitch->currentText(), DisplayValueText(frame.Step()));
+    emit pitch->activated(int(shown.indexOf(QStringLiteral("1,25"))));
+    EXPECT_EQ(frame.Step(), QStringLiteral("1.25"));
+    EXPECT_EQ(frame.Model().TKRThreadStep(), 1.25);
+    auto* thickness = window->findChild<QLineEdit*>(QStringLiteral("beTKRPackLengthEdit"));
+    auto* apply = window->findChild<QToolButton*>(QStringLiteral("beTKRPackLengthButton"));
+    ASSERT_TRUE(thickness && apply);
+    thickness->setText(QStringLiteral("37,5"));
+    apply->click();
+    EXPECT_EQ(frame.Model().TKRPackWidth(), 37.5);
+    EXPECT_EQ(thickness->text(), QStringLiteral("37,5"));
+    QLocale::setDefault(before);
 }
 
 TEST_F(TKRConfigTest, ASavedSetBecomesAServerClassUnderItsJointTypeAndOpensAgain) {
