@@ -6,6 +6,7 @@
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/Favorites.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/ServerConnect.h"
@@ -31,7 +32,11 @@ void MainForm::saveFavorites() {
     try {
         othersChanges = Content::SaveFavorite();
     } catch (const std::exception& error) {
+        // The change stays in the window for this session; the user learns that the file did not take it.
         SystemLogFatal(QStringLiteral("ERROR IN SAVE FAVORITE: ") + MessageOf(error));
+        ShowMessage(Tr(QStringLiteral("Избранное не сохранено:")) + QLatin1Char('\n') +
+                        UserErrorText(error, Tr(QStringLiteral("Не удалось записать файл избранного"))),
+                    ProductTitle(), MsgIcon::Warning);
     }
     if (!othersChanges || currentTab_ != tabFavorites)
         return;

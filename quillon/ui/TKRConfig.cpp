@@ -10,6 +10,7 @@
 #include "quillon/component/Attribute.h"
 #include "quillon/component/AttributeSequence.h"
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/KeyArguments.h"
 #include "quillon/component/ParamTable.h"
@@ -328,7 +329,8 @@ bool TKRConfigForm::GoToTKRLocation(const QString& location, const QString& docu
         // its joint type and is told why.
         SystemLogFatal(QStringLiteral("Can't read TKR location '") + location + QStringLiteral("': ") + MessageOf(error));
         CreateTKRConfigFor(typeOID, documentID);
-        ShowMessage(Tr(QStringLiteral("Не удалось прочитать сохранённый набор: ")) + MessageOf(error),
+        ShowMessage(Tr(QStringLiteral("Не удалось прочитать сохранённый набор: ")) +
+                        UserErrorText(error, Tr(QStringLiteral("его описание повреждено"))),
                     Tr(QStringLiteral("Конфигуратор наборов")), MsgIcon::Error);
         return false;
     }

@@ -21,6 +21,7 @@
 #include "quillon/core/TextFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -155,6 +156,23 @@ TEST_F(UiFavoritesTest, AnotherSessionsFavouriteShowsWithTheNextChange) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Гайка другого"), QStringLiteral("Избранное"), QStringLiteral("Крепёж")}));
     ASSERT_NE(main.FirstSelected(), nullptr);
     EXPECT_EQ(main.FirstSelected()->Node->OID(), kFavoriteRootOID);
+}
+
+// A change the favourites file cannot take (here a folder stands where the file would be) stays in the window, and
+// the user is told in words that it was not saved, the system's text in brackets.
+TEST_F(UiFavoritesTest, AChangeTheFileCannotTakeIsToldTheUser) {
+    MainForm& main = open();
+    main.SelectTab(MainForm::tabFavorites);
+    ASSERT_TRUE(QDir().mkpath(Content::FavoritesFileName()));
+    main.SelectNode(main.Tree().FindByOID(QLatin1String(kFavoriteRootOID)));
+    typeWhenAsked(QStringLiteral("Крепёж"));
+    main.AddFavFolder();
+    ASSERT_NE(favoriteNamed(QStringLiteral("Крепёж")), nullptr);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Избранное не сохранено:\nНе удалось записать файл избранного (")))
+        << messages.boxes[0].text.toStdString();
+    QDir(Content::FavoritesFileName()).removeRecursively();
 }
 
 TEST_F(UiFavoritesTest, ADragMoveGoesOnlyIntoFoldersAndSurvivesARestart) {
