@@ -18,10 +18,12 @@
 
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/Errors.h"
+#include "quillon/core/Localization.h"
 #include "quillon/core/StringUtils.h"
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
 
+#include "platform/files/KeepAside.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/files/WriteLock.h"
 
@@ -32,8 +34,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <set>
 
 namespace quillon {
@@ -67,6 +71,10 @@ struct ContentState {
     // The favourites file's lines as this session last read or wrote them: what another session changed since is
     // told from what this one changed by them.
     QStringList favoritesBase;
+    // A favourites file refused at loading that could not be set aside: no save may write over it.
+    QString refusedFavorites;
+    // What the user is to be told of the favourites file (a refused one), once.
+    QString favoritesNotice;
     // Lists Clear let go of: their nodes live on until GlobalFree, as callers may still hold them.
     std::vector<std::unique_ptr<PartInstances>> oldParts;
     std::vector<std::unique_ptr<KTEInstances>> oldKtes;
@@ -280,7 +288,18 @@ AbstractNode* Content::GetNode(int index) {
     return content().loaded[std::size_t(index)].node;
 }
 
+namespace {
+
+std::atomic<quint64> nodeLookups{0};
+
+}  // namespace
+
+quint64 Content::NodeLookups() {
+    return nodeLookups.load(std::memory_order_relaxed);
+}
+
 AbstractNode* Content::GetNodeByOID(const QString& oid) {
+    nodeLookups.fetch_add(1, std::memory_order_relaxed);
     const QString key = oid.toCaseFolded();
     const auto at = findLoaded(key);
     return at != content().loaded.end() && at->key == key ? at->node : nullptr;
@@ -625,7 +644,11 @@ int favoriteNumber(const QString& text, const char* what) {
     return number;
 }
 
-void loadFavoriteLine(QString line) {
+// The favourites' numbers in the file as its lines are taken in: the first node of each number, as FindNodeByNum
+// finds it, without searching the list again for every line.
+using FavoriteNumbers = QHash<int, const FavoriteNode*>;
+
+void loadFavoriteLine(QString line, FavoriteNumbers& numbers) {
     const QString name = CutField(line, QString(kFieldMark));
     QString location = CutField(line, QString(kFieldMark));
     const int flags = favoriteNumber(CutField(line, QString(kFieldMark)), "favourite kind");
@@ -636,7 +659,7 @@ void loadFavoriteLine(QString line) {
 
     QString parentOID = QLatin1String(kFavoriteRootOID);
     if (parentNumber >= 0) {
-        const FavoriteNode* parent = Content::GetFavInstances().FindNodeByNum(parentNumber);
+        const FavoriteNode* parent = numbers.value(parentNumber);
         if (!parent)
             throw Error(QStringLiteral("Favourite folder %1 is not listed before its content").arg(parentNumber));
         parentOID = parent->OID();
@@ -646,6 +669,8 @@ void loadFavoriteLine(QString line) {
     auto* node = static_cast<FavoriteNode*>(
         Content::AddNode(CreateGuidString(), name, parentOID, folder ? ntFavoriteFolder : ntFavorite));
     node->FavNumber = number;
+    if (!numbers.contains(number))
+        numbers.insert(number, node);
     node->HasLoadedImage = folder;
     if (folder)
         Content::LoadNodeImages(*node);
@@ -796,16 +821,19 @@ void adoptFavoriteLines(const QStringList& mine, const std::vector<FavoriteNode*
         if (favs.GetNode(i).OID() != QLatin1String(kFavoriteRootOID))
             favs.GetNode(i).FavNumber = -1;
     QSet<const FavoriteNode*> kept;
+    FavoriteNumbers numbers{{0, favs.FindNodeByNum(0)}};
     for (qsizetype i = 0; i < merged.size(); ++i) {
         const FavoriteLine& line = (*mergedLines)[std::size_t(i)];
         FavoriteNode* node = byKey.take(line.key);
         if (!node) {
-            loadFavoriteLine(merged[i]);
+            loadFavoriteLine(merged[i], numbers);
             continue;
         }
-        const FavoriteNode* parent = line.parent < 0 ? nullptr : favs.FindNodeByNum(line.parent);
+        const FavoriteNode* parent = line.parent < 0 ? nullptr : numbers.value(line.parent);
         node->SetParentOID(parent ? parent->OID() : QLatin1String(kFavoriteRootOID));
         node->FavNumber = line.number;
+        if (!numbers.contains(line.number))
+            numbers.insert(line.number, node);
         kept.insert(node);
     }
     for (FavoriteNode* node : written)
@@ -819,6 +847,49 @@ void adoptFavoriteLines(const QStringList& mine, const std::vector<FavoriteNode*
 
 QString Content::FavoritesFileName() {
     return GetAppDataPath() + QLatin1String(kFavoritesFileName);
+}
+
+namespace {
+
+// Why a favourites file is too large to be loaded (empty when it is not): a file of that size or that many entries
+// is no user's bookmarks but damage, and taking it in would hold the window for minutes.
+QString favoritesOversize(const QString& file, const QStringList* lines) {
+    const qint64 bytes = QFileInfo(file).size();
+    if (bytes > kFavoritesMaxBytes)
+        return TranslateInterfaceString(QStringLiteral("%1 МБ, допустимо не более %2 МБ"))
+            .arg((bytes + (1 << 20) - 1) >> 20)
+            .arg(kFavoritesMaxBytes >> 20);
+    if (lines && lines->size() > kFavoritesMaxEntries)
+        return TranslateInterfaceString(QStringLiteral("%1 записей, допустимо не более %2"))
+            .arg(lines->size())
+            .arg(kFavoritesMaxEntries);
+    return {};
+}
+
+// A favourites file too large to load is set aside whole under its write lock, and the user is told; one that cannot
+// be moved stays, and no save of this run writes over it.
+void refuseFavorites(const QString& file, const QString& why) {
+    const suite::files::WriteLock lock(file);
+    const QString kept = lock.held() ? suite::files::KeepAside(file) : QString();
+    QString text;
+    if (kept.isEmpty()) {
+        content().refusedFavorites = file;
+        text = TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик (%2) и не загружен. "
+                                                       "Изменения избранного не будут сохранены."))
+                   .arg(file, why);
+    } else {
+        text = TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик (%2) и не загружен. "
+                                                       "Он сохранен как \"%3\", избранное начато заново."))
+                   .arg(file, why, kept);
+    }
+    SystemLogWarning(text);
+    content().favoritesNotice = text;
+}
+
+}  // namespace
+
+QString Content::TakeFavoritesNotice() {
+    return std::exchange(content().favoritesNotice, QString());
 }
 
 void Content::LoadFavorite() {
@@ -836,13 +907,20 @@ void Content::LoadFavorite() {
         root->Location = QStringLiteral("folder");
         const QString file = FavoritesFileName();
         content().favoritesBase.clear();
+        content().refusedFavorites.clear();
         if (!QFile::exists(file)) {
             SystemLogEvent(QStringLiteral("LOAD FAVORITE: FILE DOES NOT EXISTS"));
             return;
         }
-        content().favoritesBase = ReadUnicodeOrAnsiLines(file);
+        if (const QString why = favoritesOversize(file, nullptr); !why.isEmpty())
+            return refuseFavorites(file, why);
+        QStringList lines = ReadUnicodeOrAnsiLines(file);
+        if (const QString why = favoritesOversize(file, &lines); !why.isEmpty())
+            return refuseFavorites(file, why);
+        content().favoritesBase = std::move(lines);
+        FavoriteNumbers numbers{{0, root}};
         for (const QString& line : content().favoritesBase)
-            loadFavoriteLine(line);
+            loadFavoriteLine(line, numbers);
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("ERROR IN LOAD FAVORITE: ") + MessageOf(error));
     }
@@ -897,9 +975,16 @@ bool Content::SaveFavorite() {
     const suite::files::WriteLock lock(file);
     if (!lock.held())
         throw Error(QStringLiteral("Can't lock file \"%1\": %2").arg(file, suite::files::ErrorText(lock.error())));
+    if (content().refusedFavorites == file)
+        throw Error(TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик и не загружен: "
+                                                            "записать его заново значит потерять его"))
+                        .arg(file));
     QStringList& base = content().favoritesBase;
     bool othersChanges = false;
     if (QFile::exists(file)) {
+        // Another session's file too large to merge is not written over either.
+        if (const QString why = favoritesOversize(file, nullptr); !why.isEmpty())
+            throw Error(TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик (%2)")).arg(file, why));
         const QStringList theirs = ReadUnicodeOrAnsiLines(file);
         if (theirs != base) {
             const QStringList merged = mergeFavoriteLines(base, lines, theirs);

@@ -75,6 +75,8 @@ public:
     // By position in OID order (letter case ignored).
     static AbstractNode* GetNode(int index);
     static AbstractNode* GetNodeByOID(const QString& oid);
+    // How many times GetNodeByOID has been asked in this process: what walks the registry is held to its work by it.
+    static quint64 NodeLookups();
     // The node a "PART:", "KTE:", "NEWLOC:" or "TKR:" location names (the OID up to the first "[").
     static AbstractNode* GetNodeByLocation(const QString& location);
     static bool DelNodeFromLoaded(const QString& oid);
@@ -120,6 +122,9 @@ public:
     static bool SaveFavorite();
     static void ClearFavorite();
     static QString FavoritesFileName();
+    // What the browser is to tell the user of the favourites file since the last call (a file too large to load,
+    // set aside), once; empty when nothing.
+    static QString TakeFavoritesNotice();
 
     // --- Filters -------------------------------------------------------------------------------------------
     static void SetPreFilter(const QString& prefilter);

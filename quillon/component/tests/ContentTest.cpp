@@ -1,3 +1,4 @@
+#include "platform/testing/Unprivileged.h"
 #include "platform/testing/Waiting.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/Favorites.h"
@@ -7,10 +8,12 @@
 #include "quillon/component/tests/TypoSizeFixtures.h"
 
 #include "quillon/core/ClientFunctions.h"
+#include "quillon/core/Errors.h"
 #include "quillon/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -408,6 +411,27 @@ TEST_F(FavoritesTest, TwoSessionsKeepEachOthersChanges) {
     EXPECT_EQ(tree(), both);
     Content::LoadFavorite();
     EXPECT_EQ(tree(), both);
+}
+
+// A favourites file too large to load that cannot be set aside either (its folder is not the user's to change) is
+// left as it is: the user is told that changes will not be kept, and no save writes over it.
+TEST_F(FavoritesTest, AFileTooLargeThatCannotBeSetAsideIsNeverWrittenOver) {
+    SUITE_RUN_UNPRIVILEGED();
+    const QString folder = GetAppDataPath();
+    QDir().mkpath(folder);
+    const QString file = Content::FavoritesFileName();
+    QFile big(file);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kFavoritesMaxBytes + 1));
+    big.close();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Content::LoadFavorite();
+    EXPECT_EQ(Content::GetFavInstances().Count(), 1);
+    EXPECT_TRUE(Content::TakeFavoritesNotice().endsWith(QStringLiteral("Изменения избранного не будут сохранены.")));
+    add(QStringLiteral("Болт"), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:CLS_BOLT_GOST7798[]"));
+    EXPECT_THROW(Content::SaveFavorite(), Error);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(file).size(), kFavoritesMaxBytes + 1);
 }
 
 TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -156,6 +157,75 @@ TEST_F(UiFavoritesTest, AnotherSessionsFavouriteShowsWithTheNextChange) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Гайка другого"), QStringLiteral("Избранное"), QStringLiteral("Крепёж")}));
     ASSERT_NE(main.FirstSelected(), nullptr);
     EXPECT_EQ(main.FirstSelected()->Node->OID(), kFavoriteRootOID);
+}
+
+// Thousands of favourite folders, each in the one before: the favourites tab is filled asking the registry a few
+// times for each, not once for every folder above it (3,000 nested folders were 13 million lookups, 10,000 two
+// minutes).
+TEST_F(UiFavoritesTest, NestedFoldersFillTheTabWithAFewLookupsEach) {
+    constexpr int kFolders = 3000;
+    QStringList lines;
+    const QChar f(1);
+    for (int i = 1; i <= kFolders; ++i)
+        lines << QStringLiteral("Папка %1").arg(i) + f + QStringLiteral("folder") + f + QStringLiteral("1") + f +
+                     QString::number(i) + f + QString::number(i - 1) + f;
+    QDir().mkpath(GetAppDataPath());
+    WriteUtf16Lines(Content::FavoritesFileName(), lines);
+    MainForm& main = open();
+    ASSERT_EQ(Content::GetFavInstances().Count(), kFolders + 1);
+    const quint64 before = Content::NodeLookups();
+    main.SelectTab(MainForm::tabFavorites);
+    EXPECT_LE(Content::NodeLookups() - before, quint64(10 * kFolders));
+    EXPECT_EQ(main.Tree().AllItems().size(), std::size_t(kFolders + 1));
+}
+
+// A favourites file too large to be anybody's bookmarks (more bytes or entries than the bounds) is not loaded: it is
+// set aside whole, the browser says so with its new name, and the favourites start anew in a file of their own.
+TEST_F(UiFavoritesTest, AFileTooLargeIsSetAsideAndTold) {
+    QDir().mkpath(GetAppDataPath());
+    const QString file = Content::FavoritesFileName();
+    QStringList lines;
+    const QChar f(1);
+    for (int i = 1; i <= kFavoritesMaxEntries + 1; ++i)
+        lines << QStringLiteral("Болт %1").arg(i) + f + QStringLiteral("PART:CLS_BOLT_GOST7798[]") + f + QStringLiteral("0") + f +
+                     QString::number(i) + f + QStringLiteral("0") + f;
+    WriteUtf16Lines(file, lines);
+    const QByteArray written = [&] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }();
+    MainForm& main = open();
+    EXPECT_EQ(Content::GetFavInstances().Count(), 1);
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !messages.boxes.empty(); }));
+    EXPECT_EQ(messages.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("Файл избранного \"%1\" слишком велик (20001 записей, допустимо не более 20000) и не загружен. "
+                             "Он сохранен как \"%1.bak\", избранное начато заново.")
+                  .arg(file));
+    QFile aside(file + QStringLiteral(".bak"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(aside.readAll() == written);
+    // The favourites go on in a file of their own.
+    main.SelectTab(MainForm::tabFavorites);
+    main.SelectNode(main.Tree().FindByOID(QLatin1String(kFavoriteRootOID)));
+    typeWhenAsked(QStringLiteral("Крепёж"));
+    main.AddFavFolder();
+    EXPECT_EQ(ReadUtf16Lines(file).size(), 1);
+    EXPECT_EQ(messages.boxes.size(), 1u);
+
+    // More bytes than the bound: set aside at once, without being read.
+    QFile big(file);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kFavoritesMaxBytes + 1));
+    big.close();
+    messages.boxes.clear();
+    Content::LoadFavorite();
+    EXPECT_EQ(Content::TakeFavoritesNotice(),
+              QStringLiteral("Файл избранного \"%1\" слишком велик (17 МБ, допустимо не более 16 МБ) и не загружен. "
+                             "Он сохранен как \"%1.bak.1\", избранное начато заново.")
+                  .arg(file));
+    EXPECT_EQ(QFileInfo(file + QStringLiteral(".bak.1")).size(), kFavoritesMaxBytes + 1);
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 // A change the favourites file cannot take (here a folder stands where the file would be) stays in the window, and
