@@ -174,6 +174,11 @@ ParamTableDialog::~ParamTableDialog() {
     form_.SetView(nullptr);
 }
 
+int ParamTableDialog::Exec() {
+    rows_->setFocus();
+    return exec();
+}
+
 void ParamTableDialog::reject() {
     form_.btnCancelClick();
 }

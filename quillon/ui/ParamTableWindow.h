@@ -21,7 +21,8 @@ public:
     ParamTableDialog(ParamTableForm& form, QWidget* parent);
     ~ParamTableDialog() override;
 
-    int Exec() override { return exec(); }
+    // Opens with the focus in the row list: the arrows choose a row, Enter takes it.
+    int Exec() override;
     void Done(int result) override { done(result); }
     QTableView* FilterGrid() const { return filters_; }
     QTableView* RowGrid() const { return rows_; }

@@ -1,4 +1,5 @@
 #include "quillon/ui/UiCommon.h"
+#include "quillon/ui/TypeAhead.h"
 
 #include "quillon/component/ApiObjects.h"
 #include "quillon/component/Attribute.h"
@@ -95,6 +96,7 @@ public:
         } else {
             box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         }
+        const TypeAhead typeAhead(&box);
         const int answer = box.exec();
         if (buttons == MsgButtons::YesNo)
             return answer == QMessageBox::Yes ? kMsgYes : kMsgNo;
@@ -219,6 +221,8 @@ int ModalLogic::ShowModal() {
         return modalResult_;
     modalResult_ = 0;
     showing_ = true;
+    // The keys typed behind the one that opened the window reach it.
+    const TypeAhead typeAhead(dynamic_cast<QWidget*>(view_));
     const int result = view_->Exec();
     showing_ = false;
     modalResult_ = result;
