@@ -122,6 +122,7 @@ TKRConfigWidget::TKRConfigWidget(TKRConfigForm& form, QWidget* parent) : QWidget
         for (int r = 0; r < item->rowCount(); ++r)
             if (QStandardItem* child = item->child(r, 0); child && child->data(TKRConfigForm::LevelRole).toInt() >= 2)
                 content_->setExpanded(form_.Content().indexFromItem(child), true);
+        fitContentNames();
     });
     connect(&form_, &TKRConfigForm::ContentNodeSelected, this, [this](QStandardItem* item) {
         if (item)
@@ -130,10 +131,19 @@ TKRConfigWidget::TKRConfigWidget(TKRConfigForm& form, QWidget* parent) : QWidget
     connect(&form_, &TKRConfigForm::ContentChanged, this, [this] {
         content_->expandToDepth(0);
         content_->resizeColumnToContents(2);
+        fitContentNames();
     });
     applyAllControls();
     showParams();
     showWarnings();
+}
+
+void TKRConfigWidget::fitContentNames() {
+    // The groups' and parameters' names whole ("Изделия над скрепляемыми деталями" in bold italics), never narrower
+    // than the designed column.
+    content_->resizeColumnToContents(0);
+    if (content_->columnWidth(0) < 220)
+        content_->setColumnWidth(0, 220);
 }
 
 QAction* TKRConfigWidget::addCommand(QToolBar* bar, const char* name, void (TKRConfigForm::*slot)()) {

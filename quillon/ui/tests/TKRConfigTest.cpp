@@ -1,4 +1,5 @@
 #include "platform/testing/CaseName.h"
+#include "platform/testing/ControlsShown.h"
 #include "platform/testing/WindowWaiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
@@ -749,6 +750,18 @@ TEST_P(TKRConfigPictureTest, PicturesOfTheConfiguratorWithWarningsAndPreviews) {
     frame.ContentSelectionChanged(frame.GroupNode(TKRConfigForm::gTop)->child(0, 0));
     EXPECT_EQ(frame.Warnings().value(0), "Ошибки в выбранном изделии:");
     frame.DiameterChosen(QStringLiteral("10"));
+    // The set's tree shows its groups', elements' and parameters' names whole.
+    {
+        auto* content = window->findChild<QTreeView*>(QStringLiteral("tlTKRContent"));
+        ASSERT_NE(content, nullptr);
+        window->show();
+        ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
+        QStringList cut;
+        for (const QString& fault : suite::testing::CellTextsNotShown(*content))
+            if (fault.contains(QStringLiteral("column 0")))
+                cut << fault;
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    }
     // Before it is drawn the preview says which button draws it, on the preview itself.
     auto* label = window->findChild<QLabel*>(QStringLiteral("pbPreview"));
     ASSERT_NE(label, nullptr);
