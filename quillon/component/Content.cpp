@@ -37,8 +37,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <set>
+#include <utility>
 
 namespace quillon {
 
@@ -994,6 +994,17 @@ bool Content::SaveFavorite() {
             lines = merged;
         }
     }
+    // Nothing is written that the next loading would refuse.
+    qint64 bytes = 2;
+    for (const QString& line : lines)
+        bytes += 2 * (line.size() + 2);
+    if (bytes > kFavoritesMaxBytes || lines.size() > kFavoritesMaxEntries)
+        throw Error(TranslateInterfaceString(QStringLiteral("Избранное слишком велико для файла (%1 записей, %2 МБ; "
+                                                            "допустимо не более %3 записей и %4 МБ)"))
+                        .arg(lines.size())
+                        .arg((bytes + (1 << 20) - 1) >> 20)
+                        .arg(kFavoritesMaxEntries)
+                        .arg(kFavoritesMaxBytes >> 20));
     WriteUtf16Lines(file, lines);
     base = lines;
     return othersChanges;

@@ -434,6 +434,25 @@ TEST_F(FavoritesTest, AFileTooLargeThatCannotBeSetAsideIsNeverWrittenOver) {
     EXPECT_EQ(QFileInfo(file).size(), kFavoritesMaxBytes + 1);
 }
 
+// Favourites more than the file holds are not written: the loading would refuse the file; the file before stays.
+TEST_F(FavoritesTest, FavouritesMoreThanTheFileHoldsAreNotWritten) {
+    Content::LoadFavorite();
+    add(QStringLiteral("Первый"), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:CLS_BOLT_GOST7798[]"));
+    Content::SaveFavorite();
+    const QStringList before = ReadUtf16Lines(Content::FavoritesFileName());
+    ASSERT_EQ(before.size(), 1);
+    for (int i = 0; i < kFavoritesMaxEntries; ++i)
+        add(QStringLiteral("Болт %1").arg(i), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:CLS_BOLT_GOST7798[]"));
+    try {
+        Content::SaveFavorite();
+        ADD_FAILURE() << "saved";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Избранное слишком велико для файла (20001 записей, 2 МБ; допустимо не "
+                                                  "более 20000 записей и 16 МБ)"));
+    }
+    EXPECT_EQ(ReadUtf16Lines(Content::FavoritesFileName()), before);
+}
+
 TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {
     const QByteArray ansi = testing::Cp1251ByIconv(QStringLiteral("Папка\x01" "folder\x01" "1\x01" "1\x01-1\x01\r\n"
                                                              "Болт\x01PART:A[1]\x01" "0\x01" "2\x01" "1\x01\r\n"
