@@ -999,9 +999,9 @@ TEST_F(AppMainWindowTest, TheDataDoctorsReloadAfterAnInformationWindowKeepsThePr
 namespace {
 
 // The shared catalog of the first steps, on the program's own start with its shipped units catalogue: an
-// administrator loads the demo (its strengths are written in МПа, which become the catalog's units); another user,
-// an unprivileged Unix user of his own with a home of his own and no settings, whom the catalog does not know,
-// starts on it, writable and as a read-only copy, and the "Свойства" pane of 40Х found by the search field shows
+// administrator (an account of another domain) loads the demo (its strengths are written in МПа, which become the
+// catalog's units); another user, the unprivileged Unix account of the process with a home of its own and no
+// settings, whom the catalog does not know, starts on it, writable and as a read-only copy, and the "Свойства" pane of 40Х found by the search field shows
 // σв as the administrator's does, in the catalog's unit and the usual notation ("980 МПа", not "9,8E+8 Па"), under
 // the Russian locale too.
 class AppSharedDemoTest : public AppDesktopFixture, public ::testing::WithParamInterface<bool> {
@@ -1012,15 +1012,7 @@ protected:
         TStartOptions options;
         options.Demo = database.isEmpty();
         options.Database = database;
-        auto services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        if (!services->Connect()) {
-            ADD_FAILURE() << GetCoreObject().ErrorText().toStdString();
-            return nullptr;
-        }
-        services->CreateMainWindow(true);
-        return services;
+        return StartDesktop(options, true);
     }
     // σв of 40Х as the "Свойства" pane shows it, value and unit, once the search field found the steel: the cells
     // of the pane's columns as the program lays them out, found by their captions.
