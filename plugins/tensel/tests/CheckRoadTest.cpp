@@ -4,8 +4,8 @@
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/spring/SpringDrawing.h"
-#include "plugins/tensel/CheckWindow.h"
-#include "plugins/tensel/DrawingWindow.h"
+#include "plugins/tensel/VerifyCalcWindow.h"
+#include "plugins/tensel/VisualVerifyWindow.h"
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ using spring::testing::ScreenshotPath;
 class CheckRoadTest : public ::testing::Test {
 protected:
     testing::TenselFixture f;
-    CheckLogic logic{f.ext, f.tensel};
+    VerifyCalcLogic logic{f.ext, f.tensel};
     const SpringState& s = f.ext.state;
 };
 
@@ -111,7 +111,7 @@ TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNoth
     EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2,500"));
     EXPECT_DOUBLE_EQ(s.D1, 25);
 
-    CheckWindow window(f.ext, f.tensel, nullptr);
+    VerifyCalcWindow window(f.ext, f.tensel, nullptr);
     window.show();
     for (CheckField field : {CheckField::Ns, CheckField::DeltaNs}) {
         QLineEdit* edit = window.Edit(field);
@@ -128,7 +128,7 @@ TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNoth
 TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
     f.InstallTenselTemplates();
     QTemporaryDir out;
-    CheckWindow window(f.ext, f.tensel, nullptr);
+    VerifyCalcWindow window(f.ext, f.tensel, nullptr);
     window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Verify));
     window.show();
     EXPECT_TRUE(window.grab().save(ScreenshotPath(QStringLiteral("tensel-check-form.png"))));
@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_F(DrawingTest, OpensAtTheLargestForceWithTheMarkerAtL3) {
-    DrawingLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.ext, f.tensel);
     drawing.Activate();
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Sp), s.f3);
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Lp), s.L3);
@@ -187,7 +187,7 @@ TEST_F(DrawingTest, OpensAtTheLargestForceWithTheMarkerAtL3) {
 }
 
 TEST_F(DrawingTest, TypedLengthsAndForces) {
-    DrawingLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.ext, f.tensel);
     drawing.Activate();
     ASSERT_TRUE(drawing.FieldChanged(TestField::Lp, QStringLiteral("82"), true));
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Sp), 0);
@@ -200,7 +200,7 @@ TEST_F(DrawingTest, TypedLengthsAndForces) {
 
 TEST_F(DrawingTest, ForceBelowTheInitialTensionPutsTheMarkerLeftOfTheBodyEnd) {
     f.ext.state.F0 = 20;
-    DrawingLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.ext, f.tensel);
     drawing.Activate();
     ASSERT_TRUE(drawing.FieldChanged(TestField::Fp, QStringLiteral("10"), true));
     EXPECT_LT(drawing.Value(TestField::Sp), 0);
@@ -212,7 +212,7 @@ TEST_F(DrawingTest, ForceBelowTheInitialTensionPutsTheMarkerLeftOfTheBodyEnd) {
 }
 
 TEST_F(DrawingTest, DraggingStaysBetweenTheBodyEndAndL3) {
-    DrawingLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.ext, f.tensel);
     drawing.Activate();
     const ExtensionLayout& l = drawing.Layout();
     EXPECT_TRUE(drawing.OverMovingEnd({l.x0 + l.pL3(), l.LpLevel() - 5}));
@@ -231,7 +231,7 @@ TEST_F(DrawingTest, DraggingStaysBetweenTheBodyEndAndL3) {
 TEST_F(DrawingTest, InitialTensionLabelOnlyWhenThereIsOne) {
     const auto redLeftOfTheBodyEnd = [this](double F0) {
         f.ext.state.F0 = F0;
-        DrawingLogic drawing(f.ext, f.tensel);
+        VisualVerifyLogic drawing(f.ext, f.tensel);
         drawing.Activate();
         const ExtensionLayout& l = drawing.Layout();
         const QImage picture = drawing.StaticPicture();

@@ -8,7 +8,7 @@
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/spring/ResultWindow.h"
 #include "plugins/spring/UserDataWindow.h"
-#include "plugins/tensel/DesignWindow.h"
+#include "plugins/tensel/ProjectCalcWindow.h"
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
 #include <QComboBox>
@@ -30,7 +30,7 @@ using spring::testing::ScreenshotPath;
 class DesignRoadTest : public ::testing::Test {
 protected:
     testing::TenselFixture f;
-    DesignLogic logic{f.ext, f.tensel};
+    ProjectCalcLogic logic{f.ext, f.tensel};
 
     QList<DesignField> redFields() const {
         QList<DesignField> red;
@@ -130,7 +130,7 @@ TEST_F(DesignRoadTest, WantedLengthMustHoldTwoWireDiametersAndTheHooks) {
 // The stage that fits the wire to the stroke and the length is capped: the wait window closes and the
 // user reads the message.
 TEST_F(DesignRoadTest, SearchAtItsRoundCapClosesTheWaitWindowWithTheMessage) {
-    DesignWindow window(f.ext, f.tensel, nullptr);
+    ProjectCalcWindow window(f.ext, f.tensel, nullptr);
     window.Logic().searchRoundLimit = 1;
     window.show();
     window.ClickOk();
@@ -141,7 +141,7 @@ TEST_F(DesignRoadTest, SearchAtItsRoundCapClosesTheWaitWindowWithTheMessage) {
 }
 
 TEST_F(DesignRoadTest, StrongForceOnASmallSpringNamesTheOuterDiameter) {
-    DesignWindow window(f.ext, f.tensel, nullptr);
+    ProjectCalcWindow window(f.ext, f.tensel, nullptr);
     window.show();
     window.Edit(DesignField::Diam)->setText(QStringLiteral("2"));
     emit window.Edit(DesignField::Diam)->textEdited(QStringLiteral("2"));
@@ -203,7 +203,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     EXPECT_EQ(lines[16], QStringLiteral("10.00"));
     EXPECT_EQ(lines[17], QStringLiteral("2.00"));
 
-    DesignLogic design(f.ext, f.tensel);
+    ProjectCalcLogic design(f.ext, f.tensel);
     design.LoadInputData(out.filePath(QStringLiteral("spring.ces")));
     EXPECT_DOUBLE_EQ(f.ext.state.targetH, 37.15);
     EXPECT_DOUBLE_EQ(f.ext.state.targetL2, 119.15);
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
 
 
 TEST_F(DesignRoadTest, DesignFormIsPictured) {
-    DesignWindow window(f.ext, f.tensel, nullptr);
+    ProjectCalcWindow window(f.ext, f.tensel, nullptr);
     window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Project));
     window.show();
     EXPECT_EQ(window.MaterialBox()->currentText(), QStringLiteral("Проволока Б-2"));

@@ -6,7 +6,7 @@
 // and the lengths that follow.
 
 #include "plugins/spring/ExistingSpring.h"
-#include "plugins/tensel/DesignLogic.h"
+#include "plugins/tensel/ProjectCalcLogic.h"
 
 namespace plugins::tensel {
 
@@ -14,12 +14,12 @@ using CheckField = spring::ExistingField;
 
 using CheckClick = spring::CheckClick;
 
-class CheckLogic : public DesignLogic {
+class VerifyCalcLogic : public ProjectCalcLogic {
 public:
-    CheckLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
+    VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
 
-    using DesignLogic::FieldChanged;
-    using DesignLogic::Text;
+    using ProjectCalcLogic::FieldChanged;
+    using ProjectCalcLogic::Text;
     QString Text(CheckField field) const { return existing_.Text(field); }
     bool FieldChanged(CheckField field, const QString& text) { return existing_.FieldChanged(field, text); }
     std::optional<QChar> FilterKey(DesignField field, const QString& text, QChar key) const override;

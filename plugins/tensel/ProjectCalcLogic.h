@@ -4,8 +4,8 @@
 // clearance, both hook lengths, F0, F1, F2 and the wanted stroke and length, their validation, the
 // loading of a saved "*.ces" file, and the design search behind "OK".
 
-#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/DesignSearch.h"
+#include "plugins/spring/SpringFormLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 #include <QByteArray>
@@ -50,10 +50,10 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries);
 
 using DesignClick = spring::DesignClick;
 
-class DesignLogic {
+class ProjectCalcLogic {
 public:
-    DesignLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
-    virtual ~DesignLogic() = default;
+    ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
+    virtual ~ProjectCalcLogic() = default;
 
     QString Text(DesignField field) const { return texts_[int(field)]; }
     bool IsRed(DesignField field) const { return red_[int(field)]; }

@@ -1,22 +1,23 @@
 #pragma once
 
-// The design form of the extension spring over `DesignLogic`; the check form builds on it.
+// The design form of the extension spring over `ProjectCalcLogic`; the check form builds on it.
 
 #include "plugins/spring/SpringForm.h"
-#include "plugins/tensel/DesignLogic.h"
+#include "plugins/tensel/ProjectCalcLogic.h"
 
 #include <memory>
 
 
 namespace plugins::tensel {
 
-class DesignWindow : public spring::SpringForm<DesignLogic, DesignField, DesignFieldCount> {
+class ProjectCalcWindow : public spring::SpringForm<ProjectCalcLogic, DesignField, DesignFieldCount> {
 public:
-    DesignWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
-    ~DesignWindow() override;
+    ProjectCalcWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
+    ~ProjectCalcWindow() override;
 
 protected:
-    DesignWindow(std::unique_ptr<DesignLogic> logic, spring::SpringPlugin& plugin, int helpContext, QWidget* parent);
+    ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext,
+                      QWidget* parent);
     std::optional<QChar> filterKey(DesignField field, const QString& text, QChar key) const override;
     // The class and the category step with the arrow keys, as their up-down buttons do.
     bool stepKey(DesignField field, QLineEdit* edit, QKeyEvent* key) override;

@@ -1,9 +1,9 @@
-#include "plugins/tensel/CheckWindow.h"
+#include "plugins/tensel/VerifyCalcWindow.h"
 
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
-#include "plugins/tensel/DrawingWindow.h"
+#include "plugins/tensel/VisualVerifyWindow.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -11,8 +11,8 @@
 
 namespace plugins::tensel {
 
-CheckWindow::CheckWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
-    : SpringCheckForm(std::make_unique<CheckLogic>(core, plugin), plugin, 85, parent) {
+VerifyCalcWindow::VerifyCalcWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
+    : SpringCheckForm(std::make_unique<VerifyCalcLogic>(core, plugin), plugin, 85, parent) {
     setObjectName(QStringLiteral("TFormVerifyCalc"));
     for (DesignField f : {DesignField::F1, DesignField::F2, DesignField::H, DesignField::L2}) {
         form_->setRowVisible(Edit(f), false);
@@ -24,14 +24,14 @@ CheckWindow::CheckWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWid
     Refresh();
 }
 
-bool CheckWindow::checkKey(CheckField field, QLineEdit* edit, QKeyEvent* key) {
+bool VerifyCalcWindow::checkKey(CheckField field, QLineEdit* edit, QKeyEvent* key) {
     const spring::KeyHandling handling = spring::FilterTypedKey(
-        edit, key, [field](const QString&, QChar c) { return CheckLogic::FilterKey(field, c); });
+        edit, key, [field](const QString&, QChar c) { return VerifyCalcLogic::FilterKey(field, c); });
     return handling == spring::KeyHandling::Dropped;
 }
 
-std::unique_ptr<spring::SpringDrawingWindow> CheckWindow::makeDrawing() {
-    return std::make_unique<DrawingWindow>(Check().Core(), plugin_, this);
+std::unique_ptr<spring::SpringDrawingWindow> VerifyCalcWindow::makeDrawing() {
+    return std::make_unique<VisualVerifyWindow>(Verify().Core(), plugin_, this);
 }
 
 }  // namespace plugins::tensel

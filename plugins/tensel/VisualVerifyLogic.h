@@ -4,7 +4,7 @@
 // a test point (force Fp, extension Sp, length Lp) typed or dragged on the picture, "Применить", and
 // the confirmation that writes the check road's files.
 
-#include "plugins/pressel/VisualVerifyLogic.h"
+#include "plugins/spring/SpringDrawingLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 #include "plugins/tensel/ExtensionPicture.h"
 
@@ -25,9 +25,9 @@ namespace plugins::tensel {
 using spring::CalculatedValue;
 using spring::TestField;
 
-class DrawingLogic : public spring::SpringDrawingLogic {
+class VisualVerifyLogic : public spring::SpringDrawingLogic {
 public:
-    DrawingLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale = 1);
+    VisualVerifyLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale = 1);
 
     const ExtensionLayout& Layout() const { return layout_; }
     QString ViewText(spring::CalculatedValue value) const override;

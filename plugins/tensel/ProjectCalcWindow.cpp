@@ -1,4 +1,4 @@
-#include "plugins/tensel/DesignWindow.h"
+#include "plugins/tensel/ProjectCalcWindow.h"
 
 #include "plugins/common/Translator.h"
 #include "plugins/spring/FormControls.h"
@@ -43,10 +43,11 @@ QPixmap extensionSpringPicture() {
 
 }  // namespace
 
-DesignWindow::DesignWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
-    : DesignWindow(std::make_unique<DesignLogic>(core, plugin), plugin, 65, parent) {}
+ProjectCalcWindow::ProjectCalcWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
+    : ProjectCalcWindow(std::make_unique<ProjectCalcLogic>(core, plugin), plugin, 65, parent) {}
 
-DesignWindow::DesignWindow(std::unique_ptr<DesignLogic> logic, spring::SpringPlugin& plugin, int helpContext, QWidget* parent)
+ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext,
+                                     QWidget* parent)
     : SpringForm(std::move(logic), plugin, helpContext, spring::SpringKind::Extension, parent) {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
@@ -69,17 +70,17 @@ DesignWindow::DesignWindow(std::unique_ptr<DesignLogic> logic, spring::SpringPlu
     Refresh();
 }
 
-DesignWindow::~DesignWindow() = default;
+ProjectCalcWindow::~ProjectCalcWindow() = default;
 
-void DesignWindow::addRow(DesignField field, const QString& name, const QString& label) {
+void ProjectCalcWindow::addRow(DesignField field, const QString& name, const QString& label) {
     form_->addRow(label, addField(field, name));
 }
 
-std::optional<QChar> DesignWindow::filterKey(DesignField field, const QString& text, QChar key) const {
+std::optional<QChar> ProjectCalcWindow::filterKey(DesignField field, const QString& text, QChar key) const {
     return logic_->FilterKey(field, text, key);
 }
 
-bool DesignWindow::stepKey(DesignField field, QLineEdit* edit, QKeyEvent* key) {
+bool ProjectCalcWindow::stepKey(DesignField field, QLineEdit* edit, QKeyEvent* key) {
     if ((field != DesignField::Klass && field != DesignField::Type) || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down))
         return false;
     const int top = field == DesignField::Klass ? 3 : 4;

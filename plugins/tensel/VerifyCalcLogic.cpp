@@ -1,9 +1,8 @@
-#include "plugins/tensel/CheckLogic.h"
+#include "plugins/tensel/VerifyCalcLogic.h"
 
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/SpringPlugin.h"
 
 #include <cmath>
@@ -19,11 +18,12 @@ constexpr long double checkPi = std::numbers::pi_v<long double>;
 
 }  // namespace
 
-CheckLogic::CheckLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : DesignLogic(core, plugin), existing_(core) {
+VerifyCalcLogic::VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
+    : ProjectCalcLogic(core, plugin), existing_(core) {
     plugin_.modeText = QStringLiteral("prov");
 }
 
-std::optional<QChar> CheckLogic::FilterKey(DesignField field, const QString& text, QChar key) const {
+std::optional<QChar> VerifyCalcLogic::FilterKey(DesignField field, const QString& text, QChar key) const {
     switch (field) {
     case DesignField::Diam:
     case DesignField::Clearance:
@@ -32,18 +32,18 @@ std::optional<QChar> CheckLogic::FilterKey(DesignField field, const QString& tex
     case DesignField::F0:
         return spring::FilterNumberKey(text, key, 6);
     default:
-        return DesignLogic::FilterKey(field, text, key);
+        return ProjectCalcLogic::FilterKey(field, text, key);
     }
 }
 
-std::optional<QChar> CheckLogic::FilterKey(CheckField field, QChar key) {
+std::optional<QChar> VerifyCalcLogic::FilterKey(CheckField field, QChar key) {
     if (field == CheckField::Dpr) {
         return key;
     }
     return std::nullopt;
 }
 
-void CheckLogic::check() {
+void VerifyCalcLogic::check() {
     spring::SpringState& s = core_.state;
     const double coils = s.n + s.deltaN;
     s.rTau = core_.AllowableStress(s.d);
@@ -77,7 +77,7 @@ void CheckLogic::check() {
     s.targetH = s.H;
 }
 
-spring::CheckClick CheckLogic::ClickOk() {
+spring::CheckClick VerifyCalcLogic::ClickOk() {
     spring::SpringState& s = core_.state;
     focus_.reset();
     double left = 0;
@@ -112,10 +112,10 @@ spring::CheckClick CheckLogic::ClickOk() {
     return spring::CheckClick::Checked;
 }
 
-void CheckLogic::LoadInputData(const QString& fileName) {
+void VerifyCalcLogic::LoadInputData(const QString& fileName) {
     spring::SpringState& s = core_.state;
     const double deltaN = s.deltaN;
-    DesignLogic::LoadInputData(fileName);
+    ProjectCalcLogic::LoadInputData(fileName);
     s.deltaN = deltaN;
     existing_.ShowLoaded();
 }

@@ -1,10 +1,9 @@
-#include "plugins/tensel/DesignLogic.h"
+#include "plugins/tensel/ProjectCalcLogic.h"
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/MaterialLink.h"
 #include "plugins/spring/SpringPlugin.h"
 
@@ -82,7 +81,7 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries) {
     return name;
 }
 
-DesignLogic::DesignLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
+ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
     plugin_.modeText = QStringLiteral("proj");
     core_.SetExtensionDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
                                TranslateText(QStringLiteral("Другой материал")));
@@ -91,7 +90,7 @@ DesignLogic::DesignLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : co
     fillMaterialBox();
 }
 
-void DesignLogic::showAll() {
+void ProjectCalcLogic::showAll() {
     const spring::SpringState& s = core_.state;
     spring::ShowSpringFields<DesignField>(s, [this](DesignField field, const QString& text) { show(field, text); });
     show(DesignField::LeftHook, FieldText(1, s.L_Left_Hook));
@@ -99,21 +98,21 @@ void DesignLogic::showAll() {
     show(DesignField::F0, FieldText(2, s.F0));
 }
 
-void DesignLogic::fillMaterialBox() {
+void ProjectCalcLogic::fillMaterialBox() {
     spring::SpringState& s = core_.state;
     materials_.Fill(s, plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))]);
 }
 
-bool DesignLogic::lengthHoldsHooks() const {
+bool ProjectCalcLogic::lengthHoldsHooks() const {
     const spring::SpringState& s = core_.state;
     return s.targetL2 - 2 * s.d > s.L_Left_Hook + s.L_Right_Hook;
 }
 
-std::optional<QChar> DesignLogic::FilterKey(DesignField, const QString& text, QChar key) const {
+std::optional<QChar> ProjectCalcLogic::FilterKey(DesignField, const QString& text, QChar key) const {
     return spring::FilterNumberKey(text, key, 0);
 }
 
-bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
+bool ProjectCalcLogic::FieldChanged(DesignField field, const QString& text) {
     spring::SpringState& s = core_.state;
     const int i = int(field);
     texts_[i] = text;
@@ -205,7 +204,7 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
     return false;
 }
 
-spring::DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
+spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
     spring::SpringState& s = core_.state;
     focus_.reset();
     plugin_.calculationRunFlag = true;
@@ -255,7 +254,7 @@ spring::DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWi
     return spring::DesignClick::Impossible;
 }
 
-void DesignLogic::LoadInputData(const QString& fileName) {
+void ProjectCalcLogic::LoadInputData(const QString& fileName) {
     if (fileName.isEmpty()) {
         // A cancelled dialog refills the fields from the values as they are.
         applyInputData({});
@@ -280,7 +279,7 @@ void DesignLogic::LoadInputData(const QString& fileName) {
     applyInputData(data);
 }
 
-void DesignLogic::applyInputData(const InputData&) {
+void ProjectCalcLogic::applyInputData(const InputData&) {
     spring::SpringState& s = core_.state;
     const QString loadedName = s.materialName;
     // The texts go into the fields as if typed, so the same checks apply to them.
