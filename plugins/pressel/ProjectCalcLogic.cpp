@@ -52,7 +52,11 @@ ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& 
 }
 
 void ProjectCalcLogic::showAll() {
-    spring::ShowSpringFields<ProjectField>(core_.state, [this](ProjectField field, const QString& text) { show(field, text); });
+    spring::ShowSpringFields(core_.state, [this](ProjectField field, const QString& text) { show(field, text); });
+}
+
+std::optional<QChar> ProjectCalcLogic::FilterKey(ProjectField field, const QString& text, QChar key) const {
+    return spring::FilterNumberKey(text, key, FieldLengthLimit(field));
 }
 
 bool ProjectCalcLogic::IsRed(ProjectField field) const {
@@ -175,6 +179,11 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         (field == ProjectField::F2 ? s.F2 : field == ProjectField::H ? s.targetH : s.targetL2) = value;
         red_[i] = false;
         return true;
+    case ProjectField::LeftHook:
+    case ProjectField::RightHook:
+    case ProjectField::F0:
+        // The extension spring's own: the compression spring has no hooks and no initial tension.
+        break;
     }
     return false;
 }
@@ -210,7 +219,7 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
     case spring::SearchOutcome::ChangeD1:
     case spring::SearchOutcome::ChangeH:
     case spring::SearchOutcome::ChangeL2:
-        focus_ = spring::FieldToChange<ProjectField>(outcome);
+        focus_ = spring::FieldToChange(outcome);
         red_[int(*focus_)] = true;
         break;
     case spring::SearchOutcome::RoundLimit:

@@ -21,7 +21,8 @@ class SpringPlugin;
 
 namespace plugins::pressel {
 
-enum class ProjectField { Klass, Type, Diam, Clearance, F1, F2, H, L2 };
+using spring::ProjectField;
+using spring::ProjectFieldCount;
 
 struct EndType {
     double n2;
@@ -46,6 +47,8 @@ public:
     // A field's text changed or the field is left. False: the text is not valid and the field takes
     // the focus back. Other fields' texts may change (Klass moves Typ); read them again.
     virtual bool FieldChanged(ProjectField field, const QString& text);
+    // What a key typed into a field becomes (backspace is '\b'); nothing when it is dropped.
+    virtual std::optional<QChar> FilterKey(ProjectField field, const QString& text, QChar key) const;
     int TypeMinimum() const { return core_.state.Klass == 3 ? 2 : 1; }
 
     QStringList MaterialEntries() const { return materials_.Entries(); }
@@ -95,8 +98,8 @@ private:
     void typeChanged(const QString& text);
     void showAll();
 
-    QString texts_[8];
-    bool red_[8] = {};
+    QString texts_[ProjectFieldCount];
+    bool red_[ProjectFieldCount] = {};
     spring::MaterialBox materials_;
     int endType_ = 4;
     int picture_ = 4;

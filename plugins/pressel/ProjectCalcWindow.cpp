@@ -146,10 +146,6 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, sp
 
 ProjectCalcWindow::~ProjectCalcWindow() = default;
 
-std::optional<QChar> ProjectCalcWindow::filterKey(ProjectField field, const QString& text, QChar key) const {
-    return spring::FilterNumberKey(text, key, FieldLengthLimit(field));
-}
-
 void ProjectCalcWindow::Refresh() {
     SpringForm::Refresh();
     ns2_->setText(logic_->Ns2Text());

@@ -27,7 +27,7 @@ VerifyCalcLogic::VerifyCalcLogic(CompressionCore& core, spring::SpringPlugin& pl
 }
 
 QString VerifyCalcLogic::Text(VerifyField field) const {
-    return field == VerifyField::L0 ? l0Text_ : existing_.Text(spring::ExistingField(field));
+    return field == VerifyField::L0 ? l0Text_ : existing_.Text(field);
 }
 
 bool VerifyCalcLogic::FieldChanged(ProjectField field, const QString& text) {
@@ -50,7 +50,7 @@ bool VerifyCalcLogic::FieldChanged(VerifyField field, const QString& text) {
         l0Text_ = text;
         return true;
     }
-    return existing_.FieldChanged(spring::ExistingField(field), text);
+    return existing_.FieldChanged(field, text);
 }
 
 VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, QChar key) {

@@ -10,7 +10,7 @@
 
 namespace plugins::pressel {
 
-class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic, VerifyField, 4> {
+class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic> {
 public:
     VerifyCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
 

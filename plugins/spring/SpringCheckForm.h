@@ -6,7 +6,7 @@
 // check report and then the drawing, whose confirmation ends the road. Each form adds its fields, says
 // which keys they take, and names its report and drawing.
 //
-//   class CheckWindow : public spring::SpringCheckForm<DesignWindow, CheckLogic, CheckField, 3> { ... };
+//   class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic> { ... };
 
 #include "plugins/spring/ExistingSpring.h"
 #include "plugins/spring/FormControls.h"
@@ -39,10 +39,11 @@ bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templa
                    const std::function<void(ReportPreviewWindow&)>& previewShown,
                    const std::function<void(SpringDrawingWindow&)>& drawingShown);
 
-template <class Base, class CheckLogicT, class Field, std::size_t FieldCount> class SpringCheckForm : public Base {
+template <class Base, class CheckLogicT> class SpringCheckForm : public Base {
 public:
     using Base::Edit;
-    QLineEdit* Edit(Field field) const { return checkEdits_[std::size_t(field)]; }
+    // The edit of a check field; none for a field the form does not show.
+    QLineEdit* Edit(VerifyField field) const { return checkEdits_[std::size_t(field)]; }
 
     // "OK": the check; on success the report preview and then the drawing.
     void ClickOk() override {
@@ -60,10 +61,10 @@ public:
     }
     void Refresh() override {
         Base::Refresh();
-        for (std::size_t f = 0; f < FieldCount; ++f) {
+        for (std::size_t f = 0; f < checkEdits_.size(); ++f) {
             QLineEdit* edit = checkEdits_[f];
-            if (edit != nullptr && edit->text() != checkLogic().Text(Field(f))) {
-                edit->setText(checkLogic().Text(Field(f)));
+            if (edit != nullptr && edit->text() != checkLogic().Text(VerifyField(f))) {
+                edit->setText(checkLogic().Text(VerifyField(f)));
             }
         }
     }
@@ -76,7 +77,7 @@ protected:
     using Base::Base;
 
     // A field of the check as the form's row `label`; with `picker` it has the button of its picker.
-    QLineEdit* addCheckField(Field field, const QString& name, const QString& label, bool picker = true) {
+    QLineEdit* addCheckField(VerifyField field, const QString& name, const QString& label, bool picker = true) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         checkEdits_[std::size_t(field)] = edit;
@@ -90,7 +91,7 @@ protected:
         this->form_->addRow(label, edit);
         return edit;
     }
-    void checkFieldChanged(Field field, const QString& text) {
+    void checkFieldChanged(VerifyField field, const QString& text) {
         QLineEdit* edit = Edit(field);
         const bool keep = !checkLogic().FieldChanged(field, text);
         this->Refresh();
@@ -100,18 +101,20 @@ protected:
         }
     }
     // A key typed into a field of the check (true: the field does not take it as it is).
-    virtual bool checkKey(Field field, QLineEdit* edit, QKeyEvent* key) = 0;
+    virtual bool checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) = 0;
     // The check report's template and the drawing of the road.
     virtual QString checkReportTemplate() const = 0;
     virtual std::unique_ptr<SpringDrawingWindow> makeDrawing() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const auto at = std::find(checkEdits_.begin(), checkEdits_.end(), qobject_cast<QLineEdit*>(watched));
-        if (at == checkEdits_.end()) {
+        // A form without one of the fields has no edit for it: only an edit is looked for among them.
+        auto* watchedEdit = qobject_cast<QLineEdit*>(watched);
+        const auto at = std::find(checkEdits_.begin(), checkEdits_.end(), watchedEdit);
+        if (watchedEdit == nullptr || at == checkEdits_.end()) {
             return Base::eventFilter(watched, event);
         }
         QLineEdit* edit = *at;
-        const auto field = Field(at - checkEdits_.begin());
+        const auto field = VerifyField(at - checkEdits_.begin());
         if (event->type() == QEvent::KeyPress) {
             return checkKey(field, edit, static_cast<QKeyEvent*>(event));
         }
@@ -123,8 +126,8 @@ protected:
 private:
     CheckLogicT& checkLogic() { return static_cast<CheckLogicT&>(this->Logic()); }
     // The field's picker; a value taken shows and the field takes the focus.
-    void openPicker(Field field) {
-        if (pickers_[std::size_t(field)] && PickExistingSpring(checkLogic().Existing(), ExistingField(field), this)) {
+    void openPicker(VerifyField field) {
+        if (pickers_[std::size_t(field)] && PickExistingSpring(checkLogic().Existing(), field, this)) {
             this->Refresh();
             Edit(field)->setFocus();
         }
@@ -136,8 +139,8 @@ private:
         }
     }
 
-    std::array<QLineEdit*, FieldCount> checkEdits_{};
-    std::array<bool, FieldCount> pickers_{};
+    std::array<QLineEdit*, VerifyFieldCount> checkEdits_{};
+    std::array<bool, VerifyFieldCount> pickers_{};
 };
 
 }  // namespace plugins::spring

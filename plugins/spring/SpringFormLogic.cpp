@@ -171,4 +171,13 @@ void ShowSearchFailure(const QString& caption, SearchOutcome outcome) {
     CurrentPrompter().ShowMessage(nullptr, caption, SearchFailureText(outcome), MessageIcon::Error);
 }
 
+std::optional<ProjectField> FieldToChange(SearchOutcome outcome) {
+    switch (outcome) {
+    case SearchOutcome::ChangeD1: return ProjectField::Diam;
+    case SearchOutcome::ChangeH: return ProjectField::H;
+    case SearchOutcome::ChangeL2: return ProjectField::L2;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace plugins::spring

@@ -7,6 +7,7 @@
 #include "plugins/common/TextRoutines.h"
 #include "plugins/spring/DesignSearch.h"
 #include "plugins/spring/SpringCore.h"
+#include "plugins/spring/SpringFields.h"
 
 #include <QString>
 #include <QStringList>
@@ -110,26 +111,18 @@ QString SearchFailureText(SearchOutcome outcome);
 void ShowSearchFailure(const QString& caption, SearchOutcome outcome);
 // The texts of the fields every spring form has (class, category, diameter, clearance, F1, F2, H, L2), from the
 // state: `show(field, text)` for each.
-template <class Field, class Show> void ShowSpringFields(const SpringState& s, Show show) {
-    show(Field::Klass, QString::number(s.Klass));
-    show(Field::Type, QString::number(s.Typ));
-    show(Field::Diam, FieldText(2, s.D1));
-    show(Field::Clearance, FieldText(3, s.Clearance));
-    show(Field::F1, FieldText(2, s.F1));
-    show(Field::F2, FieldText(2, s.F2));
-    show(Field::H, FieldText(2, s.targetH));
-    show(Field::L2, FieldText(2, s.targetL2));
+template <class Show> void ShowSpringFields(const SpringState& s, Show show) {
+    show(ProjectField::Klass, QString::number(s.Klass));
+    show(ProjectField::Type, QString::number(s.Typ));
+    show(ProjectField::Diam, FieldText(2, s.D1));
+    show(ProjectField::Clearance, FieldText(3, s.Clearance));
+    show(ProjectField::F1, FieldText(2, s.F1));
+    show(ProjectField::F2, FieldText(2, s.F2));
+    show(ProjectField::H, FieldText(2, s.targetH));
+    show(ProjectField::L2, FieldText(2, s.targetL2));
 }
 
-// The field a failed search asks to change, in a form whose fields name Diam, H and L2: none for the outcomes
-// that name no field.
-template <class Field> std::optional<Field> FieldToChange(SearchOutcome outcome) {
-    switch (outcome) {
-    case SearchOutcome::ChangeD1: return Field::Diam;
-    case SearchOutcome::ChangeH: return Field::H;
-    case SearchOutcome::ChangeL2: return Field::L2;
-    default: return std::nullopt;
-    }
-}
+// The field a failed search asks to change: none for the outcomes that name no field.
+std::optional<ProjectField> FieldToChange(SearchOutcome outcome);
 
 }  // namespace plugins::spring

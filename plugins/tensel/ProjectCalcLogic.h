@@ -25,8 +25,8 @@ class SpringPlugin;
 
 namespace plugins::tensel {
 
-enum class DesignField { Klass, Type, Diam, Clearance, LeftHook, RightHook, F0, F1, F2, H, L2 };
-inline constexpr int DesignFieldCount = 11;
+using spring::ProjectField;
+using spring::ProjectFieldCount;
 
 // The values of a "*.ces" file, in its line order.
 struct InputData {
@@ -55,13 +55,13 @@ public:
     ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
     virtual ~ProjectCalcLogic() = default;
 
-    QString Text(DesignField field) const { return texts_[int(field)]; }
-    bool IsRed(DesignField field) const { return red_[int(field)]; }
-    bool AutoSelect(DesignField field) const { return !red_[int(field)]; }
+    QString Text(ProjectField field) const { return texts_[int(field)]; }
+    bool IsRed(ProjectField field) const { return red_[int(field)]; }
+    bool AutoSelect(ProjectField field) const { return !red_[int(field)]; }
     // A field's text changed or the field is left. False: the field takes the focus back.
-    virtual bool FieldChanged(DesignField field, const QString& text);
+    virtual bool FieldChanged(ProjectField field, const QString& text);
     // What a key typed into a field becomes (backspace is '\b'); nothing when it is dropped.
-    virtual std::optional<QChar> FilterKey(DesignField field, const QString& text, QChar key) const;
+    virtual std::optional<QChar> FilterKey(ProjectField field, const QString& text, QChar key) const;
 
     QStringList MaterialEntries() const { return materials_.Entries(); }
     int MaterialIndex() const { return materials_.Index(); }
@@ -75,7 +75,7 @@ public:
     // "OK": `waitWindow(true)` before the search, `waitWindow(false)` after it, also when it stops.
     spring::DesignClick ClickOk(const std::function<void(bool)>& waitWindow = {});
     // The fields that turned red and the one that takes the focus after a refused click.
-    std::optional<DesignField> FocusField() const { return focus_; }
+    std::optional<ProjectField> FocusField() const { return focus_; }
 
     // "Загрузить данные": nothing is read for an empty name; PluginError naming a file that cannot be
     // read, and then nothing changes.
@@ -87,21 +87,21 @@ public:
     int searchRoundLimit = spring::StrokeSearchRoundLimit;
 
 protected:
-    void show(DesignField field, const QString& text) { texts_[int(field)] = text; }
+    void show(ProjectField field, const QString& text) { texts_[int(field)] = text; }
     void showAll();
     // Applies a file's values to the state and the fields (the check form keeps its ΔN).
     void applyInputData(const InputData& data);
 
     ExtensionCore& core_;
     spring::SpringPlugin& plugin_;
-    std::optional<DesignField> focus_;
-    bool red_[DesignFieldCount] = {};
+    std::optional<ProjectField> focus_;
+    bool red_[ProjectFieldCount] = {};
 
 private:
     void fillMaterialBox();
     bool lengthHoldsHooks() const;
 
-    QString texts_[DesignFieldCount];
+    QString texts_[ProjectFieldCount];
     spring::MaterialBox materials_;
 };
 

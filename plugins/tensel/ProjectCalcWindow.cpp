@@ -54,36 +54,35 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, sp
     picture->setPixmap(extensionSpringPicture());
     layout_->addWidget(picture, 0, Qt::AlignHCenter);
 
-    addRow(DesignField::Klass, QStringLiteral("EditKlass"), QStringLiteral("Класс пружины"));
-    addRow(DesignField::Type, QStringLiteral("EditType"), QStringLiteral("Разряд пружины"));
+    addRow(ProjectField::Klass, QStringLiteral("EditKlass"), QStringLiteral("Класс пружины"));
+    addRow(ProjectField::Type, QStringLiteral("EditType"), QStringLiteral("Разряд пружины"));
     addMaterialRow();
-    addRow(DesignField::Diam, QStringLiteral("EditDiam"), QStringLiteral("Диаметр пружины, мм"));
-    addRow(DesignField::Clearance, QStringLiteral("EditClearance"), QStringLiteral("Относительный инерционный зазор"));
-    addRow(DesignField::LeftHook, QStringLiteral("EditLen_LHook"), QStringLiteral("Длина левого зацепа, мм"));
-    addRow(DesignField::RightHook, QStringLiteral("EditLen_RHook"), QStringLiteral("Длина правого зацепа, мм"));
-    addRow(DesignField::F0, QStringLiteral("EditF0"), QStringLiteral("Сила предварительного натяжения, F0, Н"));
-    addRow(DesignField::F1, QStringLiteral("EditF1"), QStringLiteral("Сила пружины при предварительной деформации, F1, Н"));
-    addRow(DesignField::F2, QStringLiteral("EditF2"), QStringLiteral("Сила пружины при рабочей деформации, F2, Н"));
-    addRow(DesignField::H, QStringLiteral("EditH"), QStringLiteral("Рабочий ход пружины, H, мм"));
-    addRow(DesignField::L2, QStringLiteral("EditL2"), QStringLiteral("Длина пружины при рабочей деформации, L2, мм"));
+    addRow(ProjectField::Diam, QStringLiteral("EditDiam"), QStringLiteral("Диаметр пружины, мм"));
+    addRow(ProjectField::Clearance, QStringLiteral("EditClearance"), QStringLiteral("Относительный инерционный зазор"));
+    addRow(ProjectField::LeftHook, QStringLiteral("EditLen_LHook"), QStringLiteral("Длина левого зацепа, мм"));
+    addRow(ProjectField::RightHook, QStringLiteral("EditLen_RHook"), QStringLiteral("Длина правого зацепа, мм"));
+    addRow(ProjectField::F0, QStringLiteral("EditF0"), QStringLiteral("Сила предварительного натяжения, F0, Н"));
+    addRow(ProjectField::F1, QStringLiteral("EditF1"),
+           QStringLiteral("Сила пружины при предварительной деформации, F1, Н"));
+    addRow(ProjectField::F2, QStringLiteral("EditF2"), QStringLiteral("Сила пружины при рабочей деформации, F2, Н"));
+    addRow(ProjectField::H, QStringLiteral("EditH"), QStringLiteral("Рабочий ход пружины, H, мм"));
+    addRow(ProjectField::L2, QStringLiteral("EditL2"), QStringLiteral("Длина пружины при рабочей деформации, L2, мм"));
     addButtons();
     Refresh();
 }
 
 ProjectCalcWindow::~ProjectCalcWindow() = default;
 
-void ProjectCalcWindow::addRow(DesignField field, const QString& name, const QString& label) {
+void ProjectCalcWindow::addRow(ProjectField field, const QString& name, const QString& label) {
     form_->addRow(label, addField(field, name));
 }
 
-std::optional<QChar> ProjectCalcWindow::filterKey(DesignField field, const QString& text, QChar key) const {
-    return logic_->FilterKey(field, text, key);
-}
-
-bool ProjectCalcWindow::stepKey(DesignField field, QLineEdit* edit, QKeyEvent* key) {
-    if ((field != DesignField::Klass && field != DesignField::Type) || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down))
+bool ProjectCalcWindow::stepKey(ProjectField field, QLineEdit* edit, QKeyEvent* key) {
+    if ((field != ProjectField::Klass && field != ProjectField::Type)
+        || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) {
         return false;
-    const int top = field == DesignField::Klass ? 3 : 4;
+    }
+    const int top = field == ProjectField::Klass ? 3 : 4;
     const int now = edit->text().toInt();
     fieldChanged(field, QString::number(std::clamp(now + (key->key() == Qt::Key_Up ? 1 : -1), 1, top)));
     return true;

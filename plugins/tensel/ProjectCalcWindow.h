@@ -10,7 +10,7 @@
 
 namespace plugins::tensel {
 
-class ProjectCalcWindow : public spring::SpringForm<ProjectCalcLogic, DesignField, DesignFieldCount> {
+class ProjectCalcWindow : public spring::SpringForm<ProjectCalcLogic> {
 public:
     ProjectCalcWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
     ~ProjectCalcWindow() override;
@@ -18,14 +18,13 @@ public:
 protected:
     ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext,
                       QWidget* parent);
-    std::optional<QChar> filterKey(DesignField field, const QString& text, QChar key) const override;
     // The class and the category step with the arrow keys, as their up-down buttons do.
-    bool stepKey(DesignField field, QLineEdit* edit, QKeyEvent* key) override;
+    bool stepKey(ProjectField field, QLineEdit* edit, QKeyEvent* key) override;
     // Any click that names a field gives it the focus.
     bool refocusAfter(spring::DesignClick) const override { return true; }
 
 private:
-    void addRow(DesignField field, const QString& name, const QString& label);
+    void addRow(ProjectField field, const QString& name, const QString& label);
 };
 
 }  // namespace plugins::tensel

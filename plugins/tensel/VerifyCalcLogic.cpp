@@ -23,21 +23,21 @@ VerifyCalcLogic::VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plug
     plugin_.modeText = QStringLiteral("prov");
 }
 
-std::optional<QChar> VerifyCalcLogic::FilterKey(DesignField field, const QString& text, QChar key) const {
+std::optional<QChar> VerifyCalcLogic::FilterKey(ProjectField field, const QString& text, QChar key) const {
     switch (field) {
-    case DesignField::Diam:
-    case DesignField::Clearance:
-    case DesignField::LeftHook:
-    case DesignField::RightHook:
-    case DesignField::F0:
+    case ProjectField::Diam:
+    case ProjectField::Clearance:
+    case ProjectField::LeftHook:
+    case ProjectField::RightHook:
+    case ProjectField::F0:
         return spring::FilterNumberKey(text, key, 6);
     default:
         return ProjectCalcLogic::FilterKey(field, text, key);
     }
 }
 
-std::optional<QChar> VerifyCalcLogic::FilterKey(CheckField field, QChar key) {
-    if (field == CheckField::Dpr) {
+std::optional<QChar> VerifyCalcLogic::FilterKey(VerifyField field, QChar key) {
+    if (field == VerifyField::Dpr) {
         return key;
     }
     return std::nullopt;
@@ -82,7 +82,7 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     focus_.reset();
     double left = 0;
     double right = 0;
-    if (!FieldValue(Text(DesignField::LeftHook), left) || !FieldValue(Text(DesignField::RightHook), right) || left <= 0
+    if (!FieldValue(Text(ProjectField::LeftHook), left) || !FieldValue(Text(ProjectField::RightHook), right) || left <= 0
         || right <= 0 || s.F2 <= 0) {
         return spring::CheckClick::Ignored;
     }
@@ -93,8 +93,8 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     if (!(s.d < s.D1)) {
         // The wire as thick as the spring: the outer diameter is the value to change.
         failure = spring::SearchOutcome::ChangeD1;
-        red_[int(DesignField::Diam)] = true;
-        focus_ = DesignField::Diam;
+        red_[int(ProjectField::Diam)] = true;
+        focus_ = ProjectField::Diam;
         failed = true;
     } else {
         try {

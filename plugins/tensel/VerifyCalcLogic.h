@@ -10,7 +10,7 @@
 
 namespace plugins::tensel {
 
-using CheckField = spring::ExistingField;
+using spring::VerifyField;
 
 using CheckClick = spring::CheckClick;
 
@@ -20,11 +20,11 @@ public:
 
     using ProjectCalcLogic::FieldChanged;
     using ProjectCalcLogic::Text;
-    QString Text(CheckField field) const { return existing_.Text(field); }
-    bool FieldChanged(CheckField field, const QString& text) { return existing_.FieldChanged(field, text); }
-    std::optional<QChar> FilterKey(DesignField field, const QString& text, QChar key) const override;
+    QString Text(VerifyField field) const { return existing_.Text(field); }
+    bool FieldChanged(VerifyField field, const QString& text) { return existing_.FieldChanged(field, text); }
+    std::optional<QChar> FilterKey(ProjectField field, const QString& text, QChar key) const override;
     // The coil fields take their values from the pickers only; the diameter takes any key.
-    static std::optional<QChar> FilterKey(CheckField field, QChar key);
+    static std::optional<QChar> FilterKey(VerifyField field, QChar key);
 
     // Ignored for a hook or F2 not above 0; a refused click also shows the message.
     spring::CheckClick ClickOk();

@@ -14,17 +14,17 @@ namespace plugins::tensel {
 VerifyCalcWindow::VerifyCalcWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
     : SpringCheckForm(std::make_unique<VerifyCalcLogic>(core, plugin), plugin, 85, parent) {
     setObjectName(QStringLiteral("TFormVerifyCalc"));
-    for (DesignField f : {DesignField::F1, DesignField::F2, DesignField::H, DesignField::L2}) {
+    for (ProjectField f : {ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
         form_->setRowVisible(Edit(f), false);
     }
-    addCheckField(CheckField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"));
-    addCheckField(CheckField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"));
-    addCheckField(CheckField::DeltaNs, QStringLiteral("EditDeltaNs"),
+    addCheckField(VerifyField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"));
+    addCheckField(VerifyField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"));
+    addCheckField(VerifyField::DeltaNs, QStringLiteral("EditDeltaNs"),
                   QStringLiteral("Число витков, которое прибавляется или отнимается\nот числа витков существующей пружины (+/--)"));
     Refresh();
 }
 
-bool VerifyCalcWindow::checkKey(CheckField field, QLineEdit* edit, QKeyEvent* key) {
+bool VerifyCalcWindow::checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) {
     const spring::KeyHandling handling = spring::FilterTypedKey(
         edit, key, [field](const QString&, QChar c) { return VerifyCalcLogic::FilterKey(field, c); });
     return handling == spring::KeyHandling::Dropped;

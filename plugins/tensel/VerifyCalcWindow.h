@@ -10,14 +10,14 @@
 
 namespace plugins::tensel {
 
-class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic, CheckField, 3> {
+class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic> {
 public:
     VerifyCalcWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
 
     VerifyCalcLogic& Verify() { return static_cast<VerifyCalcLogic&>(Logic()); }
 
 protected:
-    bool checkKey(CheckField field, QLineEdit* edit, QKeyEvent* key) override;
+    bool checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) override;
     QString checkReportTemplate() const override { return spring::ExtensionCheckReportTemplate; }
     std::unique_ptr<spring::SpringDrawingWindow> makeDrawing() override;
 };

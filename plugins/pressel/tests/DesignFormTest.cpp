@@ -34,7 +34,7 @@ protected:
 
     QList<ProjectField> redFields() const {
         QList<ProjectField> red;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < ProjectFieldCount; ++i) {
             if (logic.IsRed(ProjectField(i))) {
                 red.push_back(ProjectField(i));
             }

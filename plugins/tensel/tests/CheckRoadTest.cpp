@@ -32,8 +32,8 @@ protected:
 
 TEST_F(CheckRoadTest, DefaultsGiveTheFreeLengthOfBodyAndHooks) {
     EXPECT_EQ(f.tensel.modeText, QStringLiteral("prov"));
-    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2,000"));
-    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("10,0"));
+    EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2,000"));
+    EXPECT_EQ(logic.Text(VerifyField::Ns), QStringLiteral("10,0"));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     EXPECT_DOUBLE_EQ(s.L0, 82);
     EXPECT_DOUBLE_EQ(s.L1, 82);
@@ -45,14 +45,14 @@ TEST_F(CheckRoadTest, DefaultsGiveTheFreeLengthOfBodyAndHooks) {
 }
 
 TEST_F(CheckRoadTest, CoilCorrectionAndInitialTension) {
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("-1")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-1")));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     EXPECT_DOUBLE_EQ(s.L0, 10 * 2 + 60);
 
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("0")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("0")));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     const double f2 = s.f2, f3 = s.f3, C = s.C;
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F0, QStringLiteral("20")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F0, QStringLiteral("20")));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     EXPECT_LT(s.f2, f2);
     EXPECT_LT(s.f3, f3);
@@ -60,26 +60,26 @@ TEST_F(CheckRoadTest, CoilCorrectionAndInitialTension) {
 }
 
 TEST_F(CheckRoadTest, FieldsOfTheExistingSpring) {
-    EXPECT_FALSE(logic.FieldChanged(CheckField::Dpr, QStringLiteral("2.1"))) << "off the catalogue";
+    EXPECT_FALSE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("2.1"))) << "off the catalogue";
     EXPECT_DOUBLE_EQ(s.d, 2.1);
-    EXPECT_TRUE(logic.FieldChanged(CheckField::Dpr, QStringLiteral("2.5")));
-    EXPECT_FALSE(logic.FieldChanged(CheckField::Ns, QStringLiteral("10.3"))) << "off the coil scale";
-    EXPECT_TRUE(logic.FieldChanged(CheckField::Ns, QStringLiteral("10")));
-    EXPECT_FALSE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("-9")));
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("-8")));
-    ASSERT_TRUE(logic.FieldChanged(CheckField::Ns, QStringLiteral("3")));
+    EXPECT_TRUE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("2.5")));
+    EXPECT_FALSE(logic.FieldChanged(VerifyField::Ns, QStringLiteral("10.3"))) << "off the coil scale";
+    EXPECT_TRUE(logic.FieldChanged(VerifyField::Ns, QStringLiteral("10")));
+    EXPECT_FALSE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-9")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-8")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::Ns, QStringLiteral("3")));
     EXPECT_DOUBLE_EQ(s.deltaN, -1) << "n + ΔN stays 2";
-    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("-1,0"));
+    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("-1,0"));
     // Six characters in the outer diameter, clearance, hooks and F0.
-    EXPECT_FALSE(logic.FilterKey(DesignField::F0, QStringLiteral("123.45"), u'6'));
-    EXPECT_TRUE(logic.FilterKey(DesignField::F0, QStringLiteral("123.4"), u'5'));
+    EXPECT_FALSE(logic.FilterKey(ProjectField::F0, QStringLiteral("123.45"), u'6'));
+    EXPECT_TRUE(logic.FilterKey(ProjectField::F0, QStringLiteral("123.4"), u'5'));
 }
 
 TEST_F(CheckRoadTest, RefusalsSilentOrWithTheMessage) {
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("0")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("0")));
     EXPECT_EQ(logic.ClickOk(), CheckClick::Ignored);
     EXPECT_TRUE(f.prompter.messages.isEmpty());
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("30")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("30")));
     // A material of almost no strength: F3 0.01 or less.
     f.ext.state.otherMaterial = true;
     f.ext.state.InpTau = 0.0001;
@@ -88,16 +88,16 @@ TEST_F(CheckRoadTest, RefusalsSilentOrWithTheMessage) {
     EXPECT_EQ(f.prompter.messages[0], QStringLiteral("Tensel | Невозможно произвести расчет!"));
     // The wire as thick as the spring: the outer diameter is named, red and focused.
     f.ext.state.otherMaterial = false;
-    ASSERT_TRUE(logic.FieldChanged(CheckField::Dpr, QStringLiteral("5")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Diam, QStringLiteral("5")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("5")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("5")));
     EXPECT_EQ(logic.ClickOk(), CheckClick::Refused);
     EXPECT_TRUE(f.prompter.messages.last().contains(QStringLiteral("D1")));
-    EXPECT_TRUE(logic.IsRed(DesignField::Diam));
-    EXPECT_EQ(logic.FocusField(), DesignField::Diam);
+    EXPECT_TRUE(logic.IsRed(ProjectField::Diam));
+    EXPECT_EQ(logic.FocusField(), ProjectField::Diam);
 }
 
 TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNothing) {
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("2")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("2")));
     QStringList lines = {QStringLiteral("Проволока Б-2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0.100"),
                          QStringLiteral("25.00"), QStringLiteral("30.0"), QStringLiteral("30.0"), QStringLiteral("0.00"),
                          QStringLiteral("0.00"), QStringLiteral("100.00"), QStringLiteral("35.00"),
@@ -106,14 +106,14 @@ TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNoth
                          QStringLiteral("2.50"), QStringLiteral("90.00")};
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("check.ces"), lines));
     EXPECT_DOUBLE_EQ(s.deltaN, 2);
-    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("2,0"));
-    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("12,0"));
-    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2,500"));
+    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("2,0"));
+    EXPECT_EQ(logic.Text(VerifyField::Ns), QStringLiteral("12,0"));
+    EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2,500"));
     EXPECT_DOUBLE_EQ(s.D1, 25);
 
     VerifyCalcWindow window(f.ext, f.tensel, nullptr);
     window.show();
-    for (CheckField field : {CheckField::Ns, CheckField::DeltaNs}) {
+    for (VerifyField field : {VerifyField::Ns, VerifyField::DeltaNs}) {
         QLineEdit* edit = window.Edit(field);
         const QString before = edit->text();
         edit->setFocus();

@@ -32,11 +32,11 @@ protected:
     testing::TenselFixture f;
     ProjectCalcLogic logic{f.ext, f.tensel};
 
-    QList<DesignField> redFields() const {
-        QList<DesignField> red;
-        for (int i = 0; i < DesignFieldCount; ++i) {
-            if (logic.IsRed(DesignField(i))) {
-                red.push_back(DesignField(i));
+    QList<ProjectField> redFields() const {
+        QList<ProjectField> red;
+        for (int i = 0; i < ProjectFieldCount; ++i) {
+            if (logic.IsRed(ProjectField(i))) {
+                red.push_back(ProjectField(i));
             }
         }
         return red;
@@ -45,12 +45,12 @@ protected:
 
 TEST_F(DesignRoadTest, DefaultsSearchToAtLeastOneCandidate) {
     const struct {
-        DesignField field;
+        ProjectField field;
         const char* text;
-    } shown[] = {{DesignField::Klass, "2"},     {DesignField::Type, "2"},      {DesignField::Diam, "20,00"},
-                 {DesignField::Clearance, "0,100"}, {DesignField::LeftHook, "30,0"}, {DesignField::RightHook, "30,0"},
-                 {DesignField::F0, "0,00"},     {DesignField::F1, "0,00"},     {DesignField::F2, "100,00"},
-                 {DesignField::H, "35,00"},     {DesignField::L2, "125,00"}};
+    } shown[] = {{ProjectField::Klass, "2"},     {ProjectField::Type, "2"},      {ProjectField::Diam, "20,00"},
+                 {ProjectField::Clearance, "0,100"}, {ProjectField::LeftHook, "30,0"}, {ProjectField::RightHook, "30,0"},
+                 {ProjectField::F0, "0,00"},     {ProjectField::F1, "0,00"},     {ProjectField::F2, "100,00"},
+                 {ProjectField::H, "35,00"},     {ProjectField::L2, "125,00"}};
     for (const auto& s : shown) {
         EXPECT_EQ(logic.Text(s.field), QString::fromLatin1(s.text)) << int(s.field);
     }
@@ -62,51 +62,51 @@ TEST_F(DesignRoadTest, DefaultsSearchToAtLeastOneCandidate) {
 }
 
 TEST_F(DesignRoadTest, ClassThreeShowsAsTwoAndTheListsHaveNoClassThree) {
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Type, QStringLiteral("4")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Klass, QStringLiteral("3")));
-    EXPECT_EQ(logic.Text(DesignField::Klass), QStringLiteral("2"));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Type, QStringLiteral("4")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Klass, QStringLiteral("3")));
+    EXPECT_EQ(logic.Text(ProjectField::Klass), QStringLiteral("2"));
     EXPECT_EQ(f.ext.state.Klass, 2);
     EXPECT_EQ(logic.MaterialEntries(), f.tensel.materialLists[5]);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Klass, QStringLiteral("1")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Klass, QStringLiteral("1")));
     EXPECT_EQ(logic.MaterialEntries(), f.tensel.materialLists[3]);
 }
 
 TEST_F(DesignRoadTest, FieldRules) {
-    EXPECT_FALSE(logic.FieldChanged(DesignField::Clearance, QStringLiteral("0.2")));
-    EXPECT_TRUE(logic.IsRed(DesignField::Clearance)) << "0.05..0.1 for both classes";
-    EXPECT_TRUE(logic.FieldChanged(DesignField::Clearance, QStringLiteral("0.05")));
-    EXPECT_FALSE(logic.IsRed(DesignField::Clearance));
-    EXPECT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("12.5мм")));
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::Clearance, QStringLiteral("0.2")));
+    EXPECT_TRUE(logic.IsRed(ProjectField::Clearance)) << "0.05..0.1 for both classes";
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::Clearance, QStringLiteral("0.05")));
+    EXPECT_FALSE(logic.IsRed(ProjectField::Clearance));
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("12.5мм")));
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 12.5) << "the leading number counts";
-    EXPECT_FALSE(logic.FieldChanged(DesignField::Diam, QStringLiteral("1.5")));
-    EXPECT_FALSE(logic.FieldChanged(DesignField::F2, QStringLiteral("0")));
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("1.5")));
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::F2, QStringLiteral("0")));
     // No length limit in the design form; a point is the shown separator, the comma.
-    EXPECT_EQ(logic.FilterKey(DesignField::F2, QStringLiteral("1234567890"), u'.'), QChar(u','));
-    EXPECT_FALSE(logic.FilterKey(DesignField::F2, QStringLiteral("1,5"), u'.'));
+    EXPECT_EQ(logic.FilterKey(ProjectField::F2, QStringLiteral("1234567890"), u'.'), QChar(u','));
+    EXPECT_FALSE(logic.FilterKey(ProjectField::F2, QStringLiteral("1,5"), u'.'));
 }
 
 TEST_F(DesignRoadTest, ForceOrderAndHookLengthsAreCheckedBeforeTheSearch) {
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F0, QStringLiteral("10")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("10")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F0, QStringLiteral("10")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("10")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Searched) << "F1 = F0 is allowed";
 
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("5")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("5")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
-    EXPECT_EQ(redFields(), QList<DesignField>{DesignField::F0});
-    EXPECT_EQ(logic.FocusField(), DesignField::F0);
-    EXPECT_FALSE(logic.FieldChanged(DesignField::F0, QStringLiteral("6"))) << "red while above F1";
-    EXPECT_TRUE(logic.FieldChanged(DesignField::F0, QStringLiteral("5")));
+    EXPECT_EQ(redFields(), QList<ProjectField>{ProjectField::F0});
+    EXPECT_EQ(logic.FocusField(), ProjectField::F0);
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::F0, QStringLiteral("6"))) << "red while above F1";
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::F0, QStringLiteral("5")));
     EXPECT_TRUE(redFields().isEmpty());
 
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("100")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("100")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
-    EXPECT_EQ(redFields(), QList<DesignField>{DesignField::F1});
+    EXPECT_EQ(redFields(), QList<ProjectField>{ProjectField::F1});
 
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("50")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("0")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("50")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("0")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Impossible);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("30")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F2, QStringLiteral("0.005")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("30")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F2, QStringLiteral("0.005")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Impossible);
     EXPECT_EQ(f.prompter.messages.size(), 2);
     EXPECT_TRUE(f.prompter.messages.last().endsWith(QStringLiteral("Невозможно произвести расчет!")));
@@ -116,14 +116,14 @@ TEST_F(DesignRoadTest, WantedLengthMustHoldTwoWireDiametersAndTheHooks) {
     const double d = spring::StrengthDiameter(f.ext);
     ASSERT_GT(d, 0);
     const QString exact = QString::number(2 * d + 60, 'f', 2);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::L2, exact));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::L2, exact));
     EXPECT_NE(logic.ClickOk(), DesignClick::Refused) << exact.toStdString();
     EXPECT_TRUE(redFields().isEmpty());
-    ASSERT_TRUE(logic.FieldChanged(DesignField::L2, QString::number(2 * d + 60 - 0.01, 'f', 2)));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::L2, QString::number(2 * d + 60 - 0.01, 'f', 2)));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
-    EXPECT_EQ(redFields(), (QList<DesignField>{DesignField::LeftHook, DesignField::RightHook, DesignField::L2}));
-    EXPECT_EQ(logic.FocusField(), DesignField::L2);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::L2, QStringLiteral("125")));
+    EXPECT_EQ(redFields(), (QList<ProjectField>{ProjectField::LeftHook, ProjectField::RightHook, ProjectField::L2}));
+    EXPECT_EQ(logic.FocusField(), ProjectField::L2);
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::L2, QStringLiteral("125")));
     EXPECT_TRUE(redFields().isEmpty());
 }
 
@@ -143,17 +143,17 @@ TEST_F(DesignRoadTest, SearchAtItsRoundCapClosesTheWaitWindowWithTheMessage) {
 TEST_F(DesignRoadTest, StrongForceOnASmallSpringNamesTheOuterDiameter) {
     ProjectCalcWindow window(f.ext, f.tensel, nullptr);
     window.show();
-    window.Edit(DesignField::Diam)->setText(QStringLiteral("2"));
-    emit window.Edit(DesignField::Diam)->textEdited(QStringLiteral("2"));
-    window.Edit(DesignField::F2)->setText(QStringLiteral("5000"));
-    emit window.Edit(DesignField::F2)->textEdited(QStringLiteral("5000"));
+    window.Edit(ProjectField::Diam)->setText(QStringLiteral("2"));
+    emit window.Edit(ProjectField::Diam)->textEdited(QStringLiteral("2"));
+    window.Edit(ProjectField::F2)->setText(QStringLiteral("5000"));
+    emit window.Edit(ProjectField::F2)->textEdited(QStringLiteral("5000"));
     window.ClickOk();
     EXPECT_EQ(window.WaitWindow(), nullptr);
     ASSERT_EQ(f.prompter.messages.size(), 1);
     EXPECT_TRUE(f.prompter.messages[0].contains(QStringLiteral("D1"))) << f.prompter.messages[0].toStdString();
     EXPECT_FALSE(f.prompter.messages[0].contains(QStringLiteral("Invalid floating point")));
-    EXPECT_TRUE(window.Logic().IsRed(DesignField::Diam));
-    EXPECT_EQ(window.Logic().FocusField(), DesignField::Diam);
+    EXPECT_TRUE(window.Logic().IsRed(ProjectField::Diam));
+    EXPECT_EQ(window.Logic().FocusField(), ProjectField::Diam);
 }
 
 TEST_F(DesignRoadTest, ResultFormOfOneEntryShowsOnlyTheBlankOwnRow) {
@@ -208,7 +208,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     EXPECT_DOUBLE_EQ(f.ext.state.targetH, 37.15);
     EXPECT_DOUBLE_EQ(f.ext.state.targetL2, 119.15);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 30);
-    EXPECT_EQ(design.Text(DesignField::L2), QStringLiteral("119,15"));
+    EXPECT_EQ(design.Text(ProjectField::L2), QStringLiteral("119,15"));
     EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
 
     // The help topics of the shared forms are the plug-in's.
@@ -243,7 +243,7 @@ TEST_F(DesignRoadTest, MaterialNamesLoadAsReadWhenListedElseCutAtTheLastDash) {
     EXPECT_EQ(f.ext.state.Klass, 1);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Right_Hook, 25);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 35);
-    EXPECT_EQ(logic.Text(DesignField::F0), QStringLiteral("1,00"));
+    EXPECT_EQ(logic.Text(ProjectField::F0), QStringLiteral("1,00"));
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("b.ces"), QStringList{QStringLiteral("Проволока Б-2-2")} + base));
     EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
     EXPECT_EQ(LoadedMaterialName(QStringLiteral("-Б"), {}), QStringLiteral("-Б"));
@@ -264,7 +264,7 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
     }
     EXPECT_EQ(f.ext.state.materialName, before.materialName);
     EXPECT_DOUBLE_EQ(f.ext.state.Clearance, before.Clearance);
-    EXPECT_EQ(logic.Text(DesignField::Clearance), QStringLiteral("0,100"));
+    EXPECT_EQ(logic.Text(ProjectField::Clearance), QStringLiteral("0,100"));
     EXPECT_THROW(logic.LoadInputData(f.DataFolder() + QStringLiteral("missing.ces")), PluginError);
 }
 
