@@ -6,17 +6,10 @@
 #include "plugins/spring/SpringPlugin.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins::tensel {
 
 using spring::Checked;
-
-namespace {
-
-constexpr long double checkPi = std::numbers::pi_v<long double>;
-
-}  // namespace
 
 VerifyCalcLogic::VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
     : ProjectCalcLogic(core, plugin), existing_(core) {
@@ -55,14 +48,14 @@ void VerifyCalcLogic::check() {
     const double d4 = IntPower(4, s.d);
     const double D3 = IntPower(3, D);
     // The largest force: the stress reaches the allowable stress.
-    s.F3 = spring::Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
+    s.F3 = spring::Checked(double(Pi * d3 * s.rTau / (8 * k * D)));
     s.f3 = spring::Checked(8 * D3 * coils * (s.F3 - s.F0) / (d4 * s.G));
-    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
+    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (Pi * d3)));
     s.safety = s.Tau > 0 ? s.rTau / s.Tau : 0;
     s.L0 = (coils + 1) * s.d + s.L_Right_Hook + s.L_Left_Hook;
-    const double alpha = std::atan(spring::Checked(double(s.d / (checkPi * D))));
-    s.Lr = spring::RoundLength(spring::Checked(double(checkPi * D * coils / std::cos(alpha))));
-    s.Mass = spring::Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
+    const double alpha = std::atan(spring::Checked(double(s.d / (Pi * D))));
+    s.Lr = spring::RoundLength(spring::Checked(double(Pi * D * coils / std::cos(alpha))));
+    s.Mass = spring::Checked(double(s.d * s.d * Pi * s.Lr * s.Ro / 4 / 1e9));
     s.C = spring::Checked(d4 * s.G / (8 * D3 * coils));
     s.F2 = s.F0 + (s.F3 - s.F0) * (1 - s.Clearance);
     s.f2 = spring::Checked(8 * D3 * coils * (s.F2 - s.F0) / (d4 * s.G));
