@@ -12,8 +12,8 @@ using spring::Checked;
 ExtensionCore::ExtensionCore(spring::SpringTableAccess tables)
     : SpringCore(std::move(tables), spring::SpringKind::Extension) {}
 
-void ExtensionCore::SetExtensionDefaults(const QString& materialName, const QString& otherMaterialName) {
-    SetDesignDefaults(materialName, otherMaterialName);
+void ExtensionCore::SetDesignDefaults(const QString& materialName, const QString& otherMaterialName) {
+    SpringCore::SetDesignDefaults(materialName, otherMaterialName);
     spring::SpringState& s = state;
     // The compression spring's end coils do not exist here.
     s.n2 = 0;
@@ -68,7 +68,7 @@ bool ExtensionLengthAllows(const spring::SpringState& s, double d) {
 
 const spring::SearchFormulas ExtensionFormulas{&ExtensionLengthCoils, true, &ExtensionLengthAllows};
 
-spring::SearchOutcome RunExtensionSearch(spring::SpringCore& core, int roundLimit) {
+spring::SearchOutcome RunDesignSearch(spring::SpringCore& core, int roundLimit) {
     return spring::RunSpringSearch(core, ExtensionFormulas, roundLimit);
 }
 

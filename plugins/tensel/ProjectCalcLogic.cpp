@@ -83,8 +83,8 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries) {
 
 ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
     plugin_.modeText = QStringLiteral("proj");
-    core_.SetExtensionDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
-                               TranslateText(QStringLiteral("Другой материал")));
+    core_.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
+                            TranslateText(QStringLiteral("Другой материал")));
     core_.candidates = spring::CandidateLists{};
     showAll();
     fillMaterialBox();
@@ -230,7 +230,7 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
         return spring::DesignClick::Refused;
     }
     const spring::SearchOutcome outcome =
-        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunExtensionSearch(core_, searchRoundLimit); });
+        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
     switch (outcome) {
     case spring::SearchOutcome::Done:
         return spring::DesignClick::Searched;

@@ -48,7 +48,7 @@ InputData ParseInputData(const QByteArray& bytes);
 // (trimmed), else without the part from its last "-" when that "-" is neither first nor last.
 QString LoadedMaterialName(const QString& name, const QStringList& entries);
 
-using DesignClick = spring::DesignClick;
+using spring::DesignClick;
 
 class ProjectCalcLogic {
 public:

@@ -12,7 +12,7 @@ namespace plugins::tensel {
 
 using spring::VerifyField;
 
-using CheckClick = spring::CheckClick;
+using spring::CheckClick;
 
 class VerifyCalcLogic : public ProjectCalcLogic {
 public:

@@ -26,12 +26,12 @@ using spring::testing::ScreenshotPath;
 class CheckRoadTest : public ::testing::Test {
 protected:
     testing::TenselFixture f;
-    VerifyCalcLogic logic{f.ext, f.tensel};
-    const SpringState& s = f.ext.state;
+    VerifyCalcLogic logic{f.core, f.plugin};
+    const SpringState& s = f.core.state;
 };
 
 TEST_F(CheckRoadTest, DefaultsGiveTheFreeLengthOfBodyAndHooks) {
-    EXPECT_EQ(f.tensel.modeText, QStringLiteral("prov"));
+    EXPECT_EQ(f.plugin.modeText, QStringLiteral("prov"));
     EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2,000"));
     EXPECT_EQ(logic.Text(VerifyField::Ns), QStringLiteral("10,0"));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
@@ -81,13 +81,13 @@ TEST_F(CheckRoadTest, RefusalsSilentOrWithTheMessage) {
     EXPECT_TRUE(f.prompter.messages.isEmpty());
     ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("30")));
     // A material of almost no strength: F3 0.01 or less.
-    f.ext.state.otherMaterial = true;
-    f.ext.state.InpTau = 0.0001;
+    f.core.state.otherMaterial = true;
+    f.core.state.InpTau = 0.0001;
     EXPECT_EQ(logic.ClickOk(), CheckClick::Impossible);
     ASSERT_EQ(f.prompter.messages.size(), 1);
     EXPECT_EQ(f.prompter.messages[0], QStringLiteral("Tensel | Невозможно произвести расчет!"));
     // The wire as thick as the spring: the outer diameter is named, red and focused.
-    f.ext.state.otherMaterial = false;
+    f.core.state.otherMaterial = false;
     ASSERT_TRUE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("5")));
     ASSERT_TRUE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("5")));
     EXPECT_EQ(logic.ClickOk(), CheckClick::Refused);
@@ -111,7 +111,7 @@ TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNoth
     EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2,500"));
     EXPECT_DOUBLE_EQ(s.D1, 25);
 
-    VerifyCalcWindow window(f.ext, f.tensel, nullptr);
+    VerifyCalcWindow window(f.core, f.plugin, nullptr);
     window.show();
     for (VerifyField field : {VerifyField::Ns, VerifyField::DeltaNs}) {
         QLineEdit* edit = window.Edit(field);
@@ -120,16 +120,16 @@ TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNoth
         QTest::keyClicks(edit, QStringLiteral("5.-"));
         EXPECT_EQ(edit->text(), before) << int(field);
     }
-    EXPECT_DOUBLE_EQ(f.ext.state.n, 10);
+    EXPECT_DOUBLE_EQ(f.core.state.n, 10);
 }
 
 // The whole road in the windows: the check report (the given stroke and length saved with it), the
 // drawing, its confirmation writing the spring file first and then "spr_pro.tas".
 TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
-    f.InstallTenselTemplates();
+    f.InstallReportTemplates();
     QTemporaryDir out;
-    VerifyCalcWindow window(f.ext, f.tensel, nullptr);
-    window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Verify));
+    VerifyCalcWindow window(f.core, f.plugin, nullptr);
+    window.setWindowTitle(f.plugin.FormCaption(spring::SpringRoad::Verify));
     window.show();
     EXPECT_TRUE(window.grab().save(ScreenshotPath(QStringLiteral("tensel-check-form.png"))));
     window.previewShown = [&](ReportPreviewWindow& preview) {
@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_F(DrawingTest, OpensAtTheLargestForceWithTheMarkerAtL3) {
-    VisualVerifyLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Sp), s.f3);
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Lp), s.L3);
@@ -187,7 +187,7 @@ TEST_F(DrawingTest, OpensAtTheLargestForceWithTheMarkerAtL3) {
 }
 
 TEST_F(DrawingTest, TypedLengthsAndForces) {
-    VisualVerifyLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     ASSERT_TRUE(drawing.FieldChanged(TestField::Lp, QStringLiteral("82"), true));
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Sp), 0);
@@ -199,8 +199,8 @@ TEST_F(DrawingTest, TypedLengthsAndForces) {
 }
 
 TEST_F(DrawingTest, ForceBelowTheInitialTensionPutsTheMarkerLeftOfTheBodyEnd) {
-    f.ext.state.F0 = 20;
-    VisualVerifyLogic drawing(f.ext, f.tensel);
+    f.core.state.F0 = 20;
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     ASSERT_TRUE(drawing.FieldChanged(TestField::Fp, QStringLiteral("10"), true));
     EXPECT_LT(drawing.Value(TestField::Sp), 0);
@@ -212,7 +212,7 @@ TEST_F(DrawingTest, ForceBelowTheInitialTensionPutsTheMarkerLeftOfTheBodyEnd) {
 }
 
 TEST_F(DrawingTest, DraggingStaysBetweenTheBodyEndAndL3) {
-    VisualVerifyLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     const ExtensionLayout& l = drawing.Layout();
     EXPECT_TRUE(drawing.OverMovingEnd({l.x0 + l.pL3(), l.LpLevel() - 5}));
@@ -230,8 +230,8 @@ TEST_F(DrawingTest, DraggingStaysBetweenTheBodyEndAndL3) {
 // The F0 label stands left of the body end's witness line, above the zero-force line.
 TEST_F(DrawingTest, InitialTensionLabelOnlyWhenThereIsOne) {
     const auto redLeftOfTheBodyEnd = [this](double F0) {
-        f.ext.state.F0 = F0;
-        VisualVerifyLogic drawing(f.ext, f.tensel);
+        f.core.state.F0 = F0;
+        VisualVerifyLogic drawing(f.core, f.plugin);
         drawing.Activate();
         const ExtensionLayout& l = drawing.Layout();
         const QImage picture = drawing.StaticPicture();

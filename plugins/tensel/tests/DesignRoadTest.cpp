@@ -30,7 +30,7 @@ using spring::testing::ScreenshotPath;
 class DesignRoadTest : public ::testing::Test {
 protected:
     testing::TenselFixture f;
-    ProjectCalcLogic logic{f.ext, f.tensel};
+    ProjectCalcLogic logic{f.core, f.plugin};
 
     QList<ProjectField> redFields() const {
         QList<ProjectField> red;
@@ -54,21 +54,21 @@ TEST_F(DesignRoadTest, DefaultsSearchToAtLeastOneCandidate) {
     for (const auto& s : shown) {
         EXPECT_EQ(logic.Text(s.field), QString::fromLatin1(s.text)) << int(s.field);
     }
-    EXPECT_EQ(f.tensel.modeText, QStringLiteral("proj"));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
+    EXPECT_EQ(f.plugin.modeText, QStringLiteral("proj"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Searched);
-    EXPECT_NEAR(f.ext.state.F3, 111.11, 0.005);
-    EXPECT_GE(f.ext.candidates.count, 2);
+    EXPECT_NEAR(f.core.state.F3, 111.11, 0.005);
+    EXPECT_GE(f.core.candidates.count, 2);
 }
 
 TEST_F(DesignRoadTest, ClassThreeShowsAsTwoAndTheListsHaveNoClassThree) {
     ASSERT_TRUE(logic.FieldChanged(ProjectField::Type, QStringLiteral("4")));
     ASSERT_TRUE(logic.FieldChanged(ProjectField::Klass, QStringLiteral("3")));
     EXPECT_EQ(logic.Text(ProjectField::Klass), QStringLiteral("2"));
-    EXPECT_EQ(f.ext.state.Klass, 2);
-    EXPECT_EQ(logic.MaterialEntries(), f.tensel.materialLists[5]);
+    EXPECT_EQ(f.core.state.Klass, 2);
+    EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[5]);
     ASSERT_TRUE(logic.FieldChanged(ProjectField::Klass, QStringLiteral("1")));
-    EXPECT_EQ(logic.MaterialEntries(), f.tensel.materialLists[3]);
+    EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[3]);
 }
 
 TEST_F(DesignRoadTest, FieldRules) {
@@ -77,7 +77,7 @@ TEST_F(DesignRoadTest, FieldRules) {
     EXPECT_TRUE(logic.FieldChanged(ProjectField::Clearance, QStringLiteral("0.05")));
     EXPECT_FALSE(logic.IsRed(ProjectField::Clearance));
     EXPECT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("12.5мм")));
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 12.5) << "the leading number counts";
+    EXPECT_DOUBLE_EQ(f.core.state.L_Left_Hook, 12.5) << "the leading number counts";
     EXPECT_FALSE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("1.5")));
     EXPECT_FALSE(logic.FieldChanged(ProjectField::F2, QStringLiteral("0")));
     // No length limit in the design form; a point is the shown separator, the comma.
@@ -113,7 +113,7 @@ TEST_F(DesignRoadTest, ForceOrderAndHookLengthsAreCheckedBeforeTheSearch) {
 }
 
 TEST_F(DesignRoadTest, WantedLengthMustHoldTwoWireDiametersAndTheHooks) {
-    const double d = spring::StrengthDiameter(f.ext);
+    const double d = spring::StrengthDiameter(f.core);
     ASSERT_GT(d, 0);
     const QString exact = QString::number(2 * d + 60, 'f', 2);
     ASSERT_TRUE(logic.FieldChanged(ProjectField::L2, exact));
@@ -130,7 +130,7 @@ TEST_F(DesignRoadTest, WantedLengthMustHoldTwoWireDiametersAndTheHooks) {
 // The stage that fits the wire to the stroke and the length is capped: the wait window closes and the
 // user reads the message.
 TEST_F(DesignRoadTest, SearchAtItsRoundCapClosesTheWaitWindowWithTheMessage) {
-    ProjectCalcWindow window(f.ext, f.tensel, nullptr);
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
     window.Logic().searchRoundLimit = 1;
     window.show();
     window.ClickOk();
@@ -141,7 +141,7 @@ TEST_F(DesignRoadTest, SearchAtItsRoundCapClosesTheWaitWindowWithTheMessage) {
 }
 
 TEST_F(DesignRoadTest, StrongForceOnASmallSpringNamesTheOuterDiameter) {
-    ProjectCalcWindow window(f.ext, f.tensel, nullptr);
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
     window.show();
     window.Edit(ProjectField::Diam)->setText(QStringLiteral("2"));
     emit window.Edit(ProjectField::Diam)->textEdited(QStringLiteral("2"));
@@ -157,10 +157,10 @@ TEST_F(DesignRoadTest, StrongForceOnASmallSpringNamesTheOuterDiameter) {
 }
 
 TEST_F(DesignRoadTest, ResultFormOfOneEntryShowsOnlyTheBlankOwnRow) {
-    f.ext.candidates.count = 1;
-    f.ext.candidates.d[1] = 2;
-    f.ext.candidates.n[1] = 10;
-    spring::ResultLogic result(f.ext, f.tensel);
+    f.core.candidates.count = 1;
+    f.core.candidates.d[1] = 2;
+    f.core.candidates.n[1] = 10;
+    spring::ResultLogic result(f.core, f.plugin);
     ASSERT_EQ(result.RowCount(), 1);
     for (int c = 0; c < spring::ResultLogic::ColumnCount; ++c) {
         EXPECT_TRUE(result.Cell(c, 0).trimmed().isEmpty()) << c;
@@ -171,13 +171,13 @@ TEST_F(DesignRoadTest, ResultFormOfOneEntryShowsOnlyTheBlankOwnRow) {
 // "Подробно" on d 2, n 10 with hooks 30 and 30: the plug-in's own template, the free length with both
 // hooks, the 19-line "*.ces" with the computed stroke and length, loaded back by the design form.
 TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
-    f.InstallTenselTemplates();
+    f.InstallReportTemplates();
     ASSERT_EQ(logic.ClickOk(), DesignClick::Searched);
     QTemporaryDir out;
-    spring::ResultWindow window(f.ext, f.tensel, nullptr);
-    const int last = f.ext.candidates.count;
-    f.ext.candidates.d[last] = 2;
-    f.ext.candidates.n[last] = 10;
+    spring::ResultWindow window(f.core, f.plugin, nullptr);
+    const int last = f.core.candidates.count;
+    f.core.candidates.d[last] = 2;
+    f.core.candidates.n[last] = 10;
     window.Logic().ConfirmOwnVariant();
     window.previewShown = [&](ReportPreviewWindow& preview) {
         QTimer::singleShot(0, &preview, [&] {
@@ -189,7 +189,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     };
     window.grab().save(ScreenshotPath(QStringLiteral("tensel-result-form.png")));
     window.ViewData();
-    EXPECT_EQ(f.tensel.lastHelpTopic, 29);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 29);
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
     for (const char* expected : {"Расчет пружины растяжения", "Материал и диаметр проволоки: Проволока Б-2-2", "82,00",
                                  "30,0", "119,15", "37,15"}) {
@@ -203,28 +203,28 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     EXPECT_EQ(lines[16], QStringLiteral("10.00"));
     EXPECT_EQ(lines[17], QStringLiteral("2.00"));
 
-    ProjectCalcLogic design(f.ext, f.tensel);
+    ProjectCalcLogic design(f.core, f.plugin);
     design.LoadInputData(out.filePath(QStringLiteral("spring.ces")));
-    EXPECT_DOUBLE_EQ(f.ext.state.targetH, 37.15);
-    EXPECT_DOUBLE_EQ(f.ext.state.targetL2, 119.15);
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 30);
+    EXPECT_DOUBLE_EQ(f.core.state.targetH, 37.15);
+    EXPECT_DOUBLE_EQ(f.core.state.targetL2, 119.15);
+    EXPECT_DOUBLE_EQ(f.core.state.L_Left_Hook, 30);
     EXPECT_EQ(design.Text(ProjectField::L2), QStringLiteral("119,15"));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
 
     // The help topics of the shared forms are the plug-in's.
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
-    EXPECT_EQ(f.tensel.lastHelpTopic, 80);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 80);
 }
 
 TEST_F(DesignRoadTest, ConfirmationWritesTheModeFileAndTheExtensionSpringFile) {
     ASSERT_EQ(logic.ClickOk(), DesignClick::Searched);
-    spring::ResultLogic result(f.ext, f.tensel);
+    spring::ResultLogic result(f.core, f.plugin);
     ASSERT_TRUE(result.SelectCell(0));
     ASSERT_TRUE(result.Confirm(nullptr));
     EXPECT_EQ(ResultFileLines(f.DataFolder() + QStringLiteral("spr_pro.tas")), QStringList{QStringLiteral("proj")});
     const QStringList spring = ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
     ASSERT_EQ(spring.size(), 26);
-    const SpringState& s = f.ext.state;
+    const SpringState& s = f.core.state;
     EXPECT_EQ(spring[6], FormatFixed(8, 1, s.n));
     EXPECT_EQ(spring[7], FormatFixed(8, 1, s.H));
     EXPECT_EQ(spring[10], FormatFixed(8, 2, s.L0));
@@ -238,14 +238,14 @@ TEST_F(DesignRoadTest, MaterialNamesLoadAsReadWhenListedElseCutAtTheLastDash) {
                               QStringLiteral("78500"), QStringLiteral("8000"), QStringLiteral("0.00"), QStringLiteral("0.00"),
                               QStringLiteral("10.00"), QStringLiteral("2.00"), QStringLiteral("82.00")};
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("a.ces"), QStringList{QStringLiteral("51ХФА-Ш")} + base));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("51ХФА-Ш"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("51ХФА-Ш"));
     EXPECT_EQ(logic.MaterialEntries()[logic.MaterialIndex()], QStringLiteral("51ХФА-Ш"));
-    EXPECT_EQ(f.ext.state.Klass, 1);
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Right_Hook, 25);
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 35);
+    EXPECT_EQ(f.core.state.Klass, 1);
+    EXPECT_DOUBLE_EQ(f.core.state.L_Right_Hook, 25);
+    EXPECT_DOUBLE_EQ(f.core.state.L_Left_Hook, 35);
     EXPECT_EQ(logic.Text(ProjectField::F0), QStringLiteral("1,00"));
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("b.ces"), QStringList{QStringLiteral("Проволока Б-2-2")} + base));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
     EXPECT_EQ(LoadedMaterialName(QStringLiteral("-Б"), {}), QStringLiteral("-Б"));
     EXPECT_EQ(LoadedMaterialName(QStringLiteral("Б-"), {}), QStringLiteral("Б-"));
 }
@@ -254,7 +254,7 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
     const QString path = f.WriteInputFile(QStringLiteral("short.ces"), {QStringLiteral("51ХФА-Ш"), QStringLiteral("1"),
                                                                         QStringLiteral("2"), QStringLiteral("0.05"),
                                                                         QStringLiteral("abc")});
-    const SpringState before = f.ext.state;
+    const SpringState before = f.core.state;
     try {
         logic.LoadInputData(path);
         FAIL() << "no error";
@@ -262,8 +262,8 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("строка 5: «abc» не число"))) << e.what();
     }
-    EXPECT_EQ(f.ext.state.materialName, before.materialName);
-    EXPECT_DOUBLE_EQ(f.ext.state.Clearance, before.Clearance);
+    EXPECT_EQ(f.core.state.materialName, before.materialName);
+    EXPECT_DOUBLE_EQ(f.core.state.Clearance, before.Clearance);
     EXPECT_EQ(logic.Text(ProjectField::Clearance), QStringLiteral("0,100"));
     EXPECT_THROW(logic.LoadInputData(f.DataFolder() + QStringLiteral("missing.ces")), PluginError);
 }
@@ -285,7 +285,7 @@ TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     lines[c.line - 1] = QString::fromLatin1(c.text);
     const QString bad = f.WriteInputFile(QStringLiteral("range.ces"), lines);
     plugins::spring::testing::ExpectOnlyTheLineRefused([&](const QString& file) { logic.LoadInputData(file); },
-                                                       f.ext.state, good, bad, c);
+                                                       f.core.state, good, bad, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
@@ -300,15 +300,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
 
 
 TEST_F(DesignRoadTest, DesignFormIsPictured) {
-    ProjectCalcWindow window(f.ext, f.tensel, nullptr);
-    window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Project));
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
+    window.setWindowTitle(f.plugin.FormCaption(spring::SpringRoad::Project));
     window.show();
     EXPECT_EQ(window.MaterialBox()->currentText(), QStringLiteral("Проволока Б-2"));
     EXPECT_TRUE(window.grab().save(ScreenshotPath(QStringLiteral("tensel-design-form.png"))));
-    spring::ResultLogic result(f.ext, f.tensel);
+    spring::ResultLogic result(f.core, f.plugin);
     spring::UserDataWindow own(result, [] {}, nullptr);
     QTest::mouseClick(own.findChild<QPushButton*>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
-    EXPECT_EQ(f.tensel.lastHelpTopic, 77);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 77);
 }
 
 }  // namespace
