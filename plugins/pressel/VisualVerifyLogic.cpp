@@ -136,23 +136,14 @@ void VisualVerifyLogic::Activate() {
     ReView();
 }
 
-void VisualVerifyLogic::DrawSpring() {
-    spring::CopyTopBand(copy_, view_);
-}
-
 void VisualVerifyLogic::ReView() {
     const int pixels = TestPixels();
     if (pixels != lastDrawn_) {
-        const bool fpLabel = Hundredths(Value(spring::TestField::Sp)) != Hundredths(core_.state.f3);
-        PaintCompressionTestLayer(draw_, layout_, pixels, BarPixels(), fpLabel);
+        PaintCompressionTestLayer(draw_, layout_, pixels, BarPixels(), FpLabelShown());
     }
     spring::OrCompose(copy_, draw_);
     markDrawn();
     lastDrawn_ = pixels;
-}
-
-void VisualVerifyLogic::writeCheckFiles() {
-    spring::WriteCheckResultFiles(core_.state, plugin_.dataFolder);
 }
 
 }  // namespace plugins::pressel

@@ -4,7 +4,7 @@
 // shown from the check's logic, each with its picker (a field without one is only shown), a changed field
 // checked and keeping the focus when refused, and "OK" running the check; a check that passed shows the
 // check report and then the drawing, whose confirmation ends the road. Each form adds its fields, says
-// which keys they take, and names its report and drawing.
+// which keys they take, and names its drawing (the report is its spring's check report).
 //
 //   class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic> { ... };
 
@@ -30,11 +30,11 @@ class ReportPreviewWindow;
 
 namespace plugins::spring {
 
-// What follows a check that passed, in both spring plug-ins: the check report of `templateName` in the
-// report preview, then the drawing `makeDrawing` gives. True when the drawing was confirmed (the form then
+// What follows a check that passed, in both spring plug-ins: the spring's check report in the report preview,
+// then the drawing `makeDrawing` gives. True when the drawing was confirmed (the form then
 // closes with OK); false sets the plug-in's result-cancelled flag. The callbacks see each window before
 // it is shown modally.
-bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
+bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, QWidget* form,
                    const std::function<std::unique_ptr<SpringDrawingWindow>()>& makeDrawing,
                    const std::function<void(ReportPreviewWindow&)>& previewShown,
                    const std::function<void(SpringDrawingWindow&)>& drawingShown);
@@ -102,8 +102,7 @@ protected:
     }
     // A key typed into a field of the check (true: the field does not take it as it is).
     virtual bool checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) = 0;
-    // The check report's template and the drawing of the road.
-    virtual QString checkReportTemplate() const = 0;
+    // The drawing of the road.
     virtual std::unique_ptr<SpringDrawingWindow> makeDrawing() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -133,8 +132,8 @@ private:
         }
     }
     void showCheck() {
-        if (ShowCheckRoad(this->plugin_, checkLogic().Core(), checkReportTemplate(), this, [this] { return makeDrawing(); },
-                          previewShown, drawingShown)) {
+        if (ShowCheckRoad(this->plugin_, checkLogic().Core(), this, [this] { return makeDrawing(); }, previewShown,
+                          drawingShown)) {
             this->accept();
         }
     }

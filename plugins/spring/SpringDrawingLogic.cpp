@@ -4,6 +4,7 @@
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
+#include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/SpringDrawing.h"
 #include "plugins/spring/SpringFormLogic.h"
 #include "plugins/spring/SpringPlugin.h"
@@ -96,8 +97,16 @@ bool SpringDrawingLogic::Confirm(QWidget* owner) {
         return false;
     }
     plugin_.resultCancelFlag = false;
-    writeCheckFiles();
+    WriteCheckResultFiles(core_.kind, core_.state, plugin_.dataFolder);
     return true;
+}
+
+bool SpringDrawingLogic::FpLabelShown() const {
+    return Hundredths(Value(TestField::Sp)) != Hundredths(core_.state.f3);
+}
+
+void SpringDrawingLogic::DrawSpring() {
+    CopyTopBand(copy_, view_);
 }
 
 }  // namespace plugins::spring

@@ -67,6 +67,11 @@ public:
     // drawing (and the check form) close with OK. PluginError on a write failure.
     bool Confirm(QWidget* owner);
 
+    // The static band restored under the test layer.
+    void DrawSpring();
+    // "Fp" is written at the marker's top unless the test point is the end of the diagram (Sp at S3).
+    bool FpLabelShown() const;
+
 protected:
     // A value rounded to hundredths, as the fields show and compare it.
     static double Hundredths(double value);
@@ -74,7 +79,6 @@ protected:
     virtual bool accepts(TestField field, double value) const;
     // The other two test fields from the one the user typed into.
     virtual void follow(TestField field, double value) = 0;
-    virtual void writeCheckFiles() = 0;
     // The values the drawing opens with, drawn already.
     void start(double fp, double sp, double lp);
     // The values as they are are the ones drawn.

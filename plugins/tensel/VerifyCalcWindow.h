@@ -18,7 +18,6 @@ public:
 
 protected:
     bool checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) override;
-    QString checkReportTemplate() const override { return spring::ExtensionCheckReportTemplate; }
     std::unique_ptr<spring::SpringDrawingWindow> makeDrawing() override;
 };
 

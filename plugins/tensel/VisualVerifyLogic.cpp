@@ -117,20 +117,16 @@ void VisualVerifyLogic::DragTo(int x) {
 }
 
 void VisualVerifyLogic::Apply() {
-    spring::CopyTopBand(copy_, view_);
+    DrawSpring();
     ReView();
 }
 
 void VisualVerifyLogic::Activate() {
     const spring::SpringState& s = core_.state;
     PaintExtensionPicture(view_, layout_, ForcePixels(s.F0), s.F0 > 0);
-    spring::CopyTopBand(copy_, view_);
+    DrawSpring();
     lastDrawn_ = -1000000;
     ReView();
-}
-
-bool VisualVerifyLogic::FpLabelShown() const {
-    return Hundredths(Value(spring::TestField::Sp)) != Hundredths(core_.state.f3);
 }
 
 void VisualVerifyLogic::ReView() {
@@ -141,10 +137,6 @@ void VisualVerifyLogic::ReView() {
     spring::OrCompose(copy_, draw_);
     markDrawn();
     lastDrawn_ = pM;
-}
-
-void VisualVerifyLogic::writeCheckFiles() {
-    spring::WriteExtensionCheckResultFiles(core_.state, plugin_.dataFolder);
 }
 
 }  // namespace plugins::tensel

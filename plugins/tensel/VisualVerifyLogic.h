@@ -45,11 +45,8 @@ public:
 
     void Activate() override;
     void ReView();
-    bool FpLabelShown() const;
 
 private:
-    // The spring file first, then "spr_pro.tas".
-    void writeCheckFiles() override;
     // Lp lies between L0 and L3; Fp and Sp as in the base.
     bool accepts(spring::TestField field, double value) const override;
     void follow(spring::TestField field, double value) override;

@@ -335,7 +335,8 @@ TEST_F(ResultFormTest, CheckRoadHelpTopics) {
     f.plugin.modeText = QStringLiteral("prov");
     EXPECT_EQ(ReportPreviewLogic::HelpTopic(f.plugin.modeText, false), 89);
     EXPECT_EQ(ReportPreviewLogic::HelpTopic(f.plugin.modeText, true), 43);
-    ReportPreviewWindow preview(SpringPreviewOptions(f.plugin, f.core, CheckReportTemplate, SpringReportData::Given, nullptr));
+    ReportPreviewWindow preview(
+        SpringPreviewOptions(f.plugin, f.core, CompressionCheckReportTemplate, SpringReportData::Given, nullptr));
     f.plugin.calculationRunFlag = false;
     QTest::keyClick(&preview, Qt::Key_F1);
     EXPECT_EQ(f.plugin.lastHelpTopic, 89);

@@ -204,7 +204,7 @@ TEST(ExtensionFiles, DesignAndCheckColumnsOfTheSpringFile) {
 
     s.deltaN = -1;
     s.targetH = 12.345;
-    spring::WriteExtensionCheckResultFiles(s, f.DataFolder());
+    spring::WriteCheckResultFiles(spring::SpringKind::Extension, s, f.DataFolder());
     const QStringList check = spring::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
     EXPECT_EQ(check[6], QStringLiteral("     9.0"));
     EXPECT_EQ(check[7], QStringLiteral("    12.3"));
@@ -218,8 +218,9 @@ TEST(ExtensionFiles, InputDataLinesFollowTheReportDataSelector) {
     s.L2 = 119.15;
     s.targetH = 35;
     s.targetL2 = 125;
-    const QStringList computed = spring::TenselInputDataLines(s, spring::SpringReportData::Computed);
-    const QStringList given = spring::TenselInputDataLines(s, spring::SpringReportData::Given);
+    using spring::SpringReportData;
+    const QStringList computed = spring::SavedInputDataLines(spring::SpringKind::Extension, s, SpringReportData::Computed);
+    const QStringList given = spring::SavedInputDataLines(spring::SpringKind::Extension, s, SpringReportData::Given);
     ASSERT_EQ(computed.size(), 19);
     EXPECT_EQ(computed[10], QStringLiteral("37.15"));
     EXPECT_EQ(computed[11], QStringLiteral("119.15"));
