@@ -62,7 +62,7 @@ ProjectCalcWindow::ProjectCalcWindow(CompressionCore& core, spring::SpringPlugin
 
 ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext,
                                      QWidget* parent)
-    : SpringForm(std::move(logic), plugin, helpContext, spring::SpringKind::Compression, parent) {
+    : SpringForm(std::move(logic), plugin, helpContext, parent) {
     QFormLayout* form = form_;
     // The class's up-down buttons: the check form shows them, the design form keeps them hidden.
     auto* klassRow = new QHBoxLayout;

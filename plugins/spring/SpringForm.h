@@ -66,10 +66,10 @@ public:
         Refresh();
     }
     void LoadInputData(const QString& fileName = {}) {
-        const QString name = !fileName.isEmpty()
-                                 ? fileName
-                                 : QFileDialog::getOpenFileName(this, QString(), plugin_.pluginFolder, InputDataFilter(kind_),
-                                                                nullptr, QFileDialog::DontUseNativeDialog);
+        const QString filter = InputDataFilter(logic_->Core().kind);
+        const QString name = !fileName.isEmpty() ? fileName
+                                                 : QFileDialog::getOpenFileName(this, QString(), plugin_.pluginFolder, filter,
+                                                                                nullptr, QFileDialog::DontUseNativeDialog);
         plugin_.Guard([this, &name] { logic_->LoadInputData(name); });
         Refresh();
     }
@@ -84,8 +84,8 @@ public:
     }
 
 protected:
-    SpringForm(std::unique_ptr<FormLogic> logic, SpringPlugin& plugin, int helpContext, SpringKind kind, QWidget* parent)
-        : QDialog(parent), plugin_(plugin), logic_(std::move(logic)), helpContext_(helpContext), kind_(kind) {
+    SpringForm(std::unique_ptr<FormLogic> logic, SpringPlugin& plugin, int helpContext, QWidget* parent)
+        : QDialog(parent), plugin_(plugin), logic_(std::move(logic)), helpContext_(helpContext) {
         setObjectName(QStringLiteral("TFormProjectCalc"));
         setWindowFlag(Qt::WindowMinimizeButtonHint, true);
         setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -176,7 +176,6 @@ protected:
 
 private:
     int helpContext_;
-    SpringKind kind_;
     std::array<QLineEdit*, ProjectFieldCount> edits_{};
     QComboBox* material_ = nullptr;
     QPushButton* otherMaterial_ = nullptr;

@@ -48,7 +48,7 @@ ProjectCalcWindow::ProjectCalcWindow(ExtensionCore& core, spring::SpringPlugin& 
 
 ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext,
                                      QWidget* parent)
-    : SpringForm(std::move(logic), plugin, helpContext, spring::SpringKind::Extension, parent) {
+    : SpringForm(std::move(logic), plugin, helpContext, parent) {
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(extensionSpringPicture());
