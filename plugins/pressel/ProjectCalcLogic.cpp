@@ -41,11 +41,8 @@ int FieldLengthLimit(ProjectField field) {
     }
 }
 
-ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
-    plugin_.modeText = QStringLiteral("proj");
-    core_.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
-                            TranslateText(QStringLiteral("Другой материал")));
-    core_.candidates = spring::CandidateLists{};
+ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
+    : SpringProjectLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();
     SetEndType(4);
@@ -57,14 +54,6 @@ void ProjectCalcLogic::showAll() {
 
 std::optional<QChar> ProjectCalcLogic::FilterKey(ProjectField field, const QString& text, QChar key) const {
     return spring::FilterNumberKey(text, key, FieldLengthLimit(field));
-}
-
-bool ProjectCalcLogic::IsRed(ProjectField field) const {
-    return red_[int(field)];
-}
-
-bool ProjectCalcLogic::AutoSelect(ProjectField field) const {
-    return !red_[int(field)];
 }
 
 QString ProjectCalcLogic::Ns2Text() const {
@@ -209,26 +198,8 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
         refuseClearance();
         return spring::DesignClick::Refused;
     }
-    const spring::SearchOutcome outcome =
-        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
-    switch (outcome) {
-    case spring::SearchOutcome::Done:
-        return spring::DesignClick::Searched;
-    case spring::SearchOutcome::TableLost:
-        return spring::DesignClick::TableLost;
-    case spring::SearchOutcome::ChangeD1:
-    case spring::SearchOutcome::ChangeH:
-    case spring::SearchOutcome::ChangeL2:
-        focus_ = spring::FieldToChange(outcome);
-        red_[int(*focus_)] = true;
-        break;
-    case spring::SearchOutcome::RoundLimit:
-    case spring::SearchOutcome::Impossible:
-    case spring::SearchOutcome::LengthTooShort:
-        break;
-    }
-    spring::ShowSearchFailure(plugin_.ProductCaption(), outcome);
-    return spring::DesignClick::Impossible;
+    return searchClick(
+        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); }));
 }
 
 void ProjectCalcLogic::LoadInputData(const QString& fileName) {

@@ -76,6 +76,20 @@ public:
 protected:
     using Base::Base;
 
+    // The check form over the design form's rows, as both springs have it: the forces F1, F2 and the wanted stroke
+    // and length hidden, then the existing spring's wire diameter, working coils and coils added or taken, each with
+    // its picker.
+    void addExistingSpringFields() {
+        this->setObjectName(QStringLiteral("TFormVerifyCalc"));
+        for (ProjectField f : {ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
+            this->form_->setRowVisible(this->Edit(f), false);
+        }
+        addCheckField(VerifyField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"));
+        addCheckField(VerifyField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"));
+        addCheckField(VerifyField::DeltaNs, QStringLiteral("EditDeltaNs"),
+                      QStringLiteral("Число витков, которое прибавляется или отнимается\nот числа витков существующей "
+                                     "пружины (+/--)"));
+    }
     // A field of the check as the form's row `label`; with `picker` it has the button of its picker.
     QLineEdit* addCheckField(VerifyField field, const QString& name, const QString& label, bool picker = true) {
         auto* edit = new QLineEdit(this);

@@ -20,6 +20,7 @@ class QWidget;
 namespace plugins::spring {
 
 class MaterialPicker;
+class SpringPlugin;
 
 // What a key typed into a numeric field becomes: "," and "." are the shown decimal separator, a second one and
 // anything but digits, the separator and backspace are dropped, and at `limit` characters (0: none) only
@@ -124,5 +125,49 @@ template <class Show> void ShowSpringFields(const SpringState& s, Show show) {
 
 // The field a failed search asks to change: none for the outcomes that name no field.
 std::optional<ProjectField> FieldToChange(SearchOutcome outcome);
+
+// What the design forms' logic of both springs keeps and does alike: the fields' texts and red states, the field
+// that takes the focus after a refused click, the material box, and what a search's outcome makes of "OK". Each
+// spring's `ProjectCalcLogic` derives from it with its fields' rules and its search.
+class SpringProjectLogic {
+public:
+    // The road's mode "proj", the design form's defaults of the core and no candidates.
+    SpringProjectLogic(SpringCore& core, SpringPlugin& plugin);
+    virtual ~SpringProjectLogic() = default;
+
+    QString Text(ProjectField field) const { return texts_[int(field)]; }
+    bool IsRed(ProjectField field) const { return red_[int(field)]; }
+    bool AutoSelect(ProjectField field) const { return !red_[int(field)]; }
+    // The field that takes the focus after a refused click.
+    std::optional<ProjectField> FocusField() const { return focus_; }
+
+    QStringList MaterialEntries() const { return materials_.Entries(); }
+    int MaterialIndex() const { return materials_.Index(); }
+    void MaterialChosen(int index) { materials_.Chosen(springCore_.state, index); }
+    bool OtherMaterialButtonVisible() const { return materials_.OtherButtonVisible(); }
+    bool OkEnabled() const { return materials_.OkEnabled(); }
+    void PickOtherMaterial(MaterialPicker& picker, QWidget* owner) {
+        materials_.PickOther(springCore_.state, picker, owner);
+    }
+
+    SpringPlugin& Plugin() { return plugin_; }
+
+    int searchRoundLimit = StrokeSearchRoundLimit;
+
+protected:
+    void show(ProjectField field, const QString& text) { texts_[int(field)] = text; }
+    // "OK" after the search: the result form follows what it found, a lost table was reported already; a search its
+    // inputs stopped turns the value to change red and gives it the focus, and every failure shows its message.
+    DesignClick searchClick(SearchOutcome outcome);
+
+    SpringPlugin& plugin_;
+    QString texts_[ProjectFieldCount];
+    bool red_[ProjectFieldCount] = {};
+    std::optional<ProjectField> focus_;
+    MaterialBox materials_;
+
+private:
+    SpringCore& springCore_;
+};
 
 }  // namespace plugins::spring

@@ -81,11 +81,8 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries) {
     return name;
 }
 
-ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
-    plugin_.modeText = QStringLiteral("proj");
-    core_.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
-                            TranslateText(QStringLiteral("Другой материал")));
-    core_.candidates = spring::CandidateLists{};
+ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
+    : SpringProjectLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();
 }
@@ -208,13 +205,12 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
     spring::SpringState& s = core_.state;
     focus_.reset();
     plugin_.calculationRunFlag = true;
-    const QString caption = plugin_.ProductCaption();
     double left = 0;
     double right = 0;
     const bool hooks =
         leadingValue(Text(ProjectField::LeftHook), left) && leadingValue(Text(ProjectField::RightHook), right);
     if (!hooks || left <= 0 || right <= 0 || s.F2 < 0.01) {
-        spring::ShowSearchFailure(caption, spring::SearchOutcome::Impossible);
+        spring::ShowSearchFailure(plugin_.ProductCaption(), spring::SearchOutcome::Impossible);
         return spring::DesignClick::Impossible;
     }
     s.L_Left_Hook = left;
@@ -231,28 +227,13 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
     }
     const spring::SearchOutcome outcome =
         spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
-    switch (outcome) {
-    case spring::SearchOutcome::Done:
-        return spring::DesignClick::Searched;
-    case spring::SearchOutcome::TableLost:
-        return spring::DesignClick::TableLost;
-    case spring::SearchOutcome::LengthTooShort:
+    if (outcome == spring::SearchOutcome::LengthTooShort) {
         // The wanted length leaves no room for the hooks and the body's two coils.
         red_[int(ProjectField::LeftHook)] = red_[int(ProjectField::RightHook)] = red_[int(ProjectField::L2)] = true;
         focus_ = ProjectField::L2;
         return spring::DesignClick::Refused;
-    case spring::SearchOutcome::ChangeD1:
-    case spring::SearchOutcome::ChangeH:
-    case spring::SearchOutcome::ChangeL2:
-        focus_ = spring::FieldToChange(outcome);
-        red_[int(*focus_)] = true;
-        break;
-    case spring::SearchOutcome::RoundLimit:
-    case spring::SearchOutcome::Impossible:
-        break;
     }
-    spring::ShowSearchFailure(caption, outcome);
-    return spring::DesignClick::Impossible;
+    return searchClick(outcome);
 }
 
 void ProjectCalcLogic::LoadInputData(const QString& fileName) {

@@ -50,59 +50,34 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries);
 
 using spring::DesignClick;
 
-class ProjectCalcLogic {
+class ProjectCalcLogic : public spring::SpringProjectLogic {
 public:
     ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
-    virtual ~ProjectCalcLogic() = default;
 
-    QString Text(ProjectField field) const { return texts_[int(field)]; }
-    bool IsRed(ProjectField field) const { return red_[int(field)]; }
-    bool AutoSelect(ProjectField field) const { return !red_[int(field)]; }
     // A field's text changed or the field is left. False: the field takes the focus back.
     virtual bool FieldChanged(ProjectField field, const QString& text);
     // What a key typed into a field becomes (backspace is '\b'); nothing when it is dropped.
     virtual std::optional<QChar> FilterKey(ProjectField field, const QString& text, QChar key) const;
 
-    QStringList MaterialEntries() const { return materials_.Entries(); }
-    int MaterialIndex() const { return materials_.Index(); }
-    void MaterialChosen(int index) { materials_.Chosen(core_.state, index); }
-    bool OtherMaterialButtonVisible() const { return materials_.OtherButtonVisible(); }
-    bool OkEnabled() const { return materials_.OkEnabled(); }
-    void PickOtherMaterial(spring::MaterialPicker& picker, QWidget* owner) {
-        materials_.PickOther(core_.state, picker, owner);
-    }
-
     // "OK": `waitWindow(true)` before the search, `waitWindow(false)` after it, also when it stops.
     spring::DesignClick ClickOk(const std::function<void(bool)>& waitWindow = {});
-    // The fields that turned red and the one that takes the focus after a refused click.
-    std::optional<ProjectField> FocusField() const { return focus_; }
 
     // "Загрузить данные": nothing is read for an empty name; PluginError naming a file that cannot be
     // read, and then nothing changes.
     virtual void LoadInputData(const QString& fileName);
 
     ExtensionCore& Core() { return core_; }
-    spring::SpringPlugin& Plugin() { return plugin_; }
-
-    int searchRoundLimit = spring::StrokeSearchRoundLimit;
 
 protected:
-    void show(ProjectField field, const QString& text) { texts_[int(field)] = text; }
     void showAll();
     // Applies a file's values to the state and the fields (the check form keeps its ΔN).
     void applyInputData(const InputData& data);
 
     ExtensionCore& core_;
-    spring::SpringPlugin& plugin_;
-    std::optional<ProjectField> focus_;
-    bool red_[ProjectFieldCount] = {};
 
 private:
     void fillMaterialBox();
     bool lengthHoldsHooks() const;
-
-    QString texts_[ProjectFieldCount];
-    spring::MaterialBox materials_;
 };
 
 }  // namespace plugins::tensel

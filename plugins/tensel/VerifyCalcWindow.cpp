@@ -13,14 +13,7 @@ namespace plugins::tensel {
 
 VerifyCalcWindow::VerifyCalcWindow(ExtensionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
     : SpringCheckForm(std::make_unique<VerifyCalcLogic>(core, plugin), plugin, 85, parent) {
-    setObjectName(QStringLiteral("TFormVerifyCalc"));
-    for (ProjectField f : {ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
-        form_->setRowVisible(Edit(f), false);
-    }
-    addCheckField(VerifyField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"));
-    addCheckField(VerifyField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"));
-    addCheckField(VerifyField::DeltaNs, QStringLiteral("EditDeltaNs"),
-                  QStringLiteral("Число витков, которое прибавляется или отнимается\nот числа витков существующей пружины (+/--)"));
+    addExistingSpringFields();
     Refresh();
 }
 
