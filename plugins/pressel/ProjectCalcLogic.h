@@ -12,12 +12,9 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace plugins::spring {
-class MaterialPicker;
 class SpringPlugin;
-}  // namespace plugins::spring
+}
 
 namespace plugins::pressel {
 

@@ -32,13 +32,7 @@ QString VisualVerifyLogic::ViewText(spring::CalculatedValue value) const {
 }
 
 double VisualVerifyLogic::Limit(spring::TestField field) const {
-    const spring::SpringState& s = core_.state;
-    switch (field) {
-    case spring::TestField::Fp: return s.F3;
-    case spring::TestField::Sp: return s.f3;
-    case spring::TestField::Lp: return freeLength_;
-    }
-    return 0;
+    return field == spring::TestField::Lp ? freeLength_ : SpringDrawingLogic::Limit(field);
 }
 
 // Deflection under a force, and back: the coils of the changed spring.

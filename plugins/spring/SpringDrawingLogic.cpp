@@ -48,6 +48,16 @@ bool SpringDrawingLogic::ApplyEnabled() const {
     return false;
 }
 
+double SpringDrawingLogic::Limit(TestField field) const {
+    const SpringState& s = core_.state;
+    switch (field) {
+    case TestField::Fp: return s.F3;
+    case TestField::Sp: return s.f3;
+    case TestField::Lp: return s.L3;
+    }
+    return 0;
+}
+
 double SpringDrawingLogic::Hundredths(double value) {
     return RoundToStep(0.01, value);
 }

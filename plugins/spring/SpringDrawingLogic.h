@@ -37,8 +37,9 @@ public:
     double Value(TestField field) const { return values_[int(field)]; }
     bool IsRed(TestField field) const { return red_[int(field)]; }
     bool AutoSelect(TestField field) const { return !red_[int(field)]; }
-    // The largest value of each test field.
-    virtual double Limit(TestField field) const = 0;
+    // The largest value of each test field: F3 for Fp, S3 for Sp, L3 for Lp (a spring whose length shortens under
+    // the load says its own for Lp).
+    virtual double Limit(TestField field) const;
     // A test value differs from the one last drawn.
     bool ApplyEnabled() const;
 

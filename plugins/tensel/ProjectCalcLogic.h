@@ -14,14 +14,10 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
-
-class QWidget;
 
 namespace plugins::spring {
-class MaterialPicker;
 class SpringPlugin;
-}  // namespace plugins::spring
+}
 
 namespace plugins::tensel {
 

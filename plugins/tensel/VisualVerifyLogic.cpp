@@ -32,16 +32,6 @@ QString VisualVerifyLogic::ViewText(spring::CalculatedValue value) const {
     return {};
 }
 
-double VisualVerifyLogic::Limit(spring::TestField field) const {
-    const spring::SpringState& s = core_.state;
-    switch (field) {
-    case spring::TestField::Fp: return s.F3;
-    case spring::TestField::Sp: return s.f3;
-    case spring::TestField::Lp: return s.L3;
-    }
-    return 0;
-}
-
 // Extension under a force above the initial tension, and back: the coils of the changed spring.
 double VisualVerifyLogic::extensionFor(double force) const {
     const spring::SpringState& s = core_.state;

@@ -31,8 +31,6 @@ public:
 
     const ExtensionLayout& Layout() const { return layout_; }
     QString ViewText(spring::CalculatedValue value) const override;
-    // F3, S3 and L3: the largest value of each.
-    double Limit(spring::TestField field) const override;
 
     // The marker's position from the left margin (pM) and the extension in pixels (pSp).
     int MarkerPixels() const { return layout_.pL0() + ExtensionPixels(); }
