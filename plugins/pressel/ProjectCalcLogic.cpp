@@ -64,9 +64,7 @@ QString ProjectCalcLogic::Ns3Text() const {
     return FieldText(3, core_.state.n3);
 }
 
-bool ProjectCalcLogic::clearanceInRange(double value) const { return clearanceInRange(value, core_.state.Klass); }
-
-bool ProjectCalcLogic::clearanceInRange(double value, int klass) {
+bool ClearanceAccepted(double value, int klass) {
     if (klass == 3) {
         return value >= 0.0999 && value <= 0.4001;
     }
@@ -139,7 +137,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         }
         return false;
     case ProjectField::Clearance:
-        if (ok && clearanceInRange(value)) {
+        if (ok && clearanceAccepted(value)) {
             s.Clearance = value;
             red_[i] = false;
             return true;
@@ -194,7 +192,7 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
         focus_ = ProjectField::F1;
         return spring::DesignClick::Refused;
     }
-    if (!clearanceInRange(s.Clearance)) {
+    if (!clearanceAccepted(s.Clearance)) {
         refuseClearance();
         return spring::DesignClick::Refused;
     }
@@ -212,7 +210,7 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
             read.materialName = in.Text();
             read.Klass = in.Integer();
             read.Typ = in.Integer();
-            read.Clearance = in.Number([&read](double v) { return clearanceInRange(v, read.Klass); });
+            read.Clearance = in.Number([&read](double v) { return ClearanceAccepted(v, read.Klass); });
             // Each value as its field of the design form takes it typed, its length limit included.
             read.D1 = in.Number(Typed(FieldLengthLimit(ProjectField::Diam), spring::SpringDiameterAccepted));
             read.n2 = in.Number(spring::NotNegative);

@@ -30,6 +30,8 @@ inline constexpr EndType EndTypes[6] = {{1, 0}, {1, 0.75}, {0.75, 0}, {0.75, 0.7
 
 // The typing limit of a design-form field (0: none).
 int FieldLengthLimit(ProjectField field);
+// The relative inertial clearance the design form takes for a spring of the class.
+bool ClearanceAccepted(double value, int klass);
 
 using spring::DesignClick;
 
@@ -61,8 +63,7 @@ public:
     CompressionCore& Core() { return core_; }
 
 protected:
-    bool clearanceInRange(double value) const;
-    static bool clearanceInRange(double value, int klass);
+    bool clearanceAccepted(double value) const { return ClearanceAccepted(value, core_.state.Klass); }
     // Clearance outside its class range: the field turns red and takes the focus.
     void refuseClearance();
 

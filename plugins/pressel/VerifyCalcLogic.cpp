@@ -106,7 +106,7 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     if (dShown > l0Shown || dShown * (nShown - 1) > l0Shown) {
         return spring::CheckClick::Ignored;
     }
-    if (!clearanceInRange(s.Clearance)) {
+    if (!clearanceAccepted(s.Clearance)) {
         refuseClearance();
         return spring::CheckClick::Refused;
     }
