@@ -42,7 +42,7 @@ int FieldLengthLimit(ProjectField field) {
 }
 
 ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
-    : SpringProjectLogic(core, plugin), core_(core) {
+    : SpringDesignLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();
     SetEndType(4);

@@ -35,7 +35,7 @@ bool ClearanceAccepted(double value, int klass);
 
 using spring::DesignClick;
 
-class ProjectCalcLogic : public spring::SpringProjectLogic {
+class ProjectCalcLogic : public spring::SpringDesignLogic {
 public:
     ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin);
 

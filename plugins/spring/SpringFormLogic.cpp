@@ -181,14 +181,14 @@ std::optional<ProjectField> FieldToChange(SearchOutcome outcome) {
     }
 }
 
-SpringProjectLogic::SpringProjectLogic(SpringCore& core, SpringPlugin& plugin) : plugin_(plugin), springCore_(core) {
+SpringDesignLogic::SpringDesignLogic(SpringCore& core, SpringPlugin& plugin) : plugin_(plugin), springCore_(core) {
     plugin_.modeText = QStringLiteral("proj");
     core.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
                            TranslateText(QStringLiteral("Другой материал")));
     core.candidates = CandidateLists{};
 }
 
-DesignClick SpringProjectLogic::searchClick(SearchOutcome outcome) {
+DesignClick SpringDesignLogic::searchClick(SearchOutcome outcome) {
     switch (outcome) {
     case SearchOutcome::Done:
         return DesignClick::Searched;

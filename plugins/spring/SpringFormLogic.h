@@ -129,11 +129,11 @@ std::optional<ProjectField> FieldToChange(SearchOutcome outcome);
 // What the design forms' logic of both springs keeps and does alike: the fields' texts and red states, the field
 // that takes the focus after a refused click, the material box, and what a search's outcome makes of "OK". Each
 // spring's `ProjectCalcLogic` derives from it with its fields' rules and its search.
-class SpringProjectLogic {
+class SpringDesignLogic {
 public:
     // The road's mode "proj", the design form's defaults of the core and no candidates.
-    SpringProjectLogic(SpringCore& core, SpringPlugin& plugin);
-    virtual ~SpringProjectLogic() = default;
+    SpringDesignLogic(SpringCore& core, SpringPlugin& plugin);
+    virtual ~SpringDesignLogic() = default;
 
     QString Text(ProjectField field) const { return texts_[int(field)]; }
     bool IsRed(ProjectField field) const { return red_[int(field)]; }

@@ -82,7 +82,7 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries) {
 }
 
 ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
-    : SpringProjectLogic(core, plugin), core_(core) {
+    : SpringDesignLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();
 }

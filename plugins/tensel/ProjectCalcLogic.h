@@ -46,7 +46,7 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries);
 
 using spring::DesignClick;
 
-class ProjectCalcLogic : public spring::SpringProjectLogic {
+class ProjectCalcLogic : public spring::SpringDesignLogic {
 public:
     ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
 
