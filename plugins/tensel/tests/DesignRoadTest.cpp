@@ -32,15 +32,7 @@ protected:
     testing::TenselFixture f;
     ProjectCalcLogic logic{f.core, f.plugin};
 
-    QList<ProjectField> redFields() const {
-        QList<ProjectField> red;
-        for (int i = 0; i < ProjectFieldCount; ++i) {
-            if (logic.IsRed(ProjectField(i))) {
-                red.push_back(ProjectField(i));
-            }
-        }
-        return red;
-    }
+    QList<ProjectField> redFields() const { return spring::testing::RedFields(logic); }
 };
 
 TEST_F(DesignRoadTest, DefaultsSearchToAtLeastOneCandidate) {
