@@ -218,6 +218,21 @@ TEST_F(ResultFormOnDisplay, ADiameterTypedRightAfterOpeningTheOwnVariantIsAllInI
               QStringLiteral("1,63"));
 }
 
+// The same keys posted back to back to the button, as they reach it while the form opens: the diameter is all in the
+// form's field.
+TEST_F(ResultFormTest, ADiameterPostedRightAfterOpeningTheOwnVariantIsAllInItsField) {
+    ApplicationScope call;
+    ResultWindow window(f.core, f.plugin, nullptr);
+    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
+    auto* own = window.findChild<QPushButton*>(QStringLiteral("ButtonUserData"));
+    ASSERT_NE(own, nullptr);
+    own->setFocus();
+    plugins::testing::PostKeys(own, {Qt::Key_Space, Qt::CTRL | Qt::Key_A, Qt::Key_1, Qt::Key_Period, Qt::Key_6, Qt::Key_3});
+    EXPECT_EQ(plugins::testing::TextInOpenedWindow(window, QStringLiteral("TFormUserData"), QStringLiteral("EditDpr"),
+                                                   QStringLiteral("1,63")),
+              QStringLiteral("1,63"));
+}
+
 TEST_F(ResultFormTest, ConfirmedOwnVariantIsRoundedAndRecalculated) {
     ResultLogic result(f.core, f.plugin);
     f.core.candidates.d[4] = 2.4;
