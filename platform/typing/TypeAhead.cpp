@@ -67,8 +67,10 @@ private:
 };
 
 void ModalTyping::Stop() {
-    if (qApp) qApp->removeEventFilter(this);
-    if (qApp) disconnect(qApp, nullptr, this, nullptr);
+    if (qApp) {
+        qApp->removeEventFilter(this);
+        disconnect(qApp, nullptr, this, nullptr);
+    }
     held_.clear();
     state_ = sDelivered;
     Block();
@@ -146,7 +148,10 @@ void ModalTyping::Block() {
 
 void ModalTyping::Deliver() {
     delivering_ = true;
-    for (const std::unique_ptr<QKeyEvent>& key : held_) {
+    // Taken out first: a key that closes the window stops its typing, which lets go of what is held.
+    const std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(held_);
+    held_.clear();
+    for (const std::unique_ptr<QKeyEvent>& key : keys) {
         // A key that closed the window (Enter, Escape) ends the typing into it.
         if (!window_ || !window_->isVisible()) break;
         QWindow* target = QGuiApplication::focusWindow();
@@ -155,7 +160,6 @@ void ModalTyping::Deliver() {
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
         QCoreApplication::sendEvent(target, &copy);
     }
-    held_.clear();
     delivering_ = false;
     state_ = sDelivered;
     if (DeliveredHook() && window_ && window_->isVisible()) DeliveredHook()(*window_);
