@@ -41,6 +41,8 @@ public:
     // The window was hidden: what is still held goes nowhere and the window typed in is blocked again.
     void Stop();
     QWidget* Window() const { return window_; }
+    // Giving the window its held keys: a key may have closed it, and the giving is still under way.
+    bool Delivering() const { return delivering_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -238,16 +240,23 @@ protected:
 
 private:
     using Openings = std::map<QWidget*, std::unique_ptr<ModalTyping>>;
-    // A key it is giving to the window may have closed it: the typing goes once that key is done.
+    // A key it is giving to the window may have closed it: an ended typing goes once it gives no more keys. Never
+    // later than the watch, whose code (a plug-in's copy) may be unloaded once the last scope has ended.
     void End(Openings::iterator opening) {
         if (opening == openings_.end()) return;
         if (QWidget* window = opening->second->Window()) window->setProperty(kTyped, QVariant());
         opening->second->Stop();
-        opening->second.release()->deleteLater();
+        ended_.push_back(std::move(opening->second));
         openings_.erase(opening);
+        QMetaObject::invokeMethod(this, [this] { Forget(); }, Qt::QueuedConnection);
+    }
+    // One still giving keys (one of them ran a window of its own) goes at the next end, or with the watch.
+    void Forget() {
+        std::erase_if(ended_, [](const std::unique_ptr<ModalTyping>& typing) { return !typing->Delivering(); });
     }
 
     Openings openings_;
+    std::vector<std::unique_ptr<ModalTyping>> ended_;
 };
 
 struct WatchState {
