@@ -682,11 +682,13 @@ const std::vector<Object*>& ObjectList::rawItems() const {
 int ObjectList::rawFind(const Object* object) const {
     if (!object) return -1;
     sync();
-    // A long list gets its index when it is first searched: lists that are only read (a derived chain of
-    // parents, most fetched links) never pay for one.
-    if (!m_index.active() && m_items.size() >= kIndexedListSize) rebuildIndex();
-    // The last added link is the likeliest to be asked for (its place, just after adding it): read without the index.
+    // The last added link is the likeliest to be asked for (its place, just after adding it): read without the index,
+    // and without making one.
     if (!m_items.empty() && m_items.back() == object) return int(m_items.size() - 1);
+    // A long list gets its index when it is first searched for another object: lists that are only read or only
+    // gain links at their end (a derived chain of parents, most fetched links, the entries of a codification table
+    // being filled) never pay for one.
+    if (!m_index.active() && m_items.size() >= kIndexedListSize) rebuildIndex();
     if (m_index.active()) return int(m_index.find(object));
     for (size_t i = m_items.size(); i-- > 0;)
         if (m_items[i] == object) return int(i);
@@ -703,12 +705,11 @@ int ObjectList::rawInsert(int index, Object* object) {
     if (index < 0 || index >= logicalSize) {
         m_items.push_back(object);
         if (m_index.active()) m_index.assign(object, m_items.size() - 1);
-        else if (m_items.size() >= kIndexedListSize) rebuildIndex();
         return logicalSize;
     }
     compact();
     m_items.insert(m_items.begin() + index, object);
-    rebuildIndex();
+    if (m_index.active()) rebuildIndex();
     return index;
 }
 
