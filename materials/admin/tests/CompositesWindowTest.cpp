@@ -472,7 +472,7 @@ TEST_P(CompositesWindowTest, TheComponentEditorKeepsItsContentOnOkAndRestoresOnC
 TEST_P(CompositesWindowTest, TheWindowShowsTheStartMaterialAndKeepsItsSettings) {
     TExtensionSet modules(space->Extensions());
     InstallModuleWindows(modules);
-    IWindowOpener* opener = space->Extensions().Find<IWindowOpener>(u"composites");
+    IWindowOpener* opener = space->Extensions().Find<IWindowOpener>(extid::Composites);
     ASSERT_NE(opener, nullptr);
     QStringList navigated;
     TOpenRequest request(*space);

@@ -247,14 +247,14 @@ TEST(DataDoctorWindow, TheMainWindowsCommandOpensTheDataDoctorWhileItIsRegistere
     {
         TExtensionSet windows(registry);
         InstallDataDoctor(windows);
-        const IWindowOpener* opener = registry.Find<IWindowOpener>(u"datadoctor");
+        const IWindowOpener* opener = registry.Find<IWindowOpener>(extid::DataDoctor);
         ASSERT_NE(opener, nullptr);
         EXPECT_EQ(opener->Place().Menu, mmService);
         EXPECT_EQ(opener->Place().Action, QStringLiteral("ActionDataDoctor"));
         EXPECT_TRUE(opener->Place().EditModeOnly) << "a command of the edit mode";
         EXPECT_EQ(opener->Effects(), int(oeCatalog)) << "the catalog refreshes after an action";
     }
-    EXPECT_EQ(registry.Find<IWindowOpener>(u"datadoctor"), nullptr) << "gone with its set";
+    EXPECT_EQ(registry.Find<IWindowOpener>(extid::DataDoctor), nullptr) << "gone with its set";
 }
 
 // ---- the actions on a catalog database ----

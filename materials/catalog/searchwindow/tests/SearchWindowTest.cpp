@@ -247,7 +247,7 @@ TEST_F(CatalogSearchWindowTest, CategoriesAreAssignedInEditModeToTheCurrentResul
     std::vector<bool> editable;
     TExtensionSet windows(space->Extensions());
     windows.Add<TOpener>(
-        QStringLiteral("categories.assign"),
+        extid::CategoriesAssign,
         [&](TOpenRequest& request) {
             if (!request.Objects.empty()) lists.push_back(request.Objects);
             else single.push_back(request.Start);

@@ -69,7 +69,7 @@ protected:
     static int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
 
     TUndoManager undo{QStringLiteral("CustomDummy")};
-    // The test's typo-size window, registered before the program's, is the one found.
+    // The test's typo-size window stands for the program's, which is left out.
     TExtensionSet typoSizes{space->Extensions()};
     TExtensionSet windows{space->Extensions()};
     TScriptedMessageService boxes;

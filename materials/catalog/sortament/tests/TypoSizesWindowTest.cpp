@@ -522,7 +522,7 @@ TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard)
     TExtensionSet windows(space->Extensions());
     InstallWizardWindows(windows);
     InstallSortamentWindows(windows);
-    ASSERT_TRUE(HasOpener(*space, u"typosizes"));
+    ASSERT_TRUE(HasOpener(*space, extid::TypoSizes));
     om::Object* size = LivingOf(space->ListOf(bar, u"typoSizeValue")).at(3);
     QString focused;
     TModalRunnerScope runner([&](QDialog& dialog) {

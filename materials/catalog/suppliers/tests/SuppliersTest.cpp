@@ -272,7 +272,7 @@ TEST_F(SuppliersTest, TheSupplierPropertyDefinitionsOpenWithTheEditMode) {
     std::vector<bool> opened;
     {
         TExtensionSet windows(space->Extensions());
-        windows.Add<TOpener>(QStringLiteral("propdefs.suppliers"), [&](TOpenRequest& request) {
+        windows.Add<TOpener>(extid::PropDefsSuppliers, [&](TOpenRequest& request) {
             EXPECT_EQ(&request.Space, space.get());
             opened.push_back(request.Editable);
             return true;

@@ -574,7 +574,7 @@ TEST_F(PropDefTest, TheModalManagerStoresItsToolbarStateWhenItCloses) {
 }
 
 TEST_F(PropDefTest, TheMainWindowCommandIsEnabledOnceTheManagerIsInstalled) {
-    ASSERT_TRUE(HasOpener(*space, u"propdefs"));
+    ASSERT_TRUE(HasOpener(*space, extid::PropDefs));
     TMainWindowLogic main(*space);
     main.UpdateActionStates();
     ASSERT_TRUE(main.Action(QStringLiteral("ActionPropDefManager")));
