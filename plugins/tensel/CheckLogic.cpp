@@ -3,7 +3,7 @@
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/SpringFormLogic.h"
 #include "plugins/spring/SpringPlugin.h"
 
 #include <cmath>

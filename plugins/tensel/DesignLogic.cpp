@@ -4,7 +4,7 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/SpringFormLogic.h"
 #include "plugins/spring/MaterialLink.h"
 #include "plugins/spring/SpringPlugin.h"
 

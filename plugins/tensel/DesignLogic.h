@@ -4,7 +4,7 @@
 // clearance, both hook lengths, F0, F1, F2 and the wanted stroke and length, their validation, the
 // loading of a saved "*.ces" file, and the design search behind "OK".
 
-#include "plugins/pressel/ProjectCalcLogic.h"
+#include "plugins/spring/SpringFormLogic.h"
 #include "plugins/spring/DesignSearch.h"
 #include "plugins/tensel/ExtensionCalc.h"
 

@@ -4,7 +4,7 @@
 // a test point (force Fp, extension Sp, length Lp) typed or dragged on the picture, "Применить", and
 // the confirmation that writes the check road's files.
 
-#include "plugins/pressel/VisualVerifyLogic.h"
+#include "plugins/spring/SpringDrawingLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 #include "plugins/tensel/ExtensionPicture.h"
 

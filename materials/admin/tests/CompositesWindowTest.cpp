@@ -6,7 +6,7 @@
 #include "materials/admin/AdminBinding.h"
 #include "materials/admin/CompositeTools.h"
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/RegistryXML.h"

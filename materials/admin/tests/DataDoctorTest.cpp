@@ -11,7 +11,7 @@
 #include "materials/admin/tests/AdminFixture.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/core/DemoCatalog.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/AdminCategories.h"

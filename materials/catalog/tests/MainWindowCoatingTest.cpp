@@ -3,7 +3,7 @@
 // coating assignment's location is made in the module.
 
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/space/CoreObject.h"

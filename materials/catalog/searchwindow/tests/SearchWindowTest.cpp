@@ -2,7 +2,7 @@
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "platform/testing/ControlsShown.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/controls/BoldBar.h"

@@ -4,7 +4,7 @@
 #include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/sortament/SortamentPropDefs.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"

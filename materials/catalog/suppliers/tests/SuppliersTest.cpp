@@ -1,7 +1,7 @@
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/catalog/wizards/SortamentExSelect.h"
 #include "materials/catalog/suppliers/SuppliersWindow.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
