@@ -487,11 +487,15 @@ om::Object* TXMLObjectCreator::Resolve(pugi::xml_node node, QString className, c
                    known != found_.end() && !known->second->isDeleted()) {
             found = known->second;
         } else {
+            const TDatabaseErrorWatch database;
             try {
                 found = FindObjectByKey(system(), className, key);
             } catch (const std::exception&) {
                 found = nullptr;
             }
+            // A catalog that cannot be read finds nothing, and that is no answer that the object does not exist.
+            if (!found)
+                if (const QString failure = database.Raised(); !failure.isEmpty()) throw EDatabaseError(failure);
             if (found && (found->isDeleted() || !classIs(found, className))) found = nullptr;
             // Only stored objects are kept: they outlive a failed item's roll-back.
             if (found && !found->isNew()) found_[{className.toLower(), key}] = found;

@@ -186,6 +186,9 @@ void TfrmClient::Initialise() {
     l.OnReloadObjectSpace = [this] {
         TObjectSpace* objectSpace = ObjectSpace();
         if (!objectSpace) return;
+        // A catalog whose connection is gone is not reloaded: the windows keep their objects for the lost
+        // connection's road.
+        objectSpace->RequireConnection();
         // The objects go with the old system: nothing may listen to it any more.
         space_->Detach();
         objectSpace->Reload();

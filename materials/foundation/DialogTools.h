@@ -4,12 +4,18 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace materials {
 
 // The message boxes of the program. All are modal and return when the user closes the box. An empty Caption
 // means the program-wide caption, which start-up sets to the translated program name.
 void SetDialogCaption(const QString& caption);
 QString GetDialogCaption();
+
+// Asked before every box below that only tells (its one button OK): a box it refuses is not shown (the call answers
+// OK). The catalog program refuses them once its catalog's connection is lost (GetCoreObject).
+void SetDialogBoxGate(std::function<bool()> gate);
 
 void ShowMessageBox(const QString& text, const QString& caption, int flags);
 void ShowErrorMessage(const QString& text, const QString& caption = {});

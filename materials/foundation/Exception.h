@@ -21,25 +21,31 @@ private:
     QString message_;
 };
 
-// A failure of the catalog database itself (a statement refused, a file that cannot be read): raised by the
-// database layer. The layers above may carry it on inside errors of their own (an expression's evaluation does);
-// TDatabaseErrorWatch tells whether one was raised while it watched.
+// A failure of the catalog database itself (a statement refused, a transaction that cannot begin, a file that
+// cannot be read): raised by the database layer. The layers above may carry it on inside errors of their own (an
+// expression's evaluation does); TDatabaseErrorWatch tells whether one was raised while it watched.
 class EDatabaseError : public EMaterialsError {
 public:
     // A driver that gives no words (a connection it closed under the program) still fails with a text: an empty one
-    // would read as no failure to every reader of the message.
-    explicit EDatabaseError(const QString& message)
-        : EMaterialsError(message.trimmed().isEmpty() ? QStringLiteral("База данных не назвала причину.") : message) {
+    // would read as no failure to every reader of the message. `connectionLoss`: the driver's kind of the error says
+    // that the connection is gone (DatabaseFailure of QueryHelper.h tells it).
+    explicit EDatabaseError(const QString& message, bool connectionLoss = false)
+        : EMaterialsError(message.trimmed().isEmpty() ? QStringLiteral("База данных не назвала причину.") : message),
+          connectionLoss_(connectionLoss) {
         ++Raised().Count;
         Raised().Message = Message();
+        if (connectionLoss) Raised().LossCount = Raised().Count;
     }
+    bool ConnectionLoss() const noexcept { return connectionLoss_; }
 
 private:
     friend class TDatabaseErrorWatch;
     struct TRaised {
         quint64 Count = 0;
         QString Message;
+        quint64 LossCount = 0;  // the Count of the last one whose kind says the connection is gone
     };
+    bool connectionLoss_ = false;
     static TRaised& Raised() {
         thread_local TRaised raised;
         return raised;
@@ -83,6 +89,8 @@ public:
     QString Raised() const {
         return EDatabaseError::Raised().Count == start_ ? QString() : EDatabaseError::Raised().Message;
     }
+    // Whether one of them said by its kind that the connection is gone.
+    bool ConnectionLossRaised() const { return EDatabaseError::Raised().LossCount > start_; }
 
 private:
     quint64 start_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "materials/foundation/Exception.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -81,6 +83,14 @@ void PrepareQuery(TSqlQuery& query, const QString& sql);
 // locked file, a file that is no database, a full disk, no rights on the server), with the driver's own text
 // after it in brackets; any other error as the driver gives it.
 QString DatabaseErrorText(const QSqlError& error);
+// Whether the error's code says that the connection is gone: a PostgreSQL connection exception (SQLSTATE class 08)
+// or the server ending the session (57P01 administrator shutdown, 57P02 crash shutdown, 57P03 cannot connect now).
+// Errors without such a code (libpq's own "server closed the connection unexpectedly", anything of SQLite) say
+// nothing either way: a probe of the connection tells those.
+bool IsConnectionLoss(const QSqlError& error);
+// The failure of a statement on the catalog as it is raised: the context line (what could not be done) when given,
+// then DatabaseErrorText, with the error's kind of connection loss.
+EDatabaseError DatabaseFailure(const QSqlError& error, const QString& context = {});
 // Adds a parameter; a Size of 0 leaves the driver's default.
 TParameter& AddQueryParam(TSqlQuery& query, const QString& name, TFieldType dataType, int size);
 TParameter& AddQueryParamValue(TSqlQuery& query, const QString& name, TFieldType dataType, const QVariant& value);

@@ -21,17 +21,21 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/Unprivileged.h"
 #include "platform/testing/Waiting.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -43,6 +47,7 @@
 
 #include "materials/app/tests/AppTestApplication.h"
 #include "materials/app/tests/DamagedCatalog.h"
+#include "materials/app/tests/StartedDesktop.h"
 
 using namespace materials;
 
@@ -75,15 +80,7 @@ protected:
     std::unique_ptr<TDesktopStartupServices> StartOnDemo() {
         TStartOptions options;
         options.Demo = true;
-        auto services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        if (!services->Connect()) {
-            ADD_FAILURE() << GetCoreObject().ErrorText().toStdString();
-            return nullptr;
-        }
-        services->CreateMainWindow(false);
-        return services;
+        return StartDesktop(options, false);
     }
     // Why a start on the catalog named with --database failed as far as its connection; empty when it connected.
     QString StartRefusal(const QString& database) {
@@ -134,6 +131,39 @@ TEST_F(AppDesktopFixture, RefusalUnderAutomationShowsNoBox) {
     ASSERT_NE(services.PlaceholderWindow(), nullptr);
     EXPECT_FALSE(services.PlaceholderWindow()->isVisible());
     EXPECT_EQ(services.PlaceholderWindow()->windowTitle(), QStringLiteral("ser"));
+}
+
+// Started by hand with --automation while another program holds the bus name (here a connection of the test's own,
+// on a bus of the test's own): nobody could reach this instance, so the start fails (code 1) instead of running its
+// loop, which the no-clients rule would end with 0, and the trace log names the holder and its process.
+TEST_F(AppDesktopFixture, AutomationWithoutItsBusNameFailsAndRunsNoLoop) {
+    SUITE_REQUIRE_PROGRAM(daemonProgram, "dbus-daemon", "dbus");
+    QProcess daemon;
+    daemon.start(daemonProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(suite::testing::WaitForSignal(&daemon, &QProcess::readyReadStandardOutput,
+                                              [&] { return daemon.canReadLine(); }))
+        << "the bus did not start";
+    const QByteArray address = daemon.readLine().trimmed();
+    // The program's session bus, connected first here.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const QString name = QString::fromLatin1(kAutomationServiceName);
+    QDBusConnection holder = QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("name-holder"));
+    ASSERT_TRUE(holder.registerService(name)) << holder.lastError().message().toStdString();
+    ASSERT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(name).value(), holder.baseService())
+        << "this process was on another session bus before the test";
+
+    const TStartOptions options{smAutomation, {}};
+    TDesktopStartupServices services(options);
+    EXPECT_EQ(TApplicationStartup(services, tracer).Run(options), 1);
+    QFile log(tracer.FileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no trace";
+    const QString trace = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(trace.contains(u"[Tracer_1] Application.Initialize"_qs)) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(holder.baseService())) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("(процесс %1)").arg(QCoreApplication::applicationPid()))) << trace.toStdString();
+    QDBusConnection::disconnectFromBus(QStringLiteral("name-holder"));
+    daemon.terminate();
+    daemon.waitForFinished();
 }
 
 TEST_F(AppDesktopFixture, ConnectionFailureShowsTheMaskedErrorAndNoMainWindow) {
@@ -842,13 +872,8 @@ protected:
         AppDesktopFixture::SetUp();
         TStartOptions options;
         options.Demo = true;
-        services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        ASSERT_TRUE(services->Connect()) << GetCoreObject().ErrorText().toStdString();
-        services->SetTitles(TranslatedDialogCaption(), TranslatedApplicationTitle());
-        services->CreateMainWindow(true);
-        ASSERT_NE(services->MainWindow(), nullptr);
+        services = StartDesktop(options, true);
+        ASSERT_TRUE(services && services->MainWindow());
         QApplication::processEvents();
     }
     void TearDown() override {

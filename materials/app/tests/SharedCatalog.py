@@ -14,8 +14,9 @@
 #                  says "fill" on its output, waiting for a line on its input; then changes M's code, deletes M,
 #                  reads M; says "free" and waits again; then makes M3 and reads M.
 #   locked         one user on a SQLite catalog that another writer holds: the client makes M with code C-1; then,
-#                  while an exclusive transaction of its own holds the file, changes M's code and deletes M; once
-#                  the file is free it reads M.
+#                  while an exclusive transaction of its own holds the file, changes M's code (and, while that
+#                  waits, makes a second provider and asks its number: the step says whether the change had been
+#                  answered first) and deletes M; once the file is free it reads M.
 #   group-gone     two users A and B: A makes a group G; B reads G; A deletes G; B makes a material in G and reads
 #                  G; A makes a group H; B reads H and makes a material M in H; A deletes H, reads H and deletes H
 #                  again.
@@ -28,6 +29,7 @@
 #                  says "start" and waits, and makes a new provider (a fresh program the bus starts); then it
 #                  changes M's code and reads M.
 import dbus
+import dbus.lowlevel
 import json
 from contextlib import contextmanager
 import os
@@ -86,16 +88,29 @@ class User:
 
     def ask(self, request, **values):
         """The request's answer as a step: its code and message, or the bus error the call got."""
+        return self.answer(self.ask_later(request, **values))
+
+    def ask_later(self, request, **values):
+        """Sends the request without waiting for its answer; answer() waits for it."""
+        call = dbus.lowlevel.MethodCallMessage(NAME, self.provider, PROVIDER, 'ExecuteQuery')
+        call.append(request, attributes(**values), signature='sa(isv)')
+        replies = []
+        pending = self.bus.send_message_with_reply(call, replies.append, 120, require_main_loop=False)
+        return request, pending, replies
+
+    def answer(self, asked):
+        request, pending, replies = asked
+        pending.block()
+        reply = replies[0]
         step = {'user': self.label, 'request': request}
-        try:
-            code, message, objects, answer, _ = self.bus.call_blocking(
-                NAME, self.provider, PROVIDER, 'ExecuteQuery', 'sa(isv)', [request, attributes(**values)], timeout=120)
+        if isinstance(reply, dbus.lowlevel.ErrorMessage):
+            step.update(code=None, error=reply.get_error_name(), message=str((reply.get_args_list() or [''])[0]))
+        else:
+            code, message, objects, answer, _ = reply.get_args_list()
             step.update(code=int(code), message=str(message), objects=[str(o[2]) for o in objects],
                         attributes=dict((str(a[1]), str(a[2])) for a in answer))
             for o in objects:
                 step.setdefault('object_attributes', dict((str(a[1]), str(a[2])) for a in o[4]))
-        except dbus.DBusException as error:
-            step.update(code=None, error=error.get_dbus_name(), message=error.get_dbus_message())
         steps.append(step)
         return step
 
@@ -178,7 +193,14 @@ def locked():
         m = a.create(material('Сталь занятого файла', group, 'C-1'))
         holder = sqlite3.connect(catalog.split('Data Source=', 1)[1], isolation_level=None)
         holder.execute('BEGIN EXCLUSIVE')
-        a.ask('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='C-2')
+        # While the change waits for the file, a new provider and its number are answered: asked on the same
+        # connection after the change, they reach the program after it.
+        change = a.ask_later('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='C-2')
+        second = a.bus.call_blocking(NAME, ROOT, SERVER, 'CreateProvider', '', [], timeout=120)
+        a.bus.call_blocking(NAME, second, PROVIDER, 'ClientID', '', [], timeout=120)
+        steps.append({'user': 'A', 'request': 'CreateProvider, ClientID', 'code': 0,
+                      'after_the_change': change[1].get_completed()})
+        a.answer(change)
         a.ask('objectdelete', ClassID='Material', ObjectID=m)
         holder.execute('ROLLBACK')
         holder.close()

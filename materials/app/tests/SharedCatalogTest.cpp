@@ -252,20 +252,24 @@ TEST(AppFullCatalogTest, RefusedWritesOnAFullFileSystemNeverReachTheCatalogLater
 }
 
 // The catalog's file held by another writer (an exclusive transaction of the client's own): the change of code and
-// the deletion asked for meanwhile are answered "database is locked" (code 1000: the object could not be looked up)
-// once the program's wait for the file is over, never as an object that does not exist; the object and its code are
-// as they were.
+// the deletion asked for meanwhile fail with "database is locked" once the program's wait for the file is over (the
+// change 1000, the deletion 106 "Невозможно удалить объект." with the database's words), never as an object that
+// does not exist; while the change waits, the calls that need no catalog (a new provider, its number) are answered;
+// the object and its code are as they were.
 TEST_F(AppLockedCatalogTest, AFileAnotherWriterHoldsIsAnsweredAsLockedNotAsAMissingObject) {
     const ScenarioRun run = RunByOne("locked");
     ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
-    ASSERT_EQ(run.steps.size(), 5) << Describe(run);
-    for (int n : {2, 3}) {
+    ASSERT_EQ(run.steps.size(), 6) << Describe(run);
+    EXPECT_FALSE(run.Step(2).value(u"after_the_change").toBool(true)) << "a new provider waited for the change: "
+                                                                      << Describe(run);
+    for (int n : {3, 4}) {
         const QJsonObject step = run.Step(n);
-        EXPECT_EQ(step.value(u"code").toInt(-1), 1000) << Describe(run);
+        EXPECT_EQ(step.value(u"code").toInt(-1), n == 3 ? 1000 : 106) << Describe(run);
         EXPECT_TRUE(step.value(u"message").toString().contains(u"database is locked"_qs)) << Describe(run);
     }
-    EXPECT_EQ(run.Step(4).value(u"code").toInt(-1), 0) << Describe(run);
-    EXPECT_EQ(run.Step(4).value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs);
+    EXPECT_TRUE(run.Step(4).value(u"message").toString().startsWith(u"Невозможно удалить объект.\n"_qs)) << Describe(run);
+    EXPECT_EQ(run.Step(5).value(u"code").toInt(-1), 0) << Describe(run);
+    EXPECT_EQ(run.Step(5).value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs);
     EXPECT_EQ(StoredCode(catalog.Connection(), run.keys.value(u"M").toString()), std::optional<QString>(QStringLiteral("C-1")));
 }
 

@@ -172,7 +172,7 @@ void TCatalogPersistence::Told(const QString& sql) {
 
 void TCatalogPersistence::Exec(QSqlQuery& query, const QString& sql) {
     Told(sql);
-    if (!query.exec()) throw EDatabaseError(DatabaseErrorText(query.lastError()));
+    if (!query.exec()) throw DatabaseFailure(query.lastError());
 }
 
 QString TCatalogPersistence::SelectList(const TCatalogTable& table) const {
@@ -703,7 +703,7 @@ TStatementRun TCatalogPersistence::Read(const QString& sql, const QVariantList& 
 QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) throw EDatabaseError(DatabaseErrorText(query.lastError()));
+    if (!query.prepare(sql)) throw DatabaseFailure(query.lastError());
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
     Exec(query, sql);
     return query;
@@ -841,7 +841,9 @@ void TCatalogPersistence::ExpectNoRowsNamingDeleted(const std::vector<om::Object
             at->second.insert(at->second.end(), ids.begin(), ids.end());
         }
     std::vector<std::pair<qint64, QString>> named;
-    for (auto& [rows, ids] : wanted) {
+    for (auto& want : wanted) {
+        const TNamingRows* rows = want.first;
+        std::vector<qint64>& ids = want.second;
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         const QString select = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3")

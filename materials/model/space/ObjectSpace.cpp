@@ -598,6 +598,12 @@ bool TObjectSpace::SaveBeforeClose() {
         failure = QString::fromUtf8(e.what());
     }
     if (failure.trimmed().isEmpty()) failure = Translate(QStringLiteral("База данных не назвала причину."));
+    // A catalog whose connection is gone takes that one road: its box names what goes unsaved, and the program
+    // ends. A question would keep, on "No", a program that can save nothing.
+    if (GetCoreObject().ConnectionLostOn(failure)) {
+        GetCoreObject().ConnectionLost(failure);
+        return true;
+    }
     const QString question = Translate(QStringLiteral("Изменения не сохранены в базе данных:")) + u'\n' + failure +
                              QStringLiteral("\n\n") + Translate(QStringLiteral("Будут потеряны изменения:")) + u'\n' +
                              PendingChangesText().join(u'\n') + QStringLiteral("\n\n") +
@@ -630,8 +636,17 @@ QStringList TObjectSpace::PendingChangesText(int limit) const {
     return lines;
 }
 
+void TObjectSpace::RequireConnection() const {
+    // A catalog is read anew over a new connection only while the old one answers: one that is gone (a server that
+    // stopped, maybe started again since) is the lost connection, and what the space holds unsaved goes named with
+    // it, not silently with a teardown that could not save it.
+    if (IsActive() && !CatalogConnectionAlive(database_))
+        throw EDatabaseError(Translate(QStringLiteral("Нет соединения с базой данных.")), true);
+}
+
 bool TObjectSpace::Reload() {
     QMutexLocker locker(&lock_);
+    RequireConnection();
     Disconnect();
     const bool connected = Connect();
     if (OnRebind) OnRebind(*this);
