@@ -161,8 +161,8 @@ function(suite_fuzz_manifest)
 endfunction()
 
 # The version block of a library (TYPE 2) or program (TYPE 1) in its ELF section ".suite_version", from
-# the project's version; FsModuleVersionInfo of Ornil2 reads it. FILE names the file when it is not the
-# usual one (a plug-in has no "lib" prefix).
+# the project's version (its layout and writer: platform/version); Ornil2's FsModuleVersionInfo and Drivax read it
+# through suite_version. FILE names the file when it is not the usual one (a plug-in has no "lib" prefix).
 function(suite_version_block target)
   cmake_parse_arguments(VB "" "TYPE;DESCRIPTION;FILE" "" ${ARGN})
   if(NOT VB_TYPE)

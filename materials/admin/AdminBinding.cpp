@@ -49,7 +49,7 @@ void InstallAdminDeletion() {
 
 void InstallAdminWizardQuestions(TExtensionSet& into) {
     // Mode 1: the material becomes applicable; 0: it stops being so. The answer: go on.
-    into.Add<TOpener>(QStringLiteral("applicability.confirm"), [](TOpenRequest& request) {
+    into.Add<TOpener>(extid::ApplicabilityConfirm, [](TOpenRequest& request) {
         if (!request.Start) return false;
         return request.Mode == 1 ? ConfirmMaterialAbilityOn(request.Start) : ConfirmMaterialAbilityOff(request.Start);
     });

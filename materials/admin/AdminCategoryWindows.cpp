@@ -1004,7 +1004,7 @@ bool ExecuteCategoryFilter(TCatalogSpace& space) {
 void InstallAdminCategoryWindows(TExtensionSet& into) {
     const TMenuPlace categories{.Menu = mmService, .Order = 130, .Action = QStringLiteral("ActionAdminCategoryAll")};
     into.Add<TOpener>(
-        QStringLiteral("categories"), QStringLiteral("Категории объектов..."), categories,
+        extid::Categories, QStringLiteral("Категории объектов..."), categories,
         [](TOpenRequest& request) {
             ExecuteAdmCategories(request.Space, request.Editable, false, request.ShowInCatalog);
             return true;
@@ -1013,12 +1013,12 @@ void InstallAdminCategoryWindows(TExtensionSet& into) {
     const TMenuPlace filter{
         .Menu = mmService, .Order = 310, .Action = QStringLiteral("ActionFilterCategories"), .Image = 6};
     into.Add<TOpener>(
-        QStringLiteral("categories.filter"), QStringLiteral("Фильтр по категориям..."), filter,
+        extid::CategoriesFilter, QStringLiteral("Фильтр по категориям..."), filter,
         [](TOpenRequest& request) { return ExecuteCategoryFilter(request.Space); }, oeCategories | oeTypoSizes);
     // The categories of the request's objects (a list) or of its start object; offered for the objects that may have
     // categories.
     into.Add<TOpener>(
-        QStringLiteral("categories.assign"),
+        extid::CategoriesAssign,
         [](TOpenRequest& request) {
             if (!request.Objects.empty()) AssignAdmCategoriesToList(request.Space, request.Objects, request.Editable);
             else AssignAdmCategoriesToObject(request.Space, request.Start, request.Editable);

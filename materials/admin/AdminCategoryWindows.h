@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <initializer_list>
@@ -24,6 +25,13 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace materials {
+
+namespace extid {
+// The openers of the main window's "Категории объектов..." and "Фильтр по категориям..." (and extid::CategoriesAssign,
+// Extensions.h).
+inline constexpr QStringView Categories = u"categories";
+inline constexpr QStringView CategoriesFilter = u"categories.filter";
+}  // namespace extid
 
 class TExtensionSet;
 

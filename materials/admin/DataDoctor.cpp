@@ -432,7 +432,7 @@ void InstallDataDoctor(TExtensionSet& into) {
     const TMenuPlace place{
         .Menu = mmService, .Order = 610, .Action = QStringLiteral("ActionDataDoctor"), .Image = 59, .EditModeOnly = true};
     into.Add<TOpener>(
-        QStringLiteral("datadoctor"), QStringLiteral("Проверка данных"), place,
+        extid::DataDoctor, QStringLiteral("Проверка данных"), place,
         [](TOpenRequest& request) {
             TObjectSpace* objectSpace = GetObjectSpace(&request.Space.System());
             return objectSpace && ShowDataDoctor(*objectSpace);

@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,11 @@ class Object;
 }
 
 namespace materials {
+
+namespace extid {
+// The opener of "Проверка данных".
+inline constexpr QStringView DataDoctor = u"datadoctor";
+}  // namespace extid
 
 class TExtensionSet;
 

@@ -11,7 +11,7 @@
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/MaterialsServer.h"
-#include "materials/app/ModelServicesBinding.h"
+#include "materials/model/space/ModelServicesBinding.h"
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/ProgramClipboard.h"

@@ -66,7 +66,7 @@ void RequestMeasurementUnitSelect(TComRequestEvaluator& e) {
     // Without the unit windows the request is answered as a name without a handler.
     std::unique_ptr<TCatalogSpace> own;
     TCatalogSpace* catalog = RequestCatalogSpace(e, own);
-    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(u"unit")) return;
+    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(extid::Unit)) return;
     // A space made for the request edits under the object space's undo manager, as the program's windows do.
     if (own) own->SetUndoManager(e.ObjectSpace()->UndoManager());
     TBOParams& p = e.Params();
@@ -80,7 +80,7 @@ void RequestMeasurementUnitSelect(TComRequestEvaluator& e) {
         const TClientWindowScope client(p.Items(1)->Value.toInt());
         TPickRequest request(*catalog);
         request.Current = current;
-        chosen = PickRegistered(u"unit", request);
+        chosen = PickRegistered(extid::Unit, request);
     }
     if (auto* unit = ModelCast<TMeasurementUnit>(chosen))
         e.GetResponse()->Attributes()->Add(QStringLiteral("MUnitID"), unit->ID());

@@ -267,7 +267,7 @@ void RequestSetPropertyDialog(TComRequestEvaluator& e) {
 void RequestSelectContext(TComRequestEvaluator& e) {
     std::unique_ptr<TCatalogSpace> own;
     TCatalogSpace* catalog = RequestCatalogSpace(e, own);
-    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(u"context")) return;
+    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(extid::Context)) return;
     TBOParams& p = e.Params();
     p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("Context")), QStringLiteral("ObjectID"))->SetRequired(false);
     p.AddClientParam();
@@ -277,7 +277,7 @@ void RequestSelectContext(TComRequestEvaluator& e) {
         const TClientWindowScope client(p.Items(1)->Value.toInt());
         TPickRequest request(*catalog);
         request.Current = ModelCast<TContext>(p.ObjectOf(0));
-        chosen = ModelCast<TContext>(PickRegistered(u"context", request));
+        chosen = ModelCast<TContext>(PickRegistered(extid::Context, request));
     }
     if (!chosen) return;
     bo::AttributeCollection& a = *e.GetResponse()->Attributes();

@@ -150,7 +150,7 @@ void TMainWindowLogic::CreateActions() {
     BindAction(Make(main, QStringLiteral("ActionCodificationObject"), QStringLiteral("Кодификация объекта...")), this,
                [this] {
                    if (om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]))
-                       OpenRegisteredWindow(QStringLiteral("codifier"), subject);
+                       OpenRegisteredWindow(extid::Codifier, subject);
                });
     // The analog search of the focused object, with the edit mode and this window's navigation.
     BindAction(Make(main, QStringLiteral("ActionAnalogs"), QStringLiteral("Поиск аналога...")), this, [this] {
@@ -331,7 +331,7 @@ QList<QAction*> TMainWindowLogic::ShowAtActions() const {
     return actions;
 }
 
-bool TMainWindowLogic::OpenRegisteredWindow(const QString& id, om::Object* start, const QString& location, bool select) {
+bool TMainWindowLogic::OpenRegisteredWindow(QStringView id, om::Object* start, const QString& location, bool select) {
     IWindowOpener* opener = space_.Extensions().Find<IWindowOpener>(id);
     if (!opener || (opener->Place().EditModeOnly && !IsEditMode())) return false;
     const int effects = opener->Effects();
@@ -428,7 +428,7 @@ void TMainWindowLogic::UpdateActionStates() {
         a->setText(QStringLiteral("Показать на вкладке \"%1\"").arg(caption));
         a->setToolTip(a->text());
     }
-    const bool codable = e && s && s->get(u"mayCodified").toBool() && HasOpener(space_, u"codifier");
+    const bool codable = e && s && s->get(u"mayCodified").toBool() && HasOpener(space_, extid::Codifier);
     set("ActionCodificationObject", codable, codable);
     set("ActionCategoriesManager", e, CanAssignCategories());
     set("ActionClipBoard", e, GetClipBoard().Count() > 0);

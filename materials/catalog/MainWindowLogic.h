@@ -233,7 +233,7 @@ public:
     // choosing when asked or when the window selects and no object is given, with this window's edit mode,
     // navigation and write probe; then the window follows what the opener says its window changes. The window's
     // answer; false when none is registered (or it opens only in the edit mode, which is off).
-    bool OpenRegisteredWindow(const QString& id, om::Object* start, const QString& location = {}, bool select = false);
+    bool OpenRegisteredWindow(QStringView id, om::Object* start, const QString& location = {}, bool select = false);
 
     // ---- settings ----
     void LoadSettings(TCustomRegistry& registry);

@@ -246,9 +246,9 @@ bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
         // for another caller leaves this selection to the window.
         bool opened = false;
         if (!location.isEmpty() && TCatalogReference::FromText(location).Kind() == tkCoatingAssembly &&
-            HasOpener(space_, u"coatings")) {
+            HasOpener(space_, extid::Coatings)) {
             try {
-                opened = OpenRegisteredWindow(QStringLiteral("coatings"), nullptr, location, true);
+                opened = OpenRegisteredWindow(extid::Coatings, nullptr, location, true);
             } catch (const std::exception& e) {
                 opened = true;
                 ShowErrorMessage(ErrorMessageOf(e));

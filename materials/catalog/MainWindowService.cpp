@@ -60,20 +60,20 @@ void TMainWindowLogic::Refresh(bool quick) {
 }
 
 bool TMainWindowLogic::CanAssignCategories() {
-    if (!HasOpener(space_, u"categories.assign")) return false;
+    if (!HasOpener(space_, extid::CategoriesAssign)) return false;
     if (controlKind_ == ackSortamentEx) return instances_.GetCurrent() != nullptr;
     if (!treeActive_) return false;
     om::Object* subject = GetNodeSubject(activeTab_, selected_[size_t(activeTab_)]);
-    return subject && HasOpener(space_, u"categories.assign", subject);
+    return subject && HasOpener(space_, extid::CategoriesAssign, subject);
 }
 
 void TMainWindowLogic::AssignCategoriesToInstances() {
-    if (!HasOpener(space_, u"categories.assign") || !instances_.GetCurrent()) return;
+    if (!HasOpener(space_, extid::CategoriesAssign) || !instances_.GetCurrent()) return;
     TOpenRequest request(space_);
     request.Objects = instances_.Selected();
     if (request.Objects.empty()) request.Objects.push_back(instances_.GetCurrent());
     request.Editable = IsEditMode();
-    OpenRegistered(u"categories.assign", request);
+    OpenRegistered(extid::CategoriesAssign, request);
     if (OnRepaintTree) OnRepaintTree();
     UpdateActionStates();
 }
@@ -92,7 +92,7 @@ void TMainWindowLogic::AssignCategories() {
     TOpenRequest request(space_);
     request.Start = object;
     request.Editable = IsEditMode();
-    OpenRegistered(u"categories.assign", request);
+    OpenRegistered(extid::CategoriesAssign, request);
     if (OnRepaintTree) OnRepaintTree();
     UpdateActionStates();
 }

@@ -1,15 +1,17 @@
 #pragma once
 // The version information of a module or file: the standard version strings, the file subtype, the
-// file date and language names. It is read from the file's version block (see VersionBlock.h) through
-// the ELF section headers, never past the file's end; a file without one answers false everywhere.
+// file date and language names. It is read from the file's version block through the platform's reader
+// (platform/version), never past the file's end; a file without one answers false everywhere.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ornil2/base/Runtime.h"
 #include "outside/ornil1/String.h"
+
+namespace suite::version {
+struct Parsed;
+}
 
 namespace ornil2 {
 
@@ -44,33 +46,11 @@ public:
     // The display name of a language identifier; empty for identifiers not in the table.
     static outside::ornil1::string GetLanguageName(unsigned language);
 
-    struct Fixed {
-        std::uint32_t signature = 0, structVersion = 0, fileVersionMS = 0, fileVersionLS = 0, productVersionMS = 0,
-                      productVersionLS = 0, flagsMask = 0, flags = 0, os = 0, fileType = 0, fileSubtype = 0,
-                      fileDateMS = 0, fileDateLS = 0;
-    };
-    struct Table {
-        std::uint32_t translation = 0;
-        std::vector<std::pair<std::u16string, std::u16string>> strings;
-    };
-    struct ParsedBlock {
-        Fixed fixed;
-        std::vector<std::uint32_t> translations;
-        std::vector<Table> tables;
-    };
-    // A block's bytes read; false for anything damaged or cut short.
-    static bool ParseBlock(const std::uint8_t* bytes, std::size_t size, ParsedBlock& block);
-    // The version block section of an ELF file (read through `read`, offsets checked against its size);
-    // false when there is none.
-    using ReadAt = std::function<bool(std::uint64_t offset, std::size_t size, void* into)>;
-    static bool FindBlock(const ReadAt& read, std::uint64_t fileSize, std::vector<std::uint8_t>& block);
-    static bool FindBlock(const std::uint8_t* file, std::size_t size, std::vector<std::uint8_t>& block);
-
 protected:
     bool Init(const char16_t* fileName);
 
 private:
-    std::unique_ptr<ParsedBlock> block_;
+    std::unique_ptr<suite::version::Parsed> block_;
     std::uint32_t translation_ = 0;
 };
 

@@ -1,39 +1,17 @@
 #include "plugins/drivax/FileVersion.h"
 
-#include "ornil2/documents/VersionBlock.h"
-#include "platform/files/ElfSection.h"
+#include "platform/version/VersionBlockReader.h"
 #include "plugins/common/TextRoutines.h"
 
 #include <QStringList>
 
-#include <string_view>
-
-#include <vector>
-
 namespace plugins::drivax {
 
-namespace {
-
-// Offsets in the block: "VBLK", its size, then the fixed part (signature, structure version, file version MS, LS).
-constexpr std::size_t kSizeAt = 4, kSignatureAt = 8, kVersionMSAt = 16, kVersionLSAt = 20, kFixedEnd = 24;
-
-std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-           std::uint32_t(bytes[at + 3]) << 24;
-}
-
-}  // namespace
-
 bool GetFileVersion(const QString& fileName, std::uint32_t& versionMS, std::uint32_t& versionLS) {
-    namespace vb = ornil2::version_block;
-    std::vector<std::uint8_t> block;
-    if (!suite::files::ReadElfSection(fileName, vb::kSectionName, vb::kMaxSize * 4, block)) return false;
-    if (block.size() < kFixedEnd || std::string_view(reinterpret_cast<const char*>(block.data()), 4) != "VBLK")
-        return false;
-    const std::uint32_t declared = u32At(block, kSizeAt);
-    if (declared < kFixedEnd || declared > block.size() || u32At(block, kSignatureAt) != vb::kSignature) return false;
-    versionMS = u32At(block, kVersionMSAt);
-    versionLS = u32At(block, kVersionLSAt);
+    suite::version::Parsed block;
+    if (!suite::version::ReadBlock(fileName, block)) return false;
+    versionMS = block.fixed.fileVersionMS;
+    versionLS = block.fixed.fileVersionLS;
     return true;
 }
 

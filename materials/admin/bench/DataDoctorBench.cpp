@@ -10,7 +10,7 @@
 // without them those two benchmarks are not registered (./dev bench starts no server) and a line says so.
 
 #include "materials/admin/DataDoctorIntegrity.h"
-#include "materials/app/ModelServicesBinding.h"
+#include "materials/model/space/ModelServicesBinding.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"

@@ -2,7 +2,7 @@
 // A small catalog in memory (the catalog tests' fixture) with the administration's follow-up lists installed, a
 // scripted message service answering the questions, and modal windows driven by the test.
 
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelServices.h"
 

@@ -6,7 +6,7 @@
 #include "materials/admin/AdminBinding.h"
 #include "materials/admin/CompositeTools.h"
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/RegistryXML.h"
@@ -472,7 +472,7 @@ TEST_P(CompositesWindowTest, TheComponentEditorKeepsItsContentOnOkAndRestoresOnC
 TEST_P(CompositesWindowTest, TheWindowShowsTheStartMaterialAndKeepsItsSettings) {
     TExtensionSet modules(space->Extensions());
     InstallModuleWindows(modules);
-    IWindowOpener* opener = space->Extensions().Find<IWindowOpener>(u"composites");
+    IWindowOpener* opener = space->Extensions().Find<IWindowOpener>(extid::Composites);
     ASSERT_NE(opener, nullptr);
     QStringList navigated;
     TOpenRequest request(*space);

@@ -11,7 +11,7 @@
 #include "materials/admin/tests/AdminFixture.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/core/DemoCatalog.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/AdminCategories.h"
@@ -247,14 +247,14 @@ TEST(DataDoctorWindow, TheMainWindowsCommandOpensTheDataDoctorWhileItIsRegistere
     {
         TExtensionSet windows(registry);
         InstallDataDoctor(windows);
-        const IWindowOpener* opener = registry.Find<IWindowOpener>(u"datadoctor");
+        const IWindowOpener* opener = registry.Find<IWindowOpener>(extid::DataDoctor);
         ASSERT_NE(opener, nullptr);
         EXPECT_EQ(opener->Place().Menu, mmService);
         EXPECT_EQ(opener->Place().Action, QStringLiteral("ActionDataDoctor"));
         EXPECT_TRUE(opener->Place().EditModeOnly) << "a command of the edit mode";
         EXPECT_EQ(opener->Effects(), int(oeCatalog)) << "the catalog refreshes after an action";
     }
-    EXPECT_EQ(registry.Find<IWindowOpener>(u"datadoctor"), nullptr) << "gone with its set";
+    EXPECT_EQ(registry.Find<IWindowOpener>(extid::DataDoctor), nullptr) << "gone with its set";
 }
 
 // ---- the actions on a catalog database ----

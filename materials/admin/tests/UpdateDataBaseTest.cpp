@@ -8,7 +8,7 @@
 #include "materials/admin/tests/AdminFixture.h"
 #include "materials/admin/tests/UpdateFixture.h"
 #include "materials/catalog/core/CatalogSpace.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/BusinessModel.h"

@@ -1,7 +1,7 @@
 #include "materials/admin/tests/UpdateFixture.h"
 
 #include "materials/admin/UpdateDataBaseForm.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/space/CoreObject.h"
 #include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"

@@ -2,7 +2,7 @@
 // and model behaviour that gives the answers of the database and of the shipped units catalogue.
 
 #include "materials/app/DesktopStartup.h"
-#include "materials/app/ModelServicesBinding.h"
+#include "materials/model/space/ModelServicesBinding.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"

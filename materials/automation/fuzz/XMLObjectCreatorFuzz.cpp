@@ -2,7 +2,7 @@
 // leave a failed run's objects behind. The run goes against a catalog of its own (a SQLite file in a temporary
 // folder) through the program's object space.
 
-#include "materials/app/ModelServicesBinding.h"
+#include "materials/model/space/ModelServicesBinding.h"
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/services/UndoManager.h"

@@ -3,7 +3,7 @@
 // PostgreSQL when a server is configured) with the program's model services, the designation engine and the
 // automation binding, and builders of the catalog objects the requests answer.
 
-#include "materials/app/ModelServicesBinding.h"
+#include "materials/model/space/ModelServicesBinding.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/foundation/MessageService.h"

@@ -111,7 +111,7 @@ TfrmObjectAnalogs::TfrmObjectAnalogs(TCatalogSpace& space, om::Object* source, o
         if (objects.size() == 1) request.Start = objects.front();
         else request.Objects = objects;
         request.Editable = true;
-        OpenRegistered(u"categories.assign", request);
+        OpenRegistered(extid::CategoriesAssign, request);
         UpdateActions();
     });
     categories->setVisible(false);
@@ -415,10 +415,10 @@ void TfrmObjectAnalogs::SetCategoriesAllowed(bool on) {
 std::vector<om::Object*> TfrmObjectAnalogs::CategoryTargets() const {
     std::vector<om::Object*> objects;
     const TCatalogSpace& space = logic_->Space();
-    if (!HasOpener(space, u"categories.assign")) return objects;
+    if (!HasOpener(space, extid::CategoriesAssign)) return objects;
     const auto take = [&](QTreeWidgetItem* item) {
         om::Object* object = TObjectAnalogsLogic::StandsFor(AnalogObjectOf(item));
-        if (object && HasOpener(space, u"categories.assign", object) &&
+        if (object && HasOpener(space, extid::CategoriesAssign, object) &&
             std::find(objects.begin(), objects.end(), object) == objects.end())
             objects.push_back(object);
     };

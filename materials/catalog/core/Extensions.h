@@ -9,21 +9,26 @@
 // disabled.
 //
 //   TExtensionSet windows(registry);                                  // e.g. a member of the subsystem's binding
-//   windows.Add<TOpener>(u"coatings", "Покрытия", place, [](TOpenRequest& r) { ...; return true; });
+//   windows.Add<TOpener>(extid::Coatings, "Покрытия", place, [](TOpenRequest& r) { ...; return true; });
 //   for (IWindowOpener* opener : space.Extensions().All<IWindowOpener>()) ...   // the main window's menus
-//   if (IWindowOpener* codifier = space.Extensions().Find<IWindowOpener>(u"codifier")) codifier->Open(request);
+//   if (IWindowOpener* codifier = space.Extensions().Find<IWindowOpener>(extid::Codifier)) codifier->Open(request);
 //
 // The kinds: IWindowOpener (a window a command opens: id, caption, menu place, how it opens), TObjectWindow (the
 // window of an object by its class), IObjectPicker (a window that chooses or makes an object),
 // IPropertyPanelProvider (property values: the panel's frame, the value dialog, the set editor of the search),
 // IWizardPageProvider (a page of the object wizards), IFieldDefEditor (the field editor of designation patterns),
 // IValueInput (a text asked of the user with a check).
+//
+// An id names one extension of the registry, which refuses a second one of the same id. The ids a window asks for
+// that another subsystem registers are named below (namespace extid); an id that only its own subsystem names is
+// named in that subsystem's header, in the same namespace.
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/space/ExtensionRegistry.h"
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +41,31 @@ class QTableView;
 class QWidget;
 
 namespace materials {
+
+// ---- the ids windows ask for, by the subsystem that registers them ----
+
+namespace extid {
+// The administration: the access categories of objects (Start or Objects; it accepts the objects that may have
+// categories), and the questions before a material's applicability changes.
+inline constexpr QStringView CategoriesAssign = u"categories.assign";
+inline constexpr QStringView ApplicabilityConfirm = u"applicability.confirm";
+// Codification: the codifier (Start the object, Text the proposed name) and the information of a code.
+inline constexpr QStringView Codifier = u"codifier";
+inline constexpr QStringView CodificationInfo = u"codification.info";
+// The material modules: the coatings window.
+inline constexpr QStringView Coatings = u"coatings";
+// Property definitions: the object's report, the suppliers' definitions, the pickers of a definition and of a new
+// defined size of a sortament.
+inline constexpr QStringView Report = u"report";
+inline constexpr QStringView PropDefsSuppliers = u"propdefs.suppliers";
+inline constexpr QStringView PropDef = u"propdef";
+inline constexpr QStringView PropDefSortament = u"propdef.sortament";
+// Property values: the pickers of a context and of a measurement unit.
+inline constexpr QStringView Context = u"context";
+inline constexpr QStringView Unit = u"unit";
+// The glossary link: a document of the glossary (Text its name).
+inline constexpr QStringView GlossaryDocument = u"glossary.document";
+}  // namespace extid
 
 class TContext;
 class TEnvironmentList;
@@ -268,13 +298,13 @@ public:
 
 class TOpener : public IWindowOpener {
 public:
-    TOpener(QString id, QString caption, TMenuPlace place, std::function<bool(TOpenRequest&)> open, int effects = oeNone,
-            std::function<bool(const om::Object*)> accepts = {})
-        : id_(std::move(id)), caption_(std::move(caption)), place_(std::move(place)), effects_(effects),
+    TOpener(QStringView id, QString caption, TMenuPlace place, std::function<bool(TOpenRequest&)> open,
+            int effects = oeNone, std::function<bool(const om::Object*)> accepts = {})
+        : id_(id.toString()), caption_(std::move(caption)), place_(std::move(place)), effects_(effects),
           open_(std::move(open)), accepts_(std::move(accepts)) {}
     // A window no menu offers: found by its id.
-    TOpener(QString id, std::function<bool(TOpenRequest&)> open, std::function<bool(const om::Object*)> accepts = {})
-        : TOpener(std::move(id), QString(), TMenuPlace(), std::move(open), oeNone, std::move(accepts)) {}
+    TOpener(QStringView id, std::function<bool(TOpenRequest&)> open, std::function<bool(const om::Object*)> accepts = {})
+        : TOpener(id, QString(), TMenuPlace(), std::move(open), oeNone, std::move(accepts)) {}
     QString Id() const override { return id_; }
     QString Caption() const override { return caption_; }
     TMenuPlace Place() const override { return place_; }
@@ -295,7 +325,7 @@ class TValueInput : public IValueInput {
 public:
     using TRoutine =
         std::function<bool(int mode, const QString& label, QString& text, bool allowEmpty, const TValueCheck& check)>;
-    TValueInput(QString id, TRoutine input) : id_(std::move(id)), input_(std::move(input)) {}
+    TValueInput(QStringView id, TRoutine input) : id_(id.toString()), input_(std::move(input)) {}
     QString Id() const override { return id_; }
     bool Input(int mode, const QString& label, QString& text, bool allowEmpty, const TValueCheck& check) override {
         return input_(mode, label, text, allowEmpty, check);
@@ -308,7 +338,7 @@ private:
 
 class TPicker : public IObjectPicker {
 public:
-    TPicker(QString id, std::function<om::Object*(TPickRequest&)> pick) : id_(std::move(id)), pick_(std::move(pick)) {}
+    TPicker(QStringView id, std::function<om::Object*(TPickRequest&)> pick) : id_(id.toString()), pick_(std::move(pick)) {}
     QString Id() const override { return id_; }
     om::Object* Pick(TPickRequest& request) override { return pick_(request); }
 

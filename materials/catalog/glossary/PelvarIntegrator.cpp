@@ -471,7 +471,7 @@ TPelvarIntegrator& GetPelvarIntegrator() {
 
 void InstallGlossaryLink(TExtensionSet& into) {
     into.Add<TOpener>(
-        QStringLiteral("glossary.document"),
+        extid::GlossaryDocument,
         [](TOpenRequest& request) {
             GetPelvarIntegrator().OpenDocument(request.Text);
             return true;

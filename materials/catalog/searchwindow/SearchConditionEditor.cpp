@@ -58,7 +58,7 @@ TfrmSearchConditionEditor::TfrmSearchConditionEditor(TCatalogSpace& space, TSear
     btnPropDef_ = MakeNamedButton(QStringLiteral("..."), pnPropDef_, "btnPropDef");
     btnPropDef_->setEnabled(mode_ != 2 &&
                             (condition_.Context().ObjectType == sotExternal ||
-                             space_.Extensions().Find<IObjectPicker>(u"propdef") != nullptr));
+                             space_.Extensions().Find<IObjectPicker>(extid::PropDef) != nullptr));
     connect(btnPropDef_, &QPushButton::clicked, this, [this] { ChooseProperty(); });
     prop->addWidget(btnPropDef_);
     root->addWidget(pnPropDef_);
@@ -273,7 +273,7 @@ void TfrmSearchConditionEditor::ChooseProperty() {
                                            : 0;
     request.Current = condition_.PropDef;
     request.Accept = [this](om::Object* d) { return TakePropDef(d); };
-    PickRegistered(u"propdef", request);
+    PickRegistered(extid::PropDef, request);
 }
 
 void TfrmSearchConditionEditor::ShowPageOf(om::Object* propDef) {

@@ -454,7 +454,7 @@ void TfrmSearch::UpdateActions() {
     // Categories are assigned in edit mode to a result that may receive them.
     QAction* categories = Action(QStringLiteral("ActionCategoriesManager"));
     categories->setVisible(!logic_->Results().empty());
-    categories->setEnabled(idle && editMode_ && current && HasOpener(logic_->Space(), u"categories.assign", current));
+    categories->setEnabled(idle && editMode_ && current && HasOpener(logic_->Space(), extid::CategoriesAssign, current));
     const bool range = cbRangeContext_->isChecked() && idle;
     btnContext_[0]->setEnabled(range);
     btnContext_[1]->setEnabled(range && logic_->SecondNodeUsable());
@@ -575,7 +575,7 @@ om::Object* TfrmSearch::CurrentResult() const {
 
 void TfrmSearch::AssignCategories() {
     om::Object* current = CurrentResult();
-    if (!current || !HasOpener(logic_->Space(), u"categories.assign")) return;
+    if (!current || !HasOpener(logic_->Space(), extid::CategoriesAssign)) return;
     std::vector<om::Object*> objects;
     if (resultPages_->currentIndex() == 0 && logic_->Context().ObjectType != sotMaterialPairs)
         for (const QModelIndex& row : tvResults_->selectionModel()->selectedRows())
@@ -586,7 +586,7 @@ void TfrmSearch::AssignCategories() {
     if (objects.size() > 1) request.Objects = objects;
     else request.Start = current;
     request.Editable = editMode_;
-    OpenRegistered(u"categories.assign", request);
+    OpenRegistered(extid::CategoriesAssign, request);
     UpdateActions();
 }
 

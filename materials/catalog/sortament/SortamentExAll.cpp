@@ -186,8 +186,8 @@ void TSortamentExAllLogic::UpdateActions() {
         a->setEnabled(visible && enabled);
     };
     om::Object* instance = FocusedInstance();
-    set(actionCodification_, editMode_, selected == 1 && HasOpener(space_, u"codifier"));
-    set(actionCategory_, editMode_, selected >= 1 && HasOpener(space_, u"categories.assign"));
+    set(actionCodification_, editMode_, selected == 1 && HasOpener(space_, extid::Codifier));
+    set(actionCategory_, editMode_, selected >= 1 && HasOpener(space_, extid::CategoriesAssign));
     set(actionInform_, true, selected == 1 && HasObjectWindow(instance, false));
     set(actionUpdate_, editMode_, selected == 1 && HasObjectWindow(instance, true));
     set(actionDelete_, editMode_, selected >= 1);
@@ -220,7 +220,7 @@ void TSortamentExAllLogic::Codification() {
     if (instance && editMode_) {
         TOpenRequest request(space_);
         request.Start = instance;
-        OpenRegistered(u"codifier", request);
+        OpenRegistered(extid::Codifier, request);
     }
     instances_.Refresh();
     UpdateActions();
@@ -234,7 +234,7 @@ void TSortamentExAllLogic::Categories() {
         TOpenRequest request(space_);
         request.Objects = list;
         request.Editable = editMode_;
-        OpenRegistered(u"categories.assign", request);
+        OpenRegistered(extid::CategoriesAssign, request);
     }
     UpdateActions();
 }

@@ -185,7 +185,7 @@ void TSortamentExFrameLogic::UpdateActions() {
     set(9, true, active_ && current && one && CanShowObjectAnalogs(space_, current_));
     // The category assignment is the host's command; it needs its window and an instance.
     set(10, editMode_,
-        current && At(10) && HasActionHandler(At(10)) && HasOpener(space_, u"categories.assign"));
+        current && At(10) && HasActionHandler(At(10)) && HasOpener(space_, extid::CategoriesAssign));
 }
 
 void TSortamentExFrameLogic::Delete() {

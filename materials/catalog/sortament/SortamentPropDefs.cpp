@@ -546,7 +546,7 @@ void TSortamentPropDefSelectLogic::FormShow() {
 void TSortamentPropDefSelectLogic::UpdateActions() {
     om::Object* current = CurrentElement();
     actionSelect_->setEnabled(IsKindOf(current, u"PropDef"));
-    actionNewPropDef_->setEnabled(current && space_.Extensions().Find<IObjectPicker>(u"propdef.sortament"));
+    actionNewPropDef_->setEnabled(current && space_.Extensions().Find<IObjectPicker>(extid::PropDefSortament));
     actionNewGroup_->setEnabled(true);
     actionInform_->setEnabled(current != nullptr);
     actionCollapse_->setEnabled(true);
@@ -570,7 +570,7 @@ void TSortamentPropDefSelectLogic::NewPropDef() {
     if (!current) return;
     TPickRequest request(space_);
     request.Parent = IsKindOf(current, u"PropDefGroup") ? current : LinkOf(current, u"partOf");
-    if (om::Object* created = PickRegistered(u"propdef.sortament", request)) ShowObject(created);
+    if (om::Object* created = PickRegistered(extid::PropDefSortament, request)) ShowObject(created);
     UpdateActions();
 }
 

@@ -1102,7 +1102,7 @@ void ExecuteTypoSizeEditor(TCatalogSpace& space, int mode, om::Object* typoSize,
 }
 
 void InstallTypoSizeWindows(TExtensionSet& into) {
-    into.Add<TOpener>(QStringLiteral("typosizes"), [](TOpenRequest& request) {
+    into.Add<TOpener>(extid::TypoSizes, [](TOpenRequest& request) {
         ExecuteSortamentTypoSizes(request.Space, request.Start, request.Objects.empty() ? nullptr : request.Objects.front());
         return true;
     });

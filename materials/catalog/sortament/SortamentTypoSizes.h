@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPointer>
+#include <QStringView>
 
 #include <array>
 #include <functional>
@@ -37,6 +38,11 @@ class QTableView;
 class QToolBar;
 
 namespace materials {
+
+namespace extid {
+// The opener of the typo-size window.
+inline constexpr QStringView TypoSizes = u"typosizes";
+}  // namespace extid
 
 class TDesignationPattern;
 class TExtensionSet;

@@ -11,6 +11,10 @@ namespace materials {
 
 void InstallSortamentWindows(TExtensionSet& into) {
     InstallTypoSizeWindows(into);
+    InstallSortamentWizards(into);
+}
+
+void InstallSortamentWizards(TExtensionSet& into) {
     InstallSortamentExWizard(into);
     into.Add<TObjectWindow>(QStringLiteral("Sortament"), [](om::Object& sortament, bool update) {
         return RunWithCatalogSpace(sortament, [&](TCatalogSpace& space) {

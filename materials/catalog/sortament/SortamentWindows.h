@@ -9,5 +9,8 @@ namespace materials {
 
 // The extensions, the windows by class among them, go into `into` and leave the registry with it.
 void InstallSortamentWindows(TExtensionSet& into);
+// The same without the typo-size window (InstallTypoSizeWindows): for a test whose own typo-size window stands for
+// the program's, since the registry takes one window of an id.
+void InstallSortamentWizards(TExtensionSet& into);
 
 }  // namespace materials

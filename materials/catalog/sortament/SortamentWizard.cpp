@@ -6,6 +6,7 @@
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/catalog/sortament/SortamentConfirm.h"
 #include "materials/catalog/sortament/SortamentMembers.h"
+#include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/forms/FormManager.h"
@@ -133,7 +134,7 @@ bool OpenSortamentTypoSizes(TCatalogSpace& space, om::Object* sortament, om::Obj
     TOpenRequest request(space);
     request.Start = sortament;
     if (typoSize) request.Objects.push_back(typoSize);
-    return OpenRegistered(u"typosizes", request);
+    return OpenRegistered(extid::TypoSizes, request);
 }
 
 QSize SortamentWizardConstraints(TlxWizardMode mode, int pixelsPerInch) {

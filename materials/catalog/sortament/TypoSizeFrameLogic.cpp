@@ -1,6 +1,7 @@
 #include "materials/catalog/sortament/TypoSizeFrameLogic.h"
 
 #include "materials/catalog/sortament/SortamentWizard.h"
+#include "materials/catalog/sortament/SortamentTypoSizes.h"
 
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/core/ProgramClipboard.h"
@@ -115,7 +116,7 @@ void TTypoSizeFrameLogic::SwitchBase(bool withInstances) {
 }
 
 void TTypoSizeFrameLogic::EditTypoSizes() {
-    if (!HasOpener(space_, u"typosizes") || !sortament_ || !editMode_) return;
+    if (!HasOpener(space_, extid::TypoSizes) || !sortament_ || !editMode_) return;
     const std::vector<om::Object*> rows = Rows();
     const auto it = std::find(rows.begin(), rows.end(), focused_);
     const int row = it == rows.end() ? 0 : int(it - rows.begin());
@@ -146,7 +147,7 @@ void TTypoSizeFrameLogic::UpdateActions() {
     const bool bound = list_.Root() != nullptr;
     if (QAction* a = At(2)) {
         a->setVisible(editMode_);
-        a->setEnabled(editMode_ && active_ && sortament_ != nullptr && HasOpener(space_, u"typosizes"));
+        a->setEnabled(editMode_ && active_ && sortament_ != nullptr && HasOpener(space_, extid::TypoSizes));
     }
     if (QAction* a = At(3)) {
         a->setVisible(editMode_);

@@ -425,10 +425,10 @@ bool TSuppliersLogic::FastFind(TlxSearchBoxController& controller, TlxButtonType
 }
 
 void TSuppliersLogic::ShowPropDefs() {
-    if (!HasOpener(space_, u"propdefs.suppliers")) return;
+    if (!HasOpener(space_, extid::PropDefsSuppliers)) return;
     TOpenRequest request(space_);
     request.Editable = editMode_;
-    OpenRegistered(u"propdefs.suppliers", request);
+    OpenRegistered(extid::PropDefsSuppliers, request);
     if (editMode_) space_.UpdateDatabase();
     properties_.Refresh();
     if (OnShownChanged) OnShownChanged();
@@ -718,7 +718,7 @@ void TSuppliersLogic::UpdateActionStates() {
     }
     set("ActionEditMode", true, true);
     set("ActionExit", true, true);
-    set("ActionPropDefs", true, HasOpener(space_, u"propdefs.suppliers"));
+    set("ActionPropDefs", true, HasOpener(space_, extid::PropDefsSuppliers));
     set("ActionShowAbility", true, true);
     set("ActionCopyToClipBoard", true, true);
     if (OnStateChanged) OnStateChanged();

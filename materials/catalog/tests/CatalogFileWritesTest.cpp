@@ -1,7 +1,7 @@
 #include "materials/catalog/favorites/Favorites.h"
 #include "materials/catalog/search/SearchConditions.h"
 #include "materials/catalog/search/SearchDefs.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/SavedObject.h"
 #include "platform/testing/Unprivileged.h"

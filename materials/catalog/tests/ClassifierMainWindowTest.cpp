@@ -4,7 +4,7 @@
 #include "materials/catalog/classifier/ClassifierEditors.h"
 #include "materials/catalog/classifier/ClassifierEditorsView.h"
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelHelpers.h"

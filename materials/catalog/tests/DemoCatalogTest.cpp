@@ -4,7 +4,7 @@
 #include "materials/catalog/core/CatalogReference.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/MainWindow.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"

@@ -2,7 +2,7 @@
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/wizards/SupplierSelect.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/services/UndoManager.h"

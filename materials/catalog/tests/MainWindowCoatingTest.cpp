@@ -3,7 +3,7 @@
 // coating assignment's location is made in the module.
 
 #include "materials/catalog/MainWindowLogic.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/space/CoreObject.h"
@@ -26,7 +26,7 @@ protected:
         const TMenuPlace place{
             .Menu = mmTools, .Order = 30, .Action = QStringLiteral("ActionCoating"),
             .ShowAtAction = QStringLiteral("ActionShowAtToolCoating")};
-        windows->Add<TOpener>(QStringLiteral("coatings"), QStringLiteral("Покрытия"), place, std::move(open));
+        windows->Add<TOpener>(extid::Coatings, QStringLiteral("Покрытия"), place, std::move(open));
     }
     // A selection that nothing ends would wait for good: a safety stop ends it at the deadline of a wait, and the
     // test fails on what it then checks.

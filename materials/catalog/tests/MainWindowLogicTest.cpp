@@ -2,7 +2,7 @@
 #include "materials/catalog/copy/CloneObject.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ProgramClipboard.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"

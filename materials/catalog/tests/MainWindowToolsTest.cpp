@@ -3,7 +3,7 @@
 
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/settings/tests/SetupFixture.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/services/ExternalTools.h"
 

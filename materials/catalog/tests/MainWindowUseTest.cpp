@@ -9,7 +9,7 @@
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/Locator.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/WizardForm.h"

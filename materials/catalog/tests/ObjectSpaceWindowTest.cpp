@@ -1,7 +1,7 @@
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/ProgramClipboard.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/BusinessModel.h"

@@ -3,7 +3,7 @@
 #include "materials/controls/SearchBox.h"
 #include "materials/catalog/core/LinkedObjectsFrames.h"
 #include "materials/catalog/MainWindow.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"

@@ -338,7 +338,7 @@ void TDocumWizard::Show() {
     host_.TitleEdit()->setText(TextOf(document, u"title"));
     host_.UrlEdit()->setText(TextOf(document, u"url"));
     host_.ViewButton()->setEnabled(!host_.UrlEdit()->text().isEmpty());
-    host_.GlossaryButton()->setVisible(HasOpener(Space(), u"glossary.document"));
+    host_.GlossaryButton()->setVisible(HasOpener(Space(), extid::GlossaryDocument));
     const bool inform = Mode() == wmInform;
     host_.UrlButton()->setVisible(!inform);
     if (inform) host_.UrlEdit()->setBackgroundRole(QPalette::Window);
@@ -402,7 +402,7 @@ void TDocumWizard::ViewLocation() {
 void TDocumWizard::OpenInGlossary() {
     TOpenRequest request(Space());
     request.Text = host_.NameEdit()->text().trimmed();
-    OpenRegistered(u"glossary.document", request);
+    OpenRegistered(extid::GlossaryDocument, request);
 }
 
 void TDocumWizard::EditPattern() {

@@ -395,8 +395,8 @@ bool TMaterialWizard::AllowApply() {
         confirm.Start = material;
         confirm.Mode = ability == 1 ? 1 : 0;
         if (ability == 1) {
-            OpenRegistered(u"applicability.confirm", confirm);  // the answer does not stop the apply
-        } else if (HasOpener(Space(), u"applicability.confirm") && !OpenRegistered(u"applicability.confirm", confirm)) {
+            OpenRegistered(extid::ApplicabilityConfirm, confirm);  // the answer does not stop the apply
+        } else if (HasOpener(Space(), extid::ApplicabilityConfirm) && !OpenRegistered(extid::ApplicabilityConfirm, confirm)) {
             host_.AbilityBox()->setChecked(true);
             return false;
         }

@@ -74,13 +74,13 @@ std::unique_ptr<IWizardObjectPage> MakeWizardPage(TCatalogSpace& space, TWizardP
     return nullptr;
 }
 
-bool HasObjectReport(const TCatalogSpace& space) { return HasOpener(space, u"report"); }
+bool HasObjectReport(const TCatalogSpace& space) { return HasOpener(space, extid::Report); }
 
 void ShowObjectReport(TCatalogSpace& space, om::Object* object) {
     if (!object) return;
     TOpenRequest request(space);
     request.Start = object;
-    OpenRegistered(u"report", request);
+    OpenRegistered(extid::Report, request);
 }
 
 QString WizardFormat(const QString& format, const QStringList& values) { return FillFormat(format, values); }
@@ -598,7 +598,7 @@ void TMaterialsWizard::CodeButtonClick() {
     TOpenRequest request(space_);
     request.Start = edited_;
     request.Text = GetObjectCaption();
-    if (OpenRegistered(u"codifier", request) && codeEdit_) {
+    if (OpenRegistered(extid::Codifier, request) && codeEdit_) {
         const QString code = TextOf(edited_, u"codificationCode");
         if (!code.isEmpty() && code != codeEdit_->text().trimmed()) codeEdit_->setText(code);
     }
@@ -617,16 +617,16 @@ void TMaterialsWizard::DetailsClick() {
         TOpenRequest request(space_);
         request.Start = code;
         request.Text = GetObjectCaption();
-        OpenRegistered(u"codification.info", request);
+        OpenRegistered(extid::CodificationInfo, request);
     }
 }
 
 void TMaterialsWizard::UpdateCodeButtons() {
-    if (codifierAction_) codifierAction_->setEnabled(HasOpener(space_, u"codifier") && Mode() != wmInform);
+    if (codifierAction_) codifierAction_->setEnabled(HasOpener(space_, extid::Codifier) && Mode() != wmInform);
     if (!detailsButton_) return;
     const bool coded = LinkOf(edited_, u"codificationObject") != nullptr;
     // The information window of the code comes with the codifier; until then the button waits for it.
-    detailsButton_->setEnabled(coded && HasOpener(space_, u"codification.info"));
+    detailsButton_->setEnabled(coded && HasOpener(space_, extid::CodificationInfo));
     if (unlinkButton_) unlinkButton_->setEnabled(coded && Mode() != wmInform);
 }
 

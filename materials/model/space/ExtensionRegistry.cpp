@@ -1,5 +1,7 @@
 #include "materials/model/space/ExtensionRegistry.h"
 
+#include "materials/foundation/Exception.h"
+
 #include <algorithm>
 
 namespace materials {
@@ -8,6 +10,10 @@ TExtensionRegistry::~TExtensionRegistry() = default;
 
 void TExtensionRegistry::Add(IExtension& extension) {
     if (std::find(extensions_.begin(), extensions_.end(), &extension) != extensions_.end()) return;
+    const QString id = extension.Id();
+    for (const IExtension* registered : extensions_)
+        if (registered->Id() == id)
+            throw EMaterialsError(QStringLiteral("Расширение с идентификатором \"%1\" уже зарегистрировано.").arg(id));
     extensions_.push_back(&extension);
     emit Changed();
 }

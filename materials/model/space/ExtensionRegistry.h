@@ -11,7 +11,7 @@
 
 namespace materials {
 
-// What every extension is: an object with an id, unique within its kind.
+// What every extension is: an object with an id, which names it in the registry.
 class IExtension {
 public:
     virtual ~IExtension() = default;
@@ -20,12 +20,16 @@ public:
 
 // The extensions of one program, in the order they registered. It owns none of them: each is owned by the set
 // (TExtensionSet) of the subsystem that made it. Changed() follows every registration and every removal.
+// An id names one extension, whatever its kind: a second registration of an id is refused (an EMaterialsError
+// naming the id) and the registry keeps the first, so that no window finds one of two by the order of their
+// start-up.
 class TExtensionRegistry : public QObject {
     Q_OBJECT
 public:
     TExtensionRegistry() = default;
     ~TExtensionRegistry() override;
 
+    // Registers the extension; an EMaterialsError when another of its id is registered (the same one again: nothing).
     void Add(IExtension& extension);
     void Remove(IExtension& extension);
 
@@ -68,12 +72,13 @@ public:
     TExtensionSet(const TExtensionSet&) = delete;
     TExtensionSet& operator=(const TExtensionSet&) = delete;
 
+    // The extension made and registered; an EMaterialsError when the registry refuses it (it is then freed).
     template <class Extension, class... Args>
     Extension& Add(Args&&... args) {
         auto extension = std::make_unique<Extension>(std::forward<Args>(args)...);
         Extension& added = *extension;
-        owned_.push_back(std::move(extension));
         registry_.Add(added);
+        owned_.push_back(std::move(extension));
         return added;
     }
     TExtensionRegistry& Registry() const { return registry_; }

@@ -183,7 +183,7 @@ void TCodeClassifierLogic::UpdateActions() {
     actionSelect_->setEnabled(selectMode_ && focused);
     actionShowObject_->setEnabled(bool(showInCatalog_) && focused);
     actionInform_->setEnabled(focused && codificationObjectOf(FocusedObject()) &&
-                              HasOpener(space_, u"codification.info"));
+                              HasOpener(space_, extid::CodificationInfo));
     actionAddToSelected_->setEnabled(focused);
     if (OnStateChanged) OnStateChanged();
 }
@@ -219,7 +219,7 @@ void TCodeClassifierLogic::Inform() {
     if (!coded) return;
     TOpenRequest request(space_);
     request.Start = coded;
-    OpenRegistered(u"codification.info", request);
+    OpenRegistered(extid::CodificationInfo, request);
 }
 
 }  // namespace materials

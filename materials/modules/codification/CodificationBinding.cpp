@@ -35,7 +35,7 @@ void InstallCodificationWindows(TExtensionSet& into) {
     // selects.
     const TMenuPlace classifier{
         .Menu = mmService, .Order = 30, .Action = QStringLiteral("ActionCodification2"), .Image = 98};
-    into.Add<TOpener>(QStringLiteral("codeclassifier"), QStringLiteral("Классификатор материалов по коду..."),
+    into.Add<TOpener>(extid::CodeClassifier, QStringLiteral("Классификатор материалов по коду..."),
                       classifier, [](TOpenRequest& request) {
                           request.Chosen =
                               ExecuteCodeClassifier(request.Space, request.Select, QString(), 0, request.ShowInCatalog);
@@ -46,16 +46,16 @@ void InstallCodificationWindows(TExtensionSet& into) {
     const TMenuPlace codifierPlace{
         .Menu = mmService, .Order = 510, .Action = QStringLiteral("ActionCodificator"), .Image = 57,
         .EditModeOnly = true};
-    into.Add<TOpener>(QStringLiteral("codifier"), QStringLiteral("Кодификатор..."), codifierPlace,
+    into.Add<TOpener>(extid::Codifier, QStringLiteral("Кодификатор..."), codifierPlace,
                       [](TOpenRequest& request) { return ExecuteCodifier(request.Space, request.Start, request.Text); });
     // The information of a codification object (the request's object) with the proposed name of its object.
-    into.Add<TOpener>(QStringLiteral("codification.info"), [](TOpenRequest& request) {
+    into.Add<TOpener>(extid::CodificationInfo, [](TOpenRequest& request) {
         if (!request.Start) return false;
         ShowCodificationObjectInfo(request.Space, request.Start, request.Text.isEmpty(), request.Text);
         return true;
     });
     // The settings window's mask commands take their texts through the value input.
-    into.Add<TValueInput>(QStringLiteral("codification.valueinput"), ShowValueInputDialog);
+    into.Add<TValueInput>(extid::CodificationValueInput, ShowValueInputDialog);
     // The model's update of a codification object is the codifier for its object; its inform, the information.
     into.Add<TObjectWindow>(QStringLiteral("CodificationObject"), [](om::Object& coded, bool update) {
         return RunWithCatalogSpace(coded, [&](TCatalogSpace& space) {

@@ -8,9 +8,18 @@
 
 #include "materials/model/ModelServices.h"
 
+#include <QStringView>
+
 #include <functional>
 
 namespace materials {
+
+namespace extid {
+// The opener of the classifier by code and the codification's text input (the codifier and the code's information:
+// Extensions.h).
+inline constexpr QStringView CodeClassifier = u"codeclassifier";
+inline constexpr QStringView CodificationValueInput = u"codification.valueinput";
+}  // namespace extid
 
 class TExtensionSet;
 class TObjectSpace;

@@ -13,11 +13,18 @@
 #include "materials/modules/codification/CodifierLogic.h"
 #include "materials/model/space/ExtensionRegistry.h"
 
+#include <QStringView>
+
 namespace materials {
+
+namespace extid {
+// The codification's windows of the program.
+inline constexpr QStringView CodificationWindows = u"codification.windows";
+}  // namespace extid
 
 class TCodificationWindows final : public IExtension {
 public:
-    QString Id() const override { return QStringLiteral("codification.windows"); }
+    QString Id() const override { return extid::CodificationWindows.toString(); }
 
     TCodifierWindows Codifier;
     TSetupWindows Setup;

@@ -49,10 +49,10 @@ TPropValue* ExecuteValueDialog(TCatalogSpace& space, int mode, TPropValue* value
 }
 
 om::Object* SelectModuleUnit(TCatalogSpace& space, om::Object* current) {
-    if (!space.Extensions().Find<IObjectPicker>(u"unit")) return current;
+    if (!space.Extensions().Find<IObjectPicker>(extid::Unit)) return current;
     TPickRequest request(space);
     request.Current = current;
-    return PickRegistered(u"unit", request);
+    return PickRegistered(extid::Unit, request);
 }
 
 TTreeDescription ModuleMaterialTreeDescription(const QString& name) {

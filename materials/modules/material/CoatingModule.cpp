@@ -701,7 +701,7 @@ void InstallCoatingWindows(TExtensionSet& into) {
     const TMenuPlace place{
         .Menu = mmTools, .Order = 30, .Action = QStringLiteral("ActionCoating"), .Image = 112,
         .ShowAtAction = QStringLiteral("ActionShowAtToolCoating")};
-    into.Add<TOpener>(QStringLiteral("coatings"), QStringLiteral("Покрытия"), place, [](TOpenRequest& request) {
+    into.Add<TOpener>(extid::Coatings, QStringLiteral("Покрытия"), place, [](TOpenRequest& request) {
         if (GetCoatingForm(request.Space)->isVisible()) return false;
         ExecuteCoatingModule(request.Space, request.Start, request.Location, request.Select, request.ShowInCatalog,
                              request.CheckWriteAccess);

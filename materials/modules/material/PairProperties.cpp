@@ -222,14 +222,14 @@ TMenuPlace moduleMenuPlace(int order, const QString& action, const QString& show
 void InstallModuleWindows(TExtensionSet& into) {
     // Each opens without a start object or at the material or group of "Показать в", showing objects in the catalog
     // through the caller, its edit mode after the caller's write probe.
-    into.Add<TOpener>(QStringLiteral("glue"), QStringLiteral("Склеиваемые материалы"),
+    into.Add<TOpener>(extid::Glue, QStringLiteral("Склеиваемые материалы"),
                       moduleMenuPlace(10, QStringLiteral("ActionGlue"), QStringLiteral("ActionShowAtToolGlue"), 108),
                       [](TOpenRequest& request) {
                           GetGlueForm(request.Space)->Logic().CheckWriteAccess = request.CheckWriteAccess;
                           ShowGlueModule(request.Space, request.Start, request.ShowInCatalog);
                           return true;
                       });
-    into.Add<TOpener>(QStringLiteral("pairproperties"), QStringLiteral("Свойства пар материалов"),
+    into.Add<TOpener>(extid::PairProperties, QStringLiteral("Свойства пар материалов"),
                       moduleMenuPlace(20, QStringLiteral("ActionPairProperties"), QStringLiteral("ActionShowAtToolPair"),
                                       109),
                       [](TOpenRequest& request) {
@@ -238,7 +238,7 @@ void InstallModuleWindows(TExtensionSet& into) {
                           else ShowPairProperties(request.Space, nullptr, false, request.ShowInCatalog);
                           return true;
                       });
-    into.Add<TOpener>(QStringLiteral("composites"), QStringLiteral("Композиционные материалы"),
+    into.Add<TOpener>(extid::Composites, QStringLiteral("Композиционные материалы"),
                       moduleMenuPlace(40, QStringLiteral("ActionComposites"),
                                       QStringLiteral("ActionShowAtToolComposite"), 117),
                       [](TOpenRequest& request) {

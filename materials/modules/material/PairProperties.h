@@ -11,11 +11,19 @@
 #include "materials/modules/material/PairPropertiesLogic.h"
 
 #include <QDialog>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
 
 namespace materials {
+
+namespace extid {
+// The openers of the material modules' windows (the coatings: Extensions.h).
+inline constexpr QStringView Glue = u"glue";
+inline constexpr QStringView PairProperties = u"pairproperties";
+inline constexpr QStringView Composites = u"composites";
+}  // namespace extid
 
 class TfrmMainPairProperties : public TPropertyModuleWindow<TPairPropertiesLogic, TfrmClipBoardPairProperties> {
     Q_OBJECT

@@ -140,7 +140,7 @@ TPropDefManagerLogic::TPropDefManagerLogic(TCatalogSpace& space, const TPropDefM
             TOpenRequest request(space_);
             request.Start = selected;
             request.Editable = settings_.Editable;
-            OpenRegistered(u"categories.assign", request);
+            OpenRegistered(extid::CategoriesAssign, request);
         }
     });
     Action(QStringLiteral("ActionSelect"))->setVisible(settings_.SelectionMode);
@@ -298,7 +298,7 @@ void TPropDefManagerLogic::UpdateActions() {
     set("ActionClipBoardInfo", copyVisible && GetClipBoard().CountOfClass(u"PropDef") > 0 && bool(OnClipBoardWindow));
     set("ActionCollapse", true);
     Action(QStringLiteral("ActionCategoriesManager"))->setVisible(settings_.Editable && page_ == pdCommon);
-    set("ActionCategoriesManager", Selected() != nullptr && HasOpener(space_, u"categories.assign"));
+    set("ActionCategoriesManager", Selected() != nullptr && HasOpener(space_, extid::CategoriesAssign));
 }
 
 bool TPropDefManagerLogic::Select() {

@@ -36,7 +36,7 @@ private:
 
 class TDescriptionPages : public IWizardPageProvider {
 public:
-    QString Id() const override { return QStringLiteral("page.description"); }
+    QString Id() const override { return extid::DescriptionPage.toString(); }
     TWizardPageKey PageKey() const override { return pkDescription; }
     std::unique_ptr<IWizardObjectPage> MakePage(TCatalogSpace&, om::Object& object, bool editable) override {
         return std::make_unique<TDescriptionPage>(object, editable);
@@ -45,7 +45,7 @@ public:
 
 class TFieldEditor : public IFieldDefEditor {
 public:
-    QString Id() const override { return QStringLiteral("fielddef"); }
+    QString Id() const override { return extid::FieldDefEditor.toString(); }
     void EditField(TFieldDef* field, int wizardMode, const TEnvironmentList& environment) override {
         ExecuteFieldDefEditor(wizardMode, environment, field);
     }
@@ -75,12 +75,12 @@ TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(reg
         });
     });
     extensions_.Add<TDescriptionPages>();
-    extensions_.Add<TOpener>(QStringLiteral("report"), [](TOpenRequest& request) {
+    extensions_.Add<TOpener>(extid::Report, [](TOpenRequest& request) {
         if (request.Start) ShowObjectHtmlReport(request.Start);
         return true;
     });
     // A new defined size of a sortament: numeric, enumeration or text.
-    extensions_.Add<TPicker>(QStringLiteral("propdef.sortament"), [](TPickRequest& request) {
+    extensions_.Add<TPicker>(extid::PropDefSortament, [](TPickRequest& request) {
         return ExecutePropDefWizard(request.Space, 0, nullptr, true, {3, 4, 5}, request.Parent);
     });
     // The report files of this run go when the program ends (the desktop's viewer has read them by then).
@@ -92,7 +92,7 @@ TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(reg
     // "Свойства..." of the main window's "Сервис": the common, sortament and designation pages.
     const TMenuPlace place{
         .Menu = mmService, .Order = 110, .Action = QStringLiteral("ActionPropDefManager"), .Image = 17};
-    extensions_.Add<TOpener>(QStringLiteral("propdefs"), QStringLiteral("Свойства..."), place, [](TOpenRequest& request) {
+    extensions_.Add<TOpener>(extid::PropDefs, QStringLiteral("Свойства..."), place, [](TOpenRequest& request) {
         ShowManagerOf(request.Space, quint8((1 << pdCommon) | (1 << pdSortament) | (1 << pdDesignation)),
                       request.Editable, 0);
         return true;
@@ -110,11 +110,11 @@ TPropDefWindows::TPropDefWindows(TExtensionRegistry& registry) : extensions_(reg
     extensions_.Add<TFieldEditor>();
     // The suppliers window's definitions: the suppliers' page alone, its search on a bar of its own, no undo blocks
     // of the manager's own (the window saves afterwards).
-    extensions_.Add<TOpener>(QStringLiteral("propdefs.suppliers"), [](TOpenRequest& request) {
+    extensions_.Add<TOpener>(extid::PropDefsSuppliers, [](TOpenRequest& request) {
         ShowManagerOf(request.Space, quint8(1 << pdSupplier), request.Editable, 2);
         return true;
     });
-    extensions_.Add<TPicker>(QStringLiteral("propdef"), [](TPickRequest& request) -> om::Object* {
+    extensions_.Add<TPicker>(extid::PropDef, [](TPickRequest& request) -> om::Object* {
         TPropDefManagerSettings settings;
         InitPropDefManagerSettings(settings);
         // Defined sizes are definitions of sortaments; property values those of the common and designation pages.

@@ -9,7 +9,17 @@
 
 #include "materials/catalog/core/Extensions.h"
 
+#include <QStringView>
+
 namespace materials {
+
+namespace extid {
+// The opener of the definitions' manager, the description page of the object wizards, the field editor of
+// designation patterns.
+inline constexpr QStringView PropDefs = u"propdefs";
+inline constexpr QStringView DescriptionPage = u"page.description";
+inline constexpr QStringView FieldDefEditor = u"fielddef";
+}  // namespace extid
 
 // Registered while the object lives; the windows by class go with it too.
 class TPropDefWindows {

@@ -367,7 +367,7 @@ void TfrmPropValueEditor::Sync() {
     edContext_->setToolTip(contextPath);
     btnPropDef_->setEnabled(logic_.CanChoosePropDef());
     btnContext_->setEnabled(logic_.CanChooseContext() &&
-                            logic_.Space().Extensions().Find<IObjectPicker>(u"context") != nullptr);
+                            logic_.Space().Extensions().Find<IObjectPicker>(extid::Context) != nullptr);
     btnDelContext_->setEnabled(context && mode != pvmView);
     edContext_->setBackgroundRole(mode == pvmView || !propDef ? QPalette::Window : QPalette::Base);
     edPropDef_->setBackgroundRole(mode == pvmView ? QPalette::Window : QPalette::Base);
@@ -441,7 +441,7 @@ void TfrmPropValueEditor::ChooseContext() {
     TPickRequest request(logic_.Space());
     request.Current = logic_.Context();
     request.Editable = logic_.Mode() != pvmView;
-    if (auto* context = ModelCast<TContext>(PickRegistered(u"context", request))) logic_.SetContext(context);
+    if (auto* context = ModelCast<TContext>(PickRegistered(extid::Context, request))) logic_.SetContext(context);
     Sync();
 }
 

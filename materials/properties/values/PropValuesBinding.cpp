@@ -64,7 +64,7 @@ private:
 
 class TPropertyPanels : public IPropertyPanelProvider {
 public:
-    QString Id() const override { return QStringLiteral("propvalues"); }
+    QString Id() const override { return extid::PropertyPanels.toString(); }
     // The frame of a window's panel: description marks on, inherited values shown.
     std::unique_ptr<IPropertiesFrame> MakeFrame(TCatalogSpace& space, QTableView& grid, TExpressionListModel& list,
                                                 QComboBox& filters, const QList<QAction*>& actions,
@@ -97,7 +97,7 @@ public:
 
 class TPropertiesPages : public IWizardPageProvider {
 public:
-    QString Id() const override { return QStringLiteral("page.properties"); }
+    QString Id() const override { return extid::PropertiesPage.toString(); }
     TWizardPageKey PageKey() const override { return pkProperties; }
     std::unique_ptr<IWizardObjectPage> MakePage(TCatalogSpace& space, om::Object& object, bool editable) override {
         return std::make_unique<TWizardPropertiesPage>(space, object, editable);
@@ -119,13 +119,13 @@ TPropValueWindows::TPropValueWindows(TExtensionRegistry& registry) : extensions_
         });
     });
     // The context manager choosing: the chosen context, the current one when cancelled.
-    extensions_.Add<TPicker>(QStringLiteral("context"), [](TPickRequest& request) -> om::Object* {
+    extensions_.Add<TPicker>(extid::Context, [](TPickRequest& request) -> om::Object* {
         return SelectContext(request.Space, ModelCast<TContext>(request.Current), request.Editable);
     });
     // "Контексты..." of the main window's "Сервис", editable with the window's edit mode.
     const TMenuPlace contexts{
         .Menu = mmService, .Order = 120, .Action = QStringLiteral("ActionContextManager"), .Image = 99};
-    extensions_.Add<TOpener>(QStringLiteral("contexts"), QStringLiteral("Контексты..."), contexts,
+    extensions_.Add<TOpener>(extid::Contexts, QStringLiteral("Контексты..."), contexts,
                              [](TOpenRequest& request) {
                                  ShowContextManager(request.Space, request.Editable);
                                  return true;
@@ -137,7 +137,7 @@ TPropValueWindows::TPropValueWindows(TExtensionRegistry& registry) : extensions_
         });
     });
     // The unit choice: the chosen unit, the current one when cancelled.
-    extensions_.Add<TPicker>(QStringLiteral("unit"), [](TPickRequest& request) {
+    extensions_.Add<TPicker>(extid::Unit, [](TPickRequest& request) {
         return SelectMeasurementUnit(request.Space, request.Current);
     });
 }

@@ -8,7 +8,16 @@
 
 #include "materials/catalog/core/Extensions.h"
 
+#include <QStringView>
+
 namespace materials {
+
+namespace extid {
+// The opener of the context manager, the property page of the object wizards, the property panels.
+inline constexpr QStringView Contexts = u"contexts";
+inline constexpr QStringView PropertiesPage = u"page.properties";
+inline constexpr QStringView PropertyPanels = u"propvalues";
+}  // namespace extid
 
 // Registered while the object lives; the windows by class go with it too.
 class TPropValueWindows {

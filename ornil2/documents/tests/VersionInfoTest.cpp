@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ornil2/base/Runtime.h"
-#include "ornil2/documents/VersionBlock.h"
 #include "ornil2/documents/VersionInfo.h"
+#include "platform/version/VersionBlock.h"
 
 namespace ornil2 {
 namespace {
 
-namespace vb = version_block;
+namespace vb = suite::version;
 
 // A minimal ELF file: sections null, .shstrtab and, when given, the version block.
 std::vector<std::uint8_t> elfWith(const std::vector<std::uint8_t>& block, bool withBlock = true) {

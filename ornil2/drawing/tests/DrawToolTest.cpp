@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "ornil2/base/options/HostFunctions.h"
-#include "ornil2/drawing/gdi/GDC.h"
+#include "ornil2/drawing/DeviceContext.h"
 #include "ornil2/drawing/tests/DrawFixture.h"
 
 namespace ornil2 {
@@ -21,8 +21,22 @@ bool sameMoves(const std::vector<Move>& got, const std::vector<Move>& want) {
     return true;
 }
 
-// A context that counts its own deletion (the raster back end's, as the host's tools draw on).
-struct CountedDC : GDC {
+// The tool asks its context only what DeviceContext declares: a context of device pixels equal to logical
+// units, as a back end's context is before its device is given (the tool depends on no back end).
+struct PlainDC : DeviceContext {
+    void DPtoLP(Point_<long>&) const override {}
+    void DPtoLP(Point_<double>&) const override {}
+    void DPtoLP(Rect_<long>&) const override {}
+    void DPtoLP(Size_<long>&) const override {}
+    void DPtoLP(TRect&) const override {}
+    void LPtoDP(Point_<long>&) const override {}
+    void LPtoDP(TRect&) const override {}
+    bool IsValidDC() const override { return false; }
+    bool IsMetafileDC() const override { return false; }
+};
+
+// A context that counts its own deletion.
+struct CountedDC : PlainDC {
     explicit CountedDC(int& deleted) : deleted_(deleted) {}
     ~CountedDC() override { ++deleted_; }
     bool IsMetafileDC() const override { return metafile; }
@@ -245,7 +259,7 @@ TEST_F(DrawToolTest, SnapLimitIsHalfTheSnapCursorInPaperMillimetres) {
 
 TEST_F(DrawToolTest, StraightLinesAndRaysCrossTheRectangle) {
     RecordingDraw tool;
-    GDC dc;
+    PlainDC dc;
     tool.SetDrawDC(&dc, false, 0);
     TRect r(0, 0, 100, 50);
     tool.Line(r, 10, 10, 0, 1);  // horizontal: dy 0, dx 1

@@ -17,7 +17,7 @@
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/wizards/tests/WizardsDatabaseFixture.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"

@@ -1,6 +1,6 @@
 #include "materials/catalog/analogs/AnalogsWindow.h"
 #include "materials/catalog/core/DemoCatalog.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 

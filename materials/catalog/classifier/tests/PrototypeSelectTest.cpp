@@ -5,7 +5,7 @@
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/core/FontManagedPages.h"
 #include "materials/catalog/classifier/PrototypeSelect.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"

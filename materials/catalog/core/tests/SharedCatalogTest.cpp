@@ -3,8 +3,8 @@
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/core/ExpressionListModel.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/RegistryConfig.h"

@@ -1,6 +1,6 @@
 #include "materials/catalog/core/CatalogTreeModel.h"
 #include "materials/catalog/core/DemoCatalog.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "platform/testing/RequiredTool.h"
 #include "materials/catalog/favorites/Favorites.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/forms/ManagedForm.h"

@@ -4,7 +4,7 @@
 // test's cards, and the link made anew on that bus, opening and searching into the test's records.
 
 #include "materials/catalog/glossary/PelvarIntegrator.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "platform/bus/PrivateBus.h"
 

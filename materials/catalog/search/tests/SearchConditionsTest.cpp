@@ -3,7 +3,7 @@
 #include "materials/catalog/search/SearchConditions.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/core/StringSet.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/search/SearchEngine.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/catalog/searchwindow/SelectExternalPropDef.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/MessageService.h"

@@ -2,7 +2,7 @@
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "platform/testing/ControlsShown.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/controls/BoldBar.h"
@@ -247,7 +247,7 @@ TEST_F(CatalogSearchWindowTest, CategoriesAreAssignedInEditModeToTheCurrentResul
     std::vector<bool> editable;
     TExtensionSet windows(space->Extensions());
     windows.Add<TOpener>(
-        QStringLiteral("categories.assign"),
+        extid::CategoriesAssign,
         [&](TOpenRequest& request) {
             if (!request.Objects.empty()) lists.push_back(request.Objects);
             else single.push_back(request.Start);

@@ -1,7 +1,7 @@
 #include "materials/catalog/settings/tests/SetupFixture.h"
 
 #include "materials/catalog/core/Extensions.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/services/UserConfig.h"
 #include "materials/model/space/CoreObject.h"
 

@@ -5,7 +5,7 @@
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/settings/SetupWindow.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/model/space/ExtensionRegistry.h"
 #include "materials/model/space/ObjectSpace.h"
 

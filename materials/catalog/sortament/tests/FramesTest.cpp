@@ -1,7 +1,7 @@
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/sortament/SortamentExFrameLogic.h"
 #include "materials/catalog/sortament/TypoSizeFrameLogic.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelCast.h"
 #include "materials/properties/DesignationPatterns.h"

@@ -6,9 +6,10 @@
 #include "materials/catalog/sortament/SortamentMembers.h"
 #include "materials/catalog/sortament/SortamentPropDefs.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
+#include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/wizards/WizardUtils.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/UndoManager.h"
@@ -85,9 +86,9 @@ protected:
 // A sortament made through the wizard (two defined sizes, two material links), its typo-sizes made by the window
 // that follows, then two sizes excluded for one material: a second connection reads the same.
 TEST_P(SortamentDatabaseTest, ASortamentOfTheWizardReadsBackWithItsSizesLinksAndExclusions) {
-    // The window registered first is the one found: the program's windows come again after this one.
+    // The test's typo-size window stands for the program's: the program's other windows come again without it.
     windows.reset();
-    typoSizes->Add<TOpener>(QStringLiteral("typosizes"), [&](TOpenRequest& request) {
+    typoSizes->Add<TOpener>(extid::TypoSizes, [&](TOpenRequest& request) {
         TCatalogSpace& on = request.Space;
         om::Object* sortament = request.Start;
         on.RunEdit(QStringLiteral("test"), [&] {
@@ -106,7 +107,7 @@ TEST_P(SortamentDatabaseTest, ASortamentOfTheWizardReadsBackWithItsSizesLinksAnd
     });
     windows = std::make_unique<TExtensionSet>(space->Extensions());
     InstallWizardWindows(*windows);
-    InstallSortamentWindows(*windows);
+    InstallSortamentWizards(*windows);
     om::Object* created = nullptr;
     {
         TModalRunnerScope runner([&](QDialog& dialog) {

@@ -5,7 +5,7 @@
 #include "materials/catalog/sortament/SortamentExFrameLogic.h"
 #include "materials/catalog/sortament/SortamentExWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"

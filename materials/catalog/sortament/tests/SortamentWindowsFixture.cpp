@@ -1,6 +1,7 @@
 #include "materials/catalog/sortament/tests/SortamentWindowsFixture.h"
 
 #include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/sortament/SortamentWindows.h"
 #include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/foundation/CommonDefs.h"
@@ -11,12 +12,12 @@ namespace materials::catalogtest {
 SortamentWindowsTest::SortamentWindowsTest() {
     undo.SetSystemHandle(system.get());
     space->SetUndoManager(&undo);
-    typoSizes.Add<TOpener>(QStringLiteral("typosizes"), [this](TOpenRequest& request) {
+    typoSizes.Add<TOpener>(extid::TypoSizes, [this](TOpenRequest& request) {
         typoSizeWindows.push_back(request.Start);
         return true;
     });
     InstallWizardWindows(windows);
-    InstallSortamentWindows(windows);
+    InstallSortamentWizards(windows);
     sortaments = Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат"));
     standards = CreateDocumentGroup(*system, QStringLiteral("Стандарты"), 2);
     gost = Document(QStringLiteral("GOST_SORT"), QStringLiteral("ГОСТ 2590-2006"), standards);

@@ -4,7 +4,7 @@
 #include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/sortament/SortamentPropDefs.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
@@ -69,7 +69,7 @@ protected:
     static int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
 
     TUndoManager undo{QStringLiteral("CustomDummy")};
-    // The test's typo-size window, registered before the program's, is the one found.
+    // The test's typo-size window stands for the program's, which is left out.
     TExtensionSet typoSizes{space->Extensions()};
     TExtensionSet windows{space->Extensions()};
     TScriptedMessageService boxes;

@@ -6,8 +6,8 @@
 #include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
-#include "materials/catalog/tests/CatalogFixture.h"
-#include "materials/catalog/tests/ValueDialogStandIn.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/ValueDialogStandIn.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -522,7 +522,7 @@ TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard)
     TExtensionSet windows(space->Extensions());
     InstallWizardWindows(windows);
     InstallSortamentWindows(windows);
-    ASSERT_TRUE(HasOpener(*space, u"typosizes"));
+    ASSERT_TRUE(HasOpener(*space, extid::TypoSizes));
     om::Object* size = LivingOf(space->ListOf(bar, u"typoSizeValue")).at(3);
     QString focused;
     TModalRunnerScope runner([&](QDialog& dialog) {

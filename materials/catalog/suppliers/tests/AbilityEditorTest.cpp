@@ -1,7 +1,7 @@
 #include "materials/catalog/suppliers/AbilityEditor.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/TreeDescriptions.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/services/UndoManager.h"
 #include "platform/testing/WindowPicture.h"
 

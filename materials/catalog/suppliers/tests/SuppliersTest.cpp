@@ -1,7 +1,7 @@
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/catalog/wizards/SortamentExSelect.h"
 #include "materials/catalog/suppliers/SuppliersWindow.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
@@ -272,7 +272,7 @@ TEST_F(SuppliersTest, TheSupplierPropertyDefinitionsOpenWithTheEditMode) {
     std::vector<bool> opened;
     {
         TExtensionSet windows(space->Extensions());
-        windows.Add<TOpener>(QStringLiteral("propdefs.suppliers"), [&](TOpenRequest& request) {
+        windows.Add<TOpener>(extid::PropDefsSuppliers, [&](TOpenRequest& request) {
             EXPECT_EQ(&request.Space, space.get());
             opened.push_back(request.Editable);
             return true;

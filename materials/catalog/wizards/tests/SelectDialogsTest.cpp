@@ -3,7 +3,7 @@
 #include "materials/catalog/wizards/GroupSelect.h"
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/catalog/wizards/SortamentExSelect.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/services/UndoManager.h"
 
 #include <QCheckBox>

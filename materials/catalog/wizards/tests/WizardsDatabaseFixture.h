@@ -5,7 +5,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/search/SearchConditions.h"
 #include "materials/catalog/search/SearchDefs.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/model/space/ObjectSpace.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // wizards' windows registered, message boxes answered by the test and modal windows driven by its script.
 
 #include "materials/catalog/core/Extensions.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"

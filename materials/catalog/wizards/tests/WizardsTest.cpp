@@ -467,7 +467,7 @@ TEST_F(CatalogWizardTest, MaterialWizardRefusesItselfAsSubstituteAndAsksBeforeAp
     st45->set(u"ability", qint32(1));
     st45->list(u"substitutes").add(st20);
     int asked = 0;
-    testWindows.Add<TOpener>(QStringLiteral("applicability.confirm"), [&](TOpenRequest& request) {
+    testWindows.Add<TOpener>(extid::ApplicabilityConfirm, [&](TOpenRequest& request) {
         ++asked;
         EXPECT_EQ(request.Start, st45);
         EXPECT_EQ(request.Mode, 0) << "going off";

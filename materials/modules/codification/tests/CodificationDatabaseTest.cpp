@@ -2,8 +2,8 @@
 // PostgreSQL: the topics made at activation, and codes that survive a save and a reload.
 
 #include "materials/catalog/core/DemoCatalog.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/services/UndoManager.h"

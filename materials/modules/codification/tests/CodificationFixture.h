@@ -2,7 +2,7 @@
 // A catalog in memory with the codifier installed, and builders of what codes are made of: attributes of the
 // topics with their values, tables and their codes, templates with their items, groups and coded objects.
 
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/BusinessModel.h"
 
 namespace materials::modulestest {

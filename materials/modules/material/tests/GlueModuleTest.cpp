@@ -5,7 +5,7 @@
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"

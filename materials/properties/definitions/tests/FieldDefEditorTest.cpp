@@ -4,7 +4,7 @@
 
 #include "materials/catalog/core/ClipBoardWindow.h"
 #include "materials/catalog/core/ProgramClipboard.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"

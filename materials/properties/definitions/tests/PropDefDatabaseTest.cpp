@@ -1,5 +1,5 @@
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/services/UndoManager.h"

@@ -5,7 +5,7 @@
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
@@ -574,7 +574,7 @@ TEST_F(PropDefTest, TheModalManagerStoresItsToolbarStateWhenItCloses) {
 }
 
 TEST_F(PropDefTest, TheMainWindowCommandIsEnabledOnceTheManagerIsInstalled) {
-    ASSERT_TRUE(HasOpener(*space, u"propdefs"));
+    ASSERT_TRUE(HasOpener(*space, extid::PropDefs));
     TMainWindowLogic main(*space);
     main.UpdateActionStates();
     ASSERT_TRUE(main.Action(QStringLiteral("ActionPropDefManager")));

@@ -2,8 +2,8 @@
 // on SQLite and on PostgreSQL.
 
 #include "materials/catalog/core/DemoCatalog.h"
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"

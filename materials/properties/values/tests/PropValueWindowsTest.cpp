@@ -6,11 +6,13 @@
 #include "materials/controls/BalloonHint.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/foundation/DecimalSeparator.h"
+#include "materials/foundation/Exception.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/properties/values/ColorPreview.h"
 #include "materials/properties/values/PropValueDialog.h"
+#include "materials/properties/values/PropValuesBinding.h"
 #include "materials/properties/values/PropertiesFrameView.h"
 #include "materials/properties/values/tests/PropValuesFixture.h"
 #include "platform/testing/ControlsShown.h"
@@ -169,6 +171,26 @@ protected:
     om::Object* steel;
     std::unique_ptr<TCustomPropValueEditor> editor;
 };
+
+// The property windows bound twice into one program: the registry refuses the second binding at its first
+// extension, which takes back what it had registered, and the first keeps every window it gave.
+TEST_F(PropValueWindowsTest, ASecondBindingOfThePropertyWindowsIsRefusedAndTheFirstKeepsItsWindows) {
+    TExtensionRegistry& registry = space->Extensions();
+    const std::vector<IExtension*> before = registry.All<IExtension>();
+    IPropertyPanelProvider* panels = PropertyPanels(*space);
+    ASSERT_NE(panels, nullptr);
+    try {
+        TPropValueWindows second(registry);
+        ADD_FAILURE() << "the property windows were bound twice";
+    } catch (const EMaterialsError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Расширение с идентификатором \"%1\" уже зарегистрировано.")
+                                   .arg(extid::PropertyPanels));
+    }
+    EXPECT_EQ(registry.All<IExtension>(), before);
+    EXPECT_EQ(PropertyPanels(*space), panels);
+    EXPECT_NE(registry.Find<IObjectPicker>(extid::Unit), nullptr);
+    EXPECT_NE(registry.Find<IWindowOpener>(extid::Contexts), nullptr);
+}
 
 TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChangeConvertsEveryEdit) {
     auto& numeric = NumericEditor(width, ModelCast<TMeasurementUnit>(mm));

@@ -2,7 +2,7 @@
 // A catalog in memory for the property-value windows: property domains, groups and definitions, measurement
 // entities and units, message boxes answered by the test and modal windows handed to the test's script in turn.
 
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelServices.h"

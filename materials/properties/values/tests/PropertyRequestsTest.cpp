@@ -4,7 +4,7 @@
 
 #include "materials/automation/ComRequestProperties.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/catalog/tests/ValueDialogStandIn.h"
+#include "materials/catalog/core/tests/ValueDialogStandIn.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -376,8 +376,8 @@ TEST_P(PropertyRequestsTest, TheProgramsValueDialogOpensInTheModeTheValueAllows)
             modes << editor->Logic().Mode();
             dialog.show();
             QCoreApplication::processEvents();
-            QDir().mkpath(QStringLiteral(SUITE_AUTOMATION_SHOT_DIR));
-            dialog.grab().save(QDir(QStringLiteral(SUITE_AUTOMATION_SHOT_DIR)).filePath(QStringLiteral("setpropertydialog-%1.png").arg(modes.size())));
+            QDir().mkpath(QStringLiteral(SUITE_PROPVALUES_SHOT_DIR));
+            dialog.grab().save(QDir(QStringLiteral(SUITE_PROPVALUES_SHOT_DIR)).filePath(QStringLiteral("setpropertydialog-%1.png").arg(modes.size())));
         }
         return int(QDialog::Rejected);
     });

@@ -1,4 +1,4 @@
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ProgramClipboard.h"

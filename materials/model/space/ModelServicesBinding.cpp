@@ -1,4 +1,4 @@
-#include "materials/app/ModelServicesBinding.h"
+#include "materials/model/space/ModelServicesBinding.h"
 
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

@@ -1,6 +1,6 @@
-#include "materials/catalog/tests/CatalogDatabaseFixture.h"
+#include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 
-#include "materials/catalog/tests/CatalogFixture.h"
+#include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"

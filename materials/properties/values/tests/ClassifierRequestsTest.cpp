@@ -80,8 +80,8 @@ protected:
         AutomationBusFixture::TearDown();
     }
     static void Shot(QWidget& w, const QString& name) {
-        QDir().mkpath(QStringLiteral(SUITE_AUTOMATION_SHOT_DIR));
-        w.grab().save(QDir(QStringLiteral(SUITE_AUTOMATION_SHOT_DIR)).filePath(name + QStringLiteral(".png")));
+        QDir().mkpath(QStringLiteral(SUITE_PROPVALUES_SHOT_DIR));
+        w.grab().save(QDir(QStringLiteral(SUITE_PROPVALUES_SHOT_DIR)).filePath(name + QStringLiteral(".png")));
     }
     QString Attribute(const QString& name) const {
         const bo::AttributePtr a = query->Response()->Attributes()->Find(name);

@@ -8,13 +8,15 @@
 //   u32 N, then N translations (language << 16 | code page);
 //   u32 T string tables, each: u32 translation, u32 S, then S pairs of (u16 length, UTF-16LE name) and
 //     (u16 length, UTF-16LE value).
-// The build writes the block from the project's version; `MakeVersionBlock` builds it at compile time.
+// The build writes the block from the project's version (`MakeVersionBlock` builds it at compile time, so this
+// header needs nothing but the standard library); `VersionBlockReader.h` reads it back. Files already built
+// carry this layout: it never changes.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace ornil2::version_block {
+namespace suite::version {
 
 inline constexpr const char* kSectionName = ".suite_version";
 inline constexpr std::size_t kMaxSize = 2048;
@@ -80,4 +82,4 @@ constexpr Block MakeVersionBlock(std::uint32_t major, std::uint32_t minor, std::
     return b;
 }
 
-} // namespace ornil2::version_block
+} // namespace suite::version
