@@ -40,11 +40,14 @@ void InstallAdminFollowUpLists() {
 }
 
 void InstallAdminDeletion() {
-    Services().deleteObjectWithCheck = [](om::Object& object, om::Object* extra, bool deleteMode,
-                                          const QString& question, bool showWindow, int askMode) {
+    DeletionServices& deletion = DeletionServices::Installed();
+    deletion.deleteObjectWithCheck = [](om::Object& object, om::Object* extra, bool deleteMode, const QString& question,
+                                        bool showWindow, int askMode) {
         return DeleteObjectWithCheck(&object, extra, deleteMode, question, showWindow, askMode);
     };
-    Services().deleteTreeObjectWithCheck = [](om::Object& group, bool ask) { return DeleteTreeObjectWithCheck(&group, ask); };
+    deletion.deleteTreeObjectWithCheck = [](om::Object& group, bool ask) {
+        return DeleteTreeObjectWithCheck(&group, ask);
+    };
 }
 
 void InstallAdminWizardQuestions(TExtensionSet& into) {
@@ -61,7 +64,8 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
       previousRebind_(space.OnRebind),
       previousActivate_(space.OnActivate),
       previousUpdate_(space.RunDatabaseUpdate),
-      previousServices_(Services()),
+      previousFollowUps_(FollowUpServices::Installed()),
+      previousDeletion_(DeletionServices::Installed()),
       extensions_(space.Extensions()) {
     InstallAdminFollowUpLists();
     InstallAdminDeletion();
@@ -95,10 +99,10 @@ TAdminBinding::~TAdminBinding() {
     space_.OnRebind = previousRebind_;
     space_.OnActivate = previousActivate_;
     space_.RunDatabaseUpdate = previousUpdate_;
-    Services().followUpLists = previousServices_.followUpLists;
-    Services().followUpForget = previousServices_.followUpForget;
-    Services().deleteObjectWithCheck = previousServices_.deleteObjectWithCheck;
-    Services().deleteTreeObjectWithCheck = previousServices_.deleteTreeObjectWithCheck;
+    FollowUpServices& followUps = FollowUpServices::Installed();
+    followUps.followUpLists = previousFollowUps_.followUpLists;
+    followUps.followUpForget = previousFollowUps_.followUpForget;
+    DeletionServices::Installed() = previousDeletion_;
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
     RenameSortamentExList().Forget();

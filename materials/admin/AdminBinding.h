@@ -9,7 +9,8 @@
 //   TObjectSpace space; TModelServicesBinding model(space); TPropertiesBinding properties(space);
 //   TAdminBinding admin(space);
 
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
+#include "materials/model/FollowUpServices.h"
 #include "materials/model/space/ExtensionRegistry.h"
 
 #include <functional>
@@ -39,7 +40,8 @@ private:
     std::function<void(TObjectSpace&)> previousRebind_;
     std::function<void(TObjectSpace&)> previousActivate_;
     std::function<bool(TObjectSpace&)> previousUpdate_;
-    ModelServices previousServices_;
+    FollowUpServices previousFollowUps_;
+    DeletionServices previousDeletion_;
     // The wizards' questions, registered while the binding lives.
     TExtensionSet extensions_;
 };

@@ -8,7 +8,6 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/properties/DesignationBuilder.h"
 

@@ -10,10 +10,13 @@
 namespace materials {
 
 TAutomationBinding::TAutomationBinding(TObjectSpace& space)
-    : space_(space), previousRebind_(space.OnRebind), previousCoatingFits_(Services().coatingFitsFilter) {
+    : space_(space),
+      previousRebind_(space.OnRebind),
+      previousCoatingFits_(ConfigurationFilterServices::Installed().coatingFitsFilter) {
     RegisterExpressionTopic();
     RegisterCodificationTopics();
-    Services().coatingFitsFilter = [](om::Object& coating, const QString& objectId, const QString& propDefId) {
+    ConfigurationFilterServices::Installed().coatingFitsFilter = [](om::Object& coating, const QString& objectId,
+                                                                    const QString& propDefId) {
         return IsCoatingVisibleForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
     };
     space_.OnRebind = [this](TObjectSpace& rebound) {
@@ -24,7 +27,7 @@ TAutomationBinding::TAutomationBinding(TObjectSpace& space)
 
 TAutomationBinding::~TAutomationBinding() {
     space_.OnRebind = previousRebind_;
-    Services().coatingFitsFilter = previousCoatingFits_;
+    ConfigurationFilterServices::Installed().coatingFitsFilter = previousCoatingFits_;
 }
 
 }  // namespace materials

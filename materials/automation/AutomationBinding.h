@@ -5,7 +5,7 @@
 //
 //   TObjectSpace space; TAutomationBinding automation(space);
 
-#include "materials/model/ModelServices.h"
+#include "materials/model/ConfigurationFilterServices.h"
 
 #include <functional>
 
@@ -23,7 +23,7 @@ public:
 private:
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousRebind_;
-    decltype(ModelServices::coatingFitsFilter) previousCoatingFits_;
+    decltype(ConfigurationFilterServices::coatingFitsFilter) previousCoatingFits_;
 };
 
 }  // namespace materials

@@ -5,7 +5,7 @@
 #include "materials/automation/RequestHelpers.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 
@@ -25,7 +25,7 @@ bool holdsAnything(om::Object* node, QStringView member) {
 
 // Deletes the object as its kind asks (what the routines answer is not trusted: the object tells).
 void deleteByKind(om::Object* object, TComRequestEvaluator& e) {
-    ModelServices& services = Services();
+    DeletionServices& services = DeletionServices::Installed();
     if (ModelCast<TAbsTreeNode>(object)) {
         if (services.deleteTreeObjectWithCheck) services.deleteTreeObjectWithCheck(*object, false);
         return;

@@ -3,7 +3,7 @@
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "platform/objectmodel/ocl/Semantics.h"
 
@@ -207,7 +207,7 @@ void substitutesOfInstance(TComRequestEvaluator& e, TSortamentEx* given) {
             substitution->substitutes(), variables);
         candidates.insert(candidates.end(), found.begin(), found.end());
     }
-    const auto& designation = Services().buildDesignation;
+    const auto& designation = DesignationServices::Installed().buildDesignation;
     for (om::Object* object : candidates) {
         auto* instance = ModelCast<TSortamentEx>(object);
         TSortamentMaterial* own = instance->sortamentMaterial();

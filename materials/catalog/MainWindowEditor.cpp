@@ -11,7 +11,8 @@
 #include "materials/forms/FormManager.h"
 #include "materials/forms/TreeViewManager.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
+#include "materials/model/PresentationServices.h"
 
 namespace materials {
 
@@ -237,8 +238,8 @@ void TMainWindowLogic::SummaryDoubleClick() {
 }
 
 bool TMainWindowLogic::CanDeleteWithCheck(om::Object* subject) {
-    if (IsKindOf(subject, u"AbsTreeNode")) return bool(Services().deleteTreeObjectWithCheck);
-    if (IsKindOf(subject, u"AbsTreeLeaf")) return bool(Services().deleteObjectWithCheck);
+    if (IsKindOf(subject, u"AbsTreeNode")) return bool(DeletionServices::Installed().deleteTreeObjectWithCheck);
+    if (IsKindOf(subject, u"AbsTreeLeaf")) return bool(DeletionServices::Installed().deleteObjectWithCheck);
     return false;
 }
 
@@ -249,10 +250,10 @@ void TMainWindowLogic::DeleteSubject() {
     if (!subject || subject->isDeleted() || !CanDeleteWithCheck(subject)) return;
     // Copies: the deletion may reach windows that register or take away services.
     if (IsKindOf(subject, u"AbsTreeNode")) {
-        const auto remove = Services().deleteTreeObjectWithCheck;
+        const auto remove = DeletionServices::Installed().deleteTreeObjectWithCheck;
         remove(*subject, true);
     } else {
-        const auto remove = Services().deleteObjectWithCheck;
+        const auto remove = DeletionServices::Installed().deleteObjectWithCheck;
         remove(*subject, nullptr, true, QString(), true, 1);
     }
     cutObject_ = nullptr;

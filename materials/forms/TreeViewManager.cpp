@@ -5,7 +5,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/PresentationServices.h"
 #include "platform/objectmodel/Model.h"
 #include "platform/objectmodel/Object.h"
 
@@ -180,7 +180,9 @@ int GetObjectImageIndex(om::Object& object) {
     return -1;
 }
 
-void InstallObjectImageIndex() { Services().objectImageIndex = [](om::Object& object) { return GetObjectImageIndex(object); }; }
+void InstallObjectImageIndex() {
+    PresentationServices::Installed().objectImageIndex = [](om::Object& object) { return GetObjectImageIndex(object); };
+}
 
 void SetTreeNodeObject(QTreeWidgetItem* node, om::Object* object) {
     node->setData(0, kTreeNodeObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));

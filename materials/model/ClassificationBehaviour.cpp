@@ -1,7 +1,7 @@
 // Behaviour of the classification routines and of the dispatcher that forwards to the classification engine.
 
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/ClassifierServices.h"
 
 namespace materials {
 
@@ -39,23 +39,23 @@ bool TClassificationRoutine::ReverseDeriveMember(const om::MemberInfo& member, c
 }
 
 bool TClassificationDispatcher::CanCreateObject(const QString& expression, const QString& externalKey) {
-    const auto& engine = Services().classifierCanCreate;
+    const auto& engine = ClassifierServices::Installed().classifierCanCreate;
     return engine && engine(*this, expression, externalKey);
 }
 
 bool TClassificationDispatcher::ValidateValue(const QString& expression, const QString& externalKey,
                                               const QString& data, QString& constraints) {
-    const auto& engine = Services().classifierValidate;
+    const auto& engine = ClassifierServices::Installed().classifierValidate;
     return !engine || engine(*this, expression, externalKey, data, constraints);
 }
 
 bool TClassificationDispatcher::ExecuteCommand(const QString& command, const QString& value, void* data) {
-    const auto& engine = Services().classifierCommand;
+    const auto& engine = ClassifierServices::Installed().classifierCommand;
     return engine && engine(*this, command, value, data);
 }
 
 void TClassificationDispatcher::ApplyFilters() {
-    if (Services().classifierApplyFilters) Services().classifierApplyFilters(*this);
+    if (const auto& applyFilters = ClassifierServices::Installed().classifierApplyFilters) applyFilters(*this);
 }
 
 void TClassificationDispatcher::DiscardFilters() {

@@ -4,7 +4,8 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/CodificationServices.h"
+#include "materials/model/DesignationServices.h"
 
 #include <QUuid>
 
@@ -73,7 +74,7 @@ bool TCodificationGroup::CanPaste(TCodificationGroup* newMember) {
 }
 
 bool TCodificationObject::DeriveMember(om::Derivation& d) {
-    const ModelServices& services = Services();
+    const CodificationServices& services = CodificationServices::Installed();
     const bool plain = codificationMemberIs(d.member, u"code");
     if (plain || codificationMemberIs(d.member, u"delimitedCode")) {
         const QString delimiter = plain ? QString() : QStringLiteral(".");
@@ -111,12 +112,14 @@ bool TCodificationObject::DeriveMember(om::Derivation& d) {
 // ---- designation patterns ----
 
 QString TDesignationPattern::GetShema() {
-    return Services().designationSchema ? Services().designationSchema(*this) : QString();
+    const auto& schema = DesignationServices::Installed().designationSchema;
+    return schema ? schema(*this) : QString();
 }
 
 void TDesignationPattern::RecalulateDesignations(bool withUpdateDataBase) {
     if (!NeedRecalculateDesignations) return;
-    if (Services().recalculateDesignations) Services().recalculateDesignations(*this, withUpdateDataBase);
+    if (const auto& recalculate = DesignationServices::Installed().recalculateDesignations)
+        recalculate(*this, withUpdateDataBase);
     NeedRecalculateDesignations = false;
 }
 

@@ -4,7 +4,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/ConfigurationFilterServices.h"
 
 #include <functional>
 
@@ -59,7 +59,7 @@ bool coatingVisible(TCoating* coating) {
     const QString objectId = config->filterObjectID();
     const QString propDefId = config->filterPropDefID();
     if (objectId.isEmpty() || propDefId.isEmpty()) return false;
-    const auto& fits = Services().coatingFitsFilter;
+    const auto& fits = ConfigurationFilterServices::Installed().coatingFitsFilter;
     return fits && fits(*coating, objectId, propDefId);
 }
 }  // namespace
@@ -135,7 +135,7 @@ void TMaterialGroup::PrepareDelete() {
 
 bool TSupplier::DeriveMember(om::Derivation& d) {
     if (!materialMemberIs(d.member, u"visible")) return TAbsTreeLeaf::DeriveMember(d);
-    if (const auto& installed = Services().supplierVisible) {
+    if (const auto& installed = ConfigurationFilterServices::Installed().supplierVisible) {
         d.value = om::Value(installed(*this));
         return true;
     }
@@ -151,7 +151,7 @@ bool TSupplier::DeriveMember(om::Derivation& d) {
 
 bool TSupplierGroup::DeriveMember(om::Derivation& d) {
     if (!materialMemberIs(d.member, u"visible")) return TAbsTreeNode::DeriveMember(d);
-    if (const auto& installed = Services().supplierVisible) {
+    if (const auto& installed = ConfigurationFilterServices::Installed().supplierVisible) {
         d.value = om::Value(installed(*this));
         return true;
     }

@@ -7,7 +7,10 @@
 #include "materials/foundation/DataStream.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
+#include "materials/model/FollowUpServices.h"
+#include "materials/model/ObjectLookupServices.h"
+#include "materials/model/PresentationServices.h"
 #include "materials/model/PropValueRec.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
@@ -165,7 +168,7 @@ TSupplierSortamentEx* FindSupplierSortamentEx(TSortamentEx* instance, TSupplier*
 om::Object* FindObjectByKey(om::System& system, const QString& className, const QString& key) {
     if (key.isEmpty()) return nullptr;
     try {
-        if (Services().findObjectByKey) return Services().findObjectByKey(system, className, key);
+        if (const auto& lookup = ObjectLookupServices::Installed().findObjectByKey) return lookup(system, className, key);
         return helperSearchMemory(system, className, key);
     } catch (const om::ocl::Error& e) {
         throw EMaterialsError(e.message());
@@ -188,8 +191,8 @@ namespace {
 
 om::Object* helperObjectWithCode(om::System& system, const QString& table, const QString& className,
                                  const QString& code) {
-    if (Services().findIdByCode) {
-        const qint64 id = Services().findIdByCode(system, table, code);
+    if (ObjectLookupServices::Installed().findIdByCode) {
+        const qint64 id = ObjectLookupServices::Installed().findIdByCode(system, table, code);
         return id >= 0 ? system.objectByDbId(id) : nullptr;
     }
     const om::ClassInfo* cls = system.typeSystem().classInfo(className);
@@ -293,8 +296,8 @@ TTypoSizeValue* AddTypoSizeValue(TSortament* sortament, bool reportLength) {
         if (propDef->propType() == 0) value->setFormatType(1);
     }
     CreateHiddenPropValue(size);
-    if (reportLength && !size->EnsureValidDesignation() && Services().showInformation)
-        Services().showInformation(TranslateModelText(
+    if (reportLength && !size->EnsureValidDesignation() && PresentationServices::Installed().showInformation)
+        PresentationServices::Installed().showInformation(TranslateModelText(
             QStringLiteral("Не сформировано обозначение типоразмера.\nПревышена допустимая длина обозначения.")));
     return size;
 }
@@ -311,7 +314,7 @@ void EnsureTypoSizeValues(TTypoSizeValue* typoSizeValue) {
 }
 
 QImage GetBitMap(TPropHavingObject* object) {
-    const auto& draw = Services().designationBitmap;
+    const auto& draw = DesignationServices::Installed().designationBitmap;
     return object && draw ? draw(*object) : QImage();
 }
 
@@ -447,8 +450,8 @@ const char16_t* const kInformWindowRows[] = {
 // The routine of the object's window; empty when the row has none.
 std::function<bool(om::Object&, bool)> helperWindowOf(const om::Object& object, bool update) {
     const QString row = ObjectWindowRow(object, update);
-    if (row.isEmpty() || !Services().objectWindow) return {};
-    return Services().objectWindow(object, row);
+    if (row.isEmpty() || !PresentationServices::Installed().objectWindow) return {};
+    return PresentationServices::Installed().objectWindow(object, row);
 }
 
 }  // namespace

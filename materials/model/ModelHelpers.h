@@ -40,7 +40,7 @@ TSupplierSortamentEx* FindSupplierSortamentEx(TSortamentEx* instance, TSupplier*
 // wins when preferMaterial is set, else the instance.
 om::Object* FindObjectByCode(om::System& system, bool preferMaterial, const QString& code);
 bool IsCodeFree(om::System& system, const QString& code);
-// The object that a text key names (Services().findObjectByKey, else the objects in memory). A key "M..." or
+// The object that a text key names (ObjectLookupServices::findObjectByKey, else the objects in memory). A key "M..." or
 // "P..." whose rest is no decimal number raises EMaterialsError with the conversion error.
 om::Object* FindObjectByKey(om::System& system, const QString& className, const QString& key);
 // The object of the class whose objectID is `objectId`, whatever its first letter ("SelRoot.allInstances->
@@ -119,7 +119,7 @@ TUserConfig* CurrentUserConfig(om::System& system);
 // derives from (SortamentEx, Material, GOST_Proxy, Sortament, SortamentMember, Context, PropDef, AbsTreeNode, ...);
 // update and inform have tables of their own. Each window's subsystem registers its window under its row in the
 // program's registry of windows (an object window, materials/catalog/core/Extensions.h); the model finds it through
-// ModelServices::objectWindow.
+// PresentationServices::objectWindow.
 // The row of the table that the object falls under; empty when none does.
 QString ObjectWindowRow(const om::Object& object, bool update);
 // Whether a window is registered for the object's row (what enables the commands that would open it).

@@ -3,7 +3,7 @@
 #include "materials/model/ObjectHash.h"
 
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/PresentationServices.h"
 
 #include <unordered_map>
 
@@ -12,7 +12,8 @@ namespace materials {
 QString DescriptionPlainText(TDescription* description) {
     if (!description) return QString();
     const QByteArray text = description->strings();
-    return Services().richTextToPlainText ? Services().richTextToPlainText(text) : QString::fromUtf8(text);
+    const auto& toPlainText = PresentationServices::Installed().richTextToPlainText;
+    return toPlainText ? toPlainText(text) : QString::fromUtf8(text);
 }
 
 void WriteObjectID(om::Object* object, TDataStream& stream) {

@@ -5,7 +5,9 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
+#include "materials/model/PresentationServices.h"
+#include "materials/model/UnitConversionServices.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/PropValueText.h"
 
@@ -465,7 +467,7 @@ private:
 bool TPropHavingObject::DeriveMember(om::Derivation& d) {
     // The designation its pattern (dp) builds: a coating assignment's member is named by it.
     if (memberIs(d.member, u"designation")) {
-        const auto& build = Services().buildDesignation;
+        const auto& build = DesignationServices::Installed().buildDesignation;
         d.value = om::Value(build ? build(*this, 1) : QString());
         return true;
     }
@@ -530,13 +532,13 @@ bool TPropHavingObject::DeriveMember(om::Derivation& d) {
 
 double TMeasurementUnit::ToBasicUnit(double value) {
     double result = value;
-    const auto& convert = Services().toBasicUnit;
+    const auto& convert = UnitConversionServices::Installed().toBasicUnit;
     return convert && convert(*this, value, result) ? result : value;
 }
 
 double TMeasurementUnit::FromBasicUnit(double value) {
     double result = value;
-    const auto& convert = Services().fromBasicUnit;
+    const auto& convert = UnitConversionServices::Installed().fromBasicUnit;
     return convert && convert(*this, value, result) ? result : value;
 }
 

@@ -5,43 +5,13 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ObjectHash.h"
 #include "materials/foundation/Crc64.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
+#include "materials/model/FollowUpServices.h"
+#include "materials/model/PresentationServices.h"
 
 #include <QUuid>
 
 namespace materials {
-
-ModelServices& Services() {
-    static ModelServices services;
-    return services;
-}
-
-void RegisterFollowUpList(const QString& name, std::function<void(om::Object&)> queue,
-                          std::function<void(om::Object&)> forget) {
-    Services().followUpLists[name] = std::move(queue);
-    if (forget) Services().followUpForget[name] = std::move(forget);
-    else Services().followUpForget.erase(name);
-}
-
-void UnregisterFollowUpList(const QString& name) {
-    Services().followUpLists.erase(name);
-    Services().followUpForget.erase(name);
-}
-
-void ForgetFollowUps(om::Object& object) {
-    for (const auto& [name, forget] : Services().followUpForget)
-        if (forget) forget(object);
-}
-
-void QueueFollowUp(const QString& name, om::Object& object) {
-    const auto& lists = Services().followUpLists;
-    const auto it = lists.find(name);
-    if (it != lists.end() && it->second) it->second(object);
-}
-
-QString TranslateModelText(const QString& text) {
-    return Services().translate ? Services().translate(text) : text;
-}
 
 // ---- TBusinessClassesRoot ----
 
@@ -51,7 +21,8 @@ bool TBusinessClassesRoot::DeriveMember(om::Derivation& d) {
     if (d.member.index == M_imageIndex().index) {
         // A field definition's picture is that of its field type; every other object keeps its picture.
         if (isA(u"FieldDef")) d.subscribe(u"fieldType");
-        d.value = om::Value(qint32(Services().objectImageIndex ? Services().objectImageIndex(*this) : -1));
+        const auto& imageIndex = PresentationServices::Installed().objectImageIndex;
+        d.value = om::Value(qint32(imageIndex ? imageIndex(*this) : -1));
         return true;
     }
     if (d.member.index == M_descriptionAsString().index) {
@@ -60,7 +31,8 @@ bool TBusinessClassesRoot::DeriveMember(om::Derivation& d) {
         if (isA(u"GOST_Proxy")) owner = static_cast<TGOST_Proxy*>(static_cast<om::Object*>(this))->gost();
         TDescription* description = owner ? static_cast<TBusinessClassesRoot*>(owner)->description() : nullptr;
         const QByteArray text = description ? description->strings() : QByteArray();
-        d.value = om::Value(Services().richTextToPlainText ? Services().richTextToPlainText(text) : QString::fromUtf8(text));
+        const auto& toPlainText = PresentationServices::Installed().richTextToPlainText;
+        d.value = om::Value(toPlainText ? toPlainText(text) : QString::fromUtf8(text));
         return true;
     }
     if (d.member.index == M_derivedHash().index) {
@@ -154,7 +126,7 @@ void TPropHavingObject::PrepareDelete() {
 
 bool TPropHavingObject::EnsureValidDesignation() {
     if (!isA(u"TypoSizeValue")) return true;
-    const ModelServices& services = Services();
+    const DesignationServices& services = DesignationServices::Installed();
     if (!services.buildDesignation)
         throw om::Error(QStringLiteral("The designation builder is not installed"));
     auto* size = static_cast<TTypoSizeValue*>(static_cast<om::Object*>(this));
@@ -253,7 +225,7 @@ void TAbsTreeElement::Paste(TAbsTreeElement* newMember, qint32 options) {
 namespace {
 
 void handOnChange(om::Object& object, const om::MemberInfo& member) {
-    if (Services().memberChangedHook) Services().memberChangedHook(object, member);
+    if (const auto& hook = FollowUpServices::Installed().memberChangedHook) hook(object, member);
     else MemberChangedHook(object, member);
 }
 

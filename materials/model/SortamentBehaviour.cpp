@@ -4,7 +4,9 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
+#include "materials/model/FollowUpServices.h"
+#include "materials/model/PresentationServices.h"
 
 #include <algorithm>
 
@@ -148,13 +150,13 @@ void TSortamentEx::PrepareDelete() {
 
 bool TSortamentEx::DeriveMember(om::Derivation& d) {
     if (sortMemberIs(d.member, u"derivedName")) {
-        const auto& build = Services().buildDesignation;
+        const auto& build = DesignationServices::Installed().buildDesignation;
         d.value = om::Value(build ? build(*this, 1) : QString());
         return true;
     }
     if (sortMemberIs(d.member, u"derivedOrder")) {
-        if (Services().sortamentExOrder) {
-            d.value = om::Value(Services().sortamentExOrder(*this));
+        if (DesignationServices::Installed().sortamentExOrder) {
+            d.value = om::Value(DesignationServices::Installed().sortamentExOrder(*this));
             return true;
         }
         // The instances sort by name; a pattern that orders by status puts the status digits in front.

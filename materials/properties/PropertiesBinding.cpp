@@ -13,7 +13,7 @@
 namespace materials {
 
 void InstallDesignationServices() {
-    ModelServices& services = Services();
+    DesignationServices& services = DesignationServices::Installed();
     services.buildDesignation = [](om::Object& object, int mode) { return BuildDesignation(&object, mode); };
     services.designationSchema = [](om::Object& pattern) {
         return GetDesignationSchema(ModelCast<TDesignationPattern>(&pattern));
@@ -25,7 +25,9 @@ void InstallDesignationServices() {
         return GetSortamentExOrderKey(ModelCast<TSortamentEx>(&instance)).toUtf8();
     };
     services.designationBitmap = [](om::Object& object) { return GetDesignationBitmap(&object); };
-    services.richTextToPlainText = [](const QByteArray& blob) { return RichTextToPlainText(blob); };
+    PresentationServices::Installed().richTextToPlainText = [](const QByteArray& blob) {
+        return RichTextToPlainText(blob);
+    };
     RegisterFollowUpList(QStringLiteral("designation"), [](om::Object& object) { GetDesignationBuilder().AddObject(&object); });
     SetFieldDefImageIndexSource([](om::Object& field) { return GetFieldDefImageIndex(ModelCast<TFieldDef>(&field)); });
     RegisterMaterialsGlossary();
@@ -35,7 +37,9 @@ TPropertiesBinding::TPropertiesBinding(TObjectSpace& space)
     : space_(space),
       previousActivate_(space.OnActivate),
       previousRebind_(space.OnRebind),
-      previousServices_(Services()) {
+      previousDesignations_(DesignationServices::Installed()),
+      previousPresentation_(PresentationServices::Installed()),
+      previousFollowUps_(FollowUpServices::Installed()) {
     InstallDesignationServices();
     space_.OnActivate = [this](TObjectSpace& activated) {
         InitDesignationTexts();
@@ -52,15 +56,16 @@ TPropertiesBinding::TPropertiesBinding(TObjectSpace& space)
 TPropertiesBinding::~TPropertiesBinding() {
     space_.OnActivate = previousActivate_;
     space_.OnRebind = previousRebind_;
-    ModelServices& services = Services();
-    services.buildDesignation = previousServices_.buildDesignation;
-    services.designationSchema = previousServices_.designationSchema;
-    services.recalculateDesignations = previousServices_.recalculateDesignations;
-    services.sortamentExOrder = previousServices_.sortamentExOrder;
-    services.designationBitmap = previousServices_.designationBitmap;
-    services.richTextToPlainText = previousServices_.richTextToPlainText;
-    services.followUpLists = previousServices_.followUpLists;
-    services.followUpForget = previousServices_.followUpForget;
+    DesignationServices& designations = DesignationServices::Installed();
+    designations.buildDesignation = previousDesignations_.buildDesignation;
+    designations.designationSchema = previousDesignations_.designationSchema;
+    designations.recalculateDesignations = previousDesignations_.recalculateDesignations;
+    designations.sortamentExOrder = previousDesignations_.sortamentExOrder;
+    designations.designationBitmap = previousDesignations_.designationBitmap;
+    PresentationServices::Installed().richTextToPlainText = previousPresentation_.richTextToPlainText;
+    FollowUpServices& followUps = FollowUpServices::Installed();
+    followUps.followUpLists = previousFollowUps_.followUpLists;
+    followUps.followUpForget = previousFollowUps_.followUpForget;
     SetFieldDefImageIndexSource(nullptr);
     GetDesignationBuilder().Clear();
 }

@@ -10,7 +10,9 @@
 //
 //   TObjectSpace space; TModelServicesBinding model(space); TPropertiesBinding properties(space);
 
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
+#include "materials/model/FollowUpServices.h"
+#include "materials/model/PresentationServices.h"
 
 #include <functional>
 
@@ -31,7 +33,9 @@ private:
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousActivate_;
     std::function<void(TObjectSpace&)> previousRebind_;
-    ModelServices previousServices_;
+    DesignationServices previousDesignations_;
+    PresentationServices previousPresentation_;
+    FollowUpServices previousFollowUps_;
 };
 
 }  // namespace materials

@@ -21,7 +21,7 @@ bool SaveWindowShot(QWidget& window, const QString& name) {
     return false;
 }
 
-AdminFixture::AdminFixture() : savedServices(Services()) {
+AdminFixture::AdminFixture() : savedServices(ModelServicesSnapshot::Take()) {
     InstallAdminFollowUpLists();
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
@@ -30,7 +30,7 @@ AdminFixture::AdminFixture() : savedServices(Services()) {
 AdminFixture::~AdminFixture() {
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
-    Services() = savedServices;
+    savedServices.Restore();
 }
 
 int AdminFixture::Options(om::Object* object) { return object->get(u"options").toInt(); }

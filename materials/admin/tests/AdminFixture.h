@@ -28,7 +28,7 @@ protected:
 
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
-    ModelServices savedServices;
+    ModelServicesSnapshot savedServices;
 };
 
 }  // namespace materials::admintest

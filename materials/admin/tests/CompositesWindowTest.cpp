@@ -12,6 +12,7 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/modules/material/Composites.h"
@@ -42,7 +43,7 @@ protected:
         CatalogDatabaseTest::SetUp();
         if (IsSkipped()) return;
         // The components' changes reach the composite marks through the administration's follow-up list.
-        savedServices = Services();
+        savedServices = ModelServicesSnapshot::Take();
         InstallAdminFollowUpLists();
         objectSpace = std::make_unique<TObjectSpace>();
         ASSERT_TRUE(ConnectWithUnits(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
@@ -70,7 +71,7 @@ protected:
         logic.reset();
         space.reset();
         objectSpace.reset();
-        Services() = savedServices;
+        savedServices.Restore();
         GetApplyCompositeList().Clear();
     }
     void Bind() {
@@ -137,7 +138,7 @@ protected:
             if (link->compositeMembers() == member) return link;
         return nullptr;
     }
-    ModelServices savedServices;
+    ModelServicesSnapshot savedServices;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
     std::unique_ptr<TCompositesLogic> logic;

@@ -291,7 +291,7 @@ TEST_F(DeletionTest, TheMainWindowDeletesTheSelectedGroupOrLeafInEditModeOnly) {
     EXPECT_TRUE(logic.TreeActive());
     EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isVisible());
     EXPECT_TRUE(remove->isEnabled());
-    Services().deleteTreeObjectWithCheck = nullptr;
+    DeletionServices::Installed().deleteTreeObjectWithCheck = nullptr;
     logic.UpdateActionStates();
     EXPECT_FALSE(remove->isEnabled());
 }

@@ -13,7 +13,7 @@
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CatalogPersistence.h"
@@ -553,8 +553,8 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion133IsUpdatedAndOpensWithItsMaterialsD
     ASSERT_EQ(sizes.size(), 3u);
     QStringList designations;
     // Built by the designation engine from the sortament's new pattern and the typo-sizes' auxiliary values.
-    ASSERT_TRUE(Services().buildDesignation);
-    for (om::Object* s : sizes) designations << Services().buildDesignation(*s, 1);
+    ASSERT_TRUE(DesignationServices::Installed().buildDesignation);
+    for (om::Object* s : sizes) designations << DesignationServices::Installed().buildDesignation(*s, 1);
     EXPECT_EQ(designations, QStringList({QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("16")}));
     // The typo-size codes of the old code table are the codes of the sortament's typo-size table.
     QStringList codes;

@@ -16,7 +16,8 @@
 #include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/ObjectLookupServices.h"
+#include "materials/model/UnitConversionServices.h"
 #include "materials/model/services/APIClasses.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -229,8 +230,8 @@ TEST_F(AppDesktopFixture, StartedProgramGivesTheModelItsServicesUntilItEnds) {
         EXPECT_DOUBLE_EQ(millimetre->ToBasicUnit(5), 0.005) << "the shipped units catalogue converts";
         EXPECT_EQ(GetDefaultAPIElements()->TypeInfo(), &services.ObjectSpace()->GetSystem()->typeSystem());
     }
-    EXPECT_FALSE(Services().toBasicUnit) << "the services go with the object space";
-    EXPECT_FALSE(Services().findObjectByKey);
+    EXPECT_FALSE(UnitConversionServices::Installed().toBasicUnit) << "the services go with the object space";
+    EXPECT_FALSE(ObjectLookupServices::Installed().findObjectByKey);
 }
 
 // A catalog whose table the opening does not read is damaged: the start fails as a failed connection does, with

@@ -190,8 +190,8 @@ TEST_F(AppModelServicesTest, SupplierVisibilityFollowsTheSuppliedObjectsReadFrom
 }
 
 TEST_F(AppModelServicesTest, MessagesTextsAndClassSetsAreTheProgramsAndGoWithTheBinding) {
-    ASSERT_TRUE(Services().showInformation);
-    Services().showInformation(QStringLiteral("Не сформировано обозначение типоразмера."));
+    ASSERT_TRUE(PresentationServices::Installed().showInformation);
+    PresentationServices::Installed().showInformation(QStringLiteral("Не сформировано обозначение типоразмера."));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text, u"Не сформировано обозначение типоразмера.");
     EXPECT_EQ(boxes.Last().Flags & mbIconMask, mbIconInformation);
@@ -203,11 +203,11 @@ TEST_F(AppModelServicesTest, MessagesTextsAndClassSetsAreTheProgramsAndGoWithThe
     EXPECT_EQ(GetDefaultAPIElements()->TypeInfo(), &System().typeSystem());
 
     binding.reset();
-    EXPECT_FALSE(Services().toBasicUnit);
-    EXPECT_FALSE(Services().findObjectByKey);
-    EXPECT_FALSE(Services().findIdByCode);
-    EXPECT_FALSE(Services().showInformation);
-    EXPECT_FALSE(Services().supplierVisible);
+    EXPECT_FALSE(UnitConversionServices::Installed().toBasicUnit);
+    EXPECT_FALSE(ObjectLookupServices::Installed().findObjectByKey);
+    EXPECT_FALSE(ObjectLookupServices::Installed().findIdByCode);
+    EXPECT_FALSE(PresentationServices::Installed().showInformation);
+    EXPECT_FALSE(ConfigurationFilterServices::Installed().supplierVisible);
     EXPECT_FALSE(space->OnActivate);
 }
 
@@ -246,7 +246,7 @@ TEST_F(AppModelServicesTest, ObjectsOfAnotherSystemAreLookedUpInMemory) {
     const QString id = material->get(u"objectID").toString();
     EXPECT_EQ(FindObjectByKey(*other, QStringLiteral("Material"), id), material);
     double result = 0;
-    EXPECT_FALSE(Services().toBasicUnit(*other->create(u"MeasurementUnit"), 1, result));
+    EXPECT_FALSE(UnitConversionServices::Installed().toBasicUnit(*other->create(u"MeasurementUnit"), 1, result));
     EXPECT_EQ(FindObjectByCode(*other, true, QStringLiteral("MEM-1")), nullptr) << "never stored: it has no id";
 }
 

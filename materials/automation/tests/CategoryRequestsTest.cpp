@@ -9,7 +9,7 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
 #include "platform/testing/RequiredTool.h"
 
 #include <QAction>
@@ -202,11 +202,11 @@ TEST_P(CategoryRequestsTest, DeletionKeepsRootDocumentGroupsAndDeletesAGroupWith
 TEST_P(CategoryRequestsTest, ADeletionThatLeavesTheObjectInPlaceIsNoSuccess) {
     // A deletion window that refused or was cancelled: the routines answer false and delete nothing.
     int asked = 0;
-    Services().deleteObjectWithCheck = [&](om::Object&, om::Object*, bool, const QString&, bool, int) {
+    DeletionServices::Installed().deleteObjectWithCheck = [&](om::Object&, om::Object*, bool, const QString&, bool, int) {
         ++asked;
         return false;
     };
-    Services().deleteTreeObjectWithCheck = [&](om::Object&, bool) {
+    DeletionServices::Installed().deleteTreeObjectWithCheck = [&](om::Object&, bool) {
         ++asked;
         return false;
     };
@@ -218,11 +218,11 @@ TEST_P(CategoryRequestsTest, ADeletionThatLeavesTheObjectInPlaceIsNoSuccess) {
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME='Сталь 45'")), 1);
 
     // A routine that says it deleted the object but left it in place is no success either.
-    Services().deleteObjectWithCheck = [](om::Object&, om::Object*, bool, const QString&, bool, int) { return true; };
+    DeletionServices::Installed().deleteObjectWithCheck = [](om::Object&, om::Object*, bool, const QString&, bool, int) { return true; };
     EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Key("ObjectID", plain)}, &message), 106);
 
     // A routine that deleted the object without saying so is a success.
-    Services().deleteObjectWithCheck = [](om::Object& object, om::Object*, bool, const QString&, bool, int) {
+    DeletionServices::Installed().deleteObjectWithCheck = [](om::Object& object, om::Object*, bool, const QString&, bool, int) {
         object.deleteObject();
         return false;
     };

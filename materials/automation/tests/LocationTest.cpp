@@ -3,7 +3,7 @@
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/Location.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/ConfigurationFilterServices.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
@@ -156,14 +156,14 @@ TEST_F(AutomationCoatingTest, CoatingIsVisibleForTheMaterialOrAParentGroup) {
 }
 
 TEST(AutomationBindingTest, BindingFillsTheCoatingHookAndGivesItBack) {
-    Services().coatingFitsFilter = nullptr;
+    ConfigurationFilterServices::Installed().coatingFitsFilter = nullptr;
     {
         TObjectSpace space;
         TAutomationBinding binding(space);
-        EXPECT_TRUE(Services().coatingFitsFilter);
+        EXPECT_TRUE(ConfigurationFilterServices::Installed().coatingFitsFilter);
         EXPECT_TRUE(space.OnRebind);
     }
-    EXPECT_FALSE(Services().coatingFitsFilter);
+    EXPECT_FALSE(ConfigurationFilterServices::Installed().coatingFitsFilter);
 }
 
 }  // namespace

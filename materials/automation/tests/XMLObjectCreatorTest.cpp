@@ -8,7 +8,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/FollowUpServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "platform/testing/RussianLocale.h"
@@ -492,7 +492,7 @@ TEST_P(XMLObjectCreatorTest, TextsAreReadWithinTheirLimits) {
 
 TEST_P(XMLObjectCreatorTest, AnExceptionEndsItsItemOnlyAndLeavesNoEditOpen) {
     // The model's change hook throws for one name.
-    ModelServices& services = Services();
+    FollowUpServices& services = FollowUpServices::Installed();
     const auto previous = services.memberChangedHook;
     services.memberChangedHook = [previous](om::Object& object, const om::MemberInfo& member) {
         if (member.name == u"name" && object.get(member.index).toString() == u"Бросок")

@@ -4,7 +4,7 @@
 
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
 #include "materials/model/space/CatalogPersistence.h"
 #include "materials/model/space/bench/BenchCatalogFile.h"
 
@@ -27,7 +27,7 @@ int& Round() {
 }
 
 void InstallBuilder() {
-    Services().buildDesignation = [](om::Object& object, int) {
+    DesignationServices::Installed().buildDesignation = [](om::Object& object, int) {
         return QStringLiteral("Экземпляр %1 /%2").arg(object.dbId()).arg(Round());
     };
 }

@@ -1,7 +1,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 
 #include "materials/catalog/core/Extensions.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/PresentationServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 
@@ -78,7 +78,8 @@ std::function<bool(om::Object&, bool)> RegisteredObjectWindow(const om::Object& 
 }
 // From the start of every program that has catalog windows (the automation server opens object windows without one
 // of its own), and again with every catalog space, should something have reset the model's services meanwhile.
-[[maybe_unused]] const bool kObjectWindowsFound = (Services().objectWindow = RegisteredObjectWindow, true);
+[[maybe_unused]] const bool kObjectWindowsFound =
+    (PresentationServices::Installed().objectWindow = RegisteredObjectWindow, true);
 }  // namespace
 
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
@@ -87,7 +88,7 @@ TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     extensions_ = ExtensionsOf(system);
     if (!extensions_) extensions_ = std::make_shared<TExtensionRegistry>();
     CatalogSpaces().push_back(this);
-    Services().objectWindow = RegisteredObjectWindow;
+    PresentationServices::Installed().objectWindow = RegisteredObjectWindow;
 }
 
 void TCatalogSpace::AddEndHandler(std::function<void(TCatalogSpace&)> handler) { EndHandlers().push_back(std::move(handler)); }

@@ -8,7 +8,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueText.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/UnitConversionServices.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/files/ReplacingFile.h"
 
@@ -267,7 +267,8 @@ bool TSearchCondition::MatchesExternal(om::Object* leaf) const {
             double v = property->get(u"numberOriginal").toDouble();
             if (om::Object* unit = LinkOf(ExternalPropDef, u"measurementUnit")) {
                 double basic = v;
-                if (Services().toBasicUnit && Services().toBasicUnit(*unit, v, basic)) v = basic;
+                const auto& toBasic = UnitConversionServices::Installed().toBasicUnit;
+                if (toBasic && toBasic(*unit, v, basic)) v = basic;
             }
             const double c = CompareValue;
             switch (Operation) {

@@ -8,7 +8,6 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 
 #include <QAction>

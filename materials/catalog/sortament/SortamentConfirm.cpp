@@ -4,7 +4,7 @@
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/FollowUpServices.h"
 
 #include <QAction>
 #include <QHBoxLayout>

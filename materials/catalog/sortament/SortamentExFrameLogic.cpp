@@ -18,7 +18,6 @@
 #include "materials/model/space/SortamentExDrawing.h"
 #include "materials/model/ModelCast.h"
 #include "materials/properties/DesignationPatternEditor.h"
-#include "materials/model/ModelServices.h"
 
 #include <QMetaObject>
 

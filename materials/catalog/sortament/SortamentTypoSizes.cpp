@@ -14,7 +14,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/PresentationServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/DesignationPatternEditor.h"

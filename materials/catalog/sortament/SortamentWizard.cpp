@@ -14,7 +14,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/FollowUpServices.h"
 #include "materials/model/ObjectHash.h"
 #include "materials/model/services/BoldTools.h"
 #include "materials/model/space/ObjectSpace.h"

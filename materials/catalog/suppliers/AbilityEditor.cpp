@@ -4,7 +4,7 @@
 #include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/FollowUpServices.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"

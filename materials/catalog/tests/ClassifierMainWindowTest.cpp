@@ -22,7 +22,7 @@ protected:
     ClassifierMainWindowTest() {
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        saved = Services();
+        saved = ModelServicesSnapshot::Take();
         InstallClassifierWindows(windows);
         om::Object* config = system->create(u"UserConfig");
         config->set(u"isCurrent", true);
@@ -60,7 +60,7 @@ protected:
     }
     ~ClassifierMainWindowTest() override {
         logic.reset();
-        Services() = saved;
+        saved.Restore();
     }
     void SelectLeaf(om::Object* object) {
         logic->SetActiveTab(mtLegacy);
@@ -74,7 +74,7 @@ protected:
     TExtensionSet windows{space->Extensions()};
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
-    ModelServices saved;
+    ModelServicesSnapshot saved;
     om::Object *dispatcher, *library, *routine, *filter, *root, *leaf, *unmapped, *material, *prop;
     std::unique_ptr<TMainWindowLogic> logic;
 };
@@ -129,7 +129,7 @@ TEST_F(ClassifierMainWindowTest, MappedAndUnmappedViewsExcludeEachOther) {
 
 TEST_F(ClassifierMainWindowTest, FiltersAppliedWithAChangeReachTheLibrary) {
     int applied = 0;
-    Services().classifierApplyFilters = [&](om::Object&) { ++applied; };
+    ClassifierServices::Installed().classifierApplyFilters = [&](om::Object&) { ++applied; };
     logic->SetActiveTab(mtLegacy);
     EXPECT_TRUE(Action("ActionApplyLegacyFilters")->isEnabled());
     bool change = true;

@@ -5,7 +5,6 @@
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
 
 #include <QMimeData>
 

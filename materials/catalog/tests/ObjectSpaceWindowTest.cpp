@@ -5,7 +5,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/UnitConversionServices.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/services/RegistryConfig.h"
@@ -151,8 +151,8 @@ TEST_F(CatalogObjectSpaceTest, AnotherUserReadsTheDemosStrengthInTheCatalogsUnit
     SUITE_RUN_UNPRIVILEGED();
     // The conversion the program binds to the measurement manager (materials/app): a unit's factor from the basic
     // unit of the shipped catalogue.
-    const auto keep = Services().fromBasicUnit;
-    Services().fromBasicUnit = [](om::Object& unit, double value, double& result) {
+    const auto keep = UnitConversionServices::Installed().fromBasicUnit;
+    UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double value, double& result) {
         result = value * unit.get(u"fromBasicFactor").toDouble();
         return true;
     };
@@ -207,7 +207,7 @@ TEST_F(CatalogObjectSpaceTest, AnotherUserReadsTheDemosStrengthInTheCatalogsUnit
         GetFormManager().Reset();
     }
     QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    Services().fromBasicUnit = keep;
+    UnitConversionServices::Installed().fromBasicUnit = keep;
 }
 
 }  // namespace

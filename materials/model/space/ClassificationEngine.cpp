@@ -6,7 +6,7 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/BusinessClasses.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/ClassifierServices.h"
 #include "materials/model/PersistentObjects.h"
 #include "materials/model/space/CatalogPersistence.h"
 
@@ -886,7 +886,7 @@ void TClassificationEngine::objectRestored(om::Object& object) {
 // ---- services ----
 
 void InstallClassificationServices() {
-    ModelServices& services = Services();
+    ClassifierServices& services = ClassifierServices::Installed();
     if (services.classifierCommand) return;
     services.classifierCommand = [](om::Object& dispatcher, const QString& command, const QString& value, void* data) {
         TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher);

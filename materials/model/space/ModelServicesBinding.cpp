@@ -37,9 +37,11 @@ qint64 bindingIdInMemory(om::System& system, const QString& table, const QString
 TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
     : space_(space),
       previousActivate_(space.OnActivate),
-      previousServices_(Services()),
+      previousUnits_(UnitConversionServices::Installed()),
+      previousLookups_(ObjectLookupServices::Installed()),
+      previousPresentation_(PresentationServices::Installed()),
+      previousFilters_(ConfigurationFilterServices::Installed()),
       previousTypeInfo_(GetDefaultAPIElements()->TypeInfo()) {
-    ModelServices& services = Services();
     TObjectSpace* bound = &space_;
     // The bound object space's system, none while it is not connected or for another system.
     const auto spaceOf = [bound](const om::System& system) -> TObjectSpace* {
@@ -47,14 +49,15 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
     };
 
     // Units come from the measurement manager of the object space; without one the number stays as it was.
-    services.toBasicUnit = [spaceOf](om::Object& unit, double value, double& result) {
+    UnitConversionServices& conversion = UnitConversionServices::Installed();
+    conversion.toBasicUnit = [spaceOf](om::Object& unit, double value, double& result) {
         TObjectSpace* space = spaceOf(unit.objectSystem());
         TMeasurementManager* units = space ? space->MeasurementManager() : nullptr;
         if (!units) return false;
         result = units->ToBasic(&unit, value);
         return true;
     };
-    services.fromBasicUnit = [spaceOf](om::Object& unit, double value, double& result) {
+    conversion.fromBasicUnit = [spaceOf](om::Object& unit, double value, double& result) {
         TObjectSpace* space = spaceOf(unit.objectSystem());
         TMeasurementManager* units = space ? space->MeasurementManager() : nullptr;
         if (!units) return false;
@@ -64,8 +67,9 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
 
     // Keys reach the interpreter as values: the lookup runs its queries with bound parameters. An interpreter of
     // its own, over the object space's model, because a lookup may be asked for in the middle of an evaluation.
-    services.findObjectByKey = [spaceOf](om::System& system, const QString& className,
-                                         const QString& key) -> om::Object* {
+    ObjectLookupServices& lookups = ObjectLookupServices::Installed();
+    lookups.findObjectByKey = [spaceOf](om::System& system, const QString& className,
+                                        const QString& key) -> om::Object* {
         TObjectSpace* space = spaceOf(system);
         if (!space || !space->Evaluator()) return bindingObjectInMemory(system, className, key);
         // An outside classifier key names an object of the classification library: its row, or the library's
@@ -85,7 +89,7 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
 
     // The code is a bound parameter; the table name cannot be one, so only the two tables of coded objects are
     // accepted. The object is read into memory, where the model looks it up by its id.
-    services.findIdByCode = [spaceOf](om::System& system, const QString& table, const QString& code) -> qint64 {
+    lookups.findIdByCode = [spaceOf](om::System& system, const QString& table, const QString& code) -> qint64 {
         if (table != u"MATERIAL" && table != u"SORTAMENTEX") return -1;
         TObjectSpace* space = spaceOf(system);
         if (!space || !space->Persistence()) return bindingIdInMemory(system, table, code);
@@ -97,11 +101,12 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
         return found.empty() || found.front()->isDeleted() ? -1 : id;
     };
 
-    services.showInformation = [](const QString& text) { ShowInfoMessage(text); };
-    services.translate = [](const QString& text) {
+    PresentationServices& presentation = PresentationServices::Installed();
+    presentation.showInformation = [](const QString& text) { ShowInfoMessage(text); };
+    presentation.translate = [](const QString& text) {
         return Tr(text, QString::fromLatin1(kModelTextSection));
     };
-    services.supplierVisible = [](om::Object& object) {
+    ConfigurationFilterServices::Installed().supplierVisible = [](om::Object& object) {
         // The lists are fetched whole before the check copies them: a list's end taken before its first read
         // would belong to the storage the fetch replaces.
         if (object.isA(u"SupplierGroup")) {
@@ -126,14 +131,12 @@ void TModelServicesBinding::Activated(TObjectSpace& space) {
 TModelServicesBinding::~TModelServicesBinding() {
     space_.OnActivate = previousActivate_;
     SetAPIElementsTypeInfo(previousTypeInfo_);
-    ModelServices& services = Services();
-    services.toBasicUnit = previousServices_.toBasicUnit;
-    services.fromBasicUnit = previousServices_.fromBasicUnit;
-    services.findObjectByKey = previousServices_.findObjectByKey;
-    services.findIdByCode = previousServices_.findIdByCode;
-    services.showInformation = previousServices_.showInformation;
-    services.translate = previousServices_.translate;
-    services.supplierVisible = previousServices_.supplierVisible;
+    UnitConversionServices::Installed() = previousUnits_;
+    ObjectLookupServices::Installed() = previousLookups_;
+    PresentationServices& presentation = PresentationServices::Installed();
+    presentation.showInformation = previousPresentation_.showInformation;
+    presentation.translate = previousPresentation_.translate;
+    ConfigurationFilterServices::Installed().supplierVisible = previousFilters_.supplierVisible;
 }
 
 }  // namespace materials

@@ -1,5 +1,5 @@
 #pragma once
-// The services of the running program that the business model reaches through its hooks (Services()): unit
+// The services of the running program that the business model reaches through its hooks (ModelServices.h): unit
 // conversion by the measurement manager, lookups of keys and codes that also read the catalog database, the
 // information box, the localizer, supplier visibility with its lists read from the database, and the type
 // information of the API class sets. Start-up and the tests bind them the same way:
@@ -14,7 +14,10 @@
 // empty values. The database-backed hooks answer for the object system of the bound object space only; any other
 // object system gets the answers of the objects in memory.
 
-#include "materials/model/ModelServices.h"
+#include "materials/model/ConfigurationFilterServices.h"
+#include "materials/model/ObjectLookupServices.h"
+#include "materials/model/PresentationServices.h"
+#include "materials/model/UnitConversionServices.h"
 
 #include <functional>
 
@@ -40,7 +43,10 @@ private:
 
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousActivate_;
-    ModelServices previousServices_;
+    UnitConversionServices previousUnits_;
+    ObjectLookupServices previousLookups_;
+    PresentationServices previousPresentation_;
+    ConfigurationFilterServices previousFilters_;
     const om::TypeSystem* previousTypeInfo_;
 };
 

@@ -116,7 +116,7 @@ TEST_F(ModelConfigTest, SuppliersAndCoatingsFollowTheUsersSwitches) {
     config->setFilterObjectOn(true);
     EXPECT_FALSE(coating->visibleForMaterial());
     EXPECT_FALSE(group->visibleForMaterial());
-    Services().coatingFitsFilter = [&](om::Object& c, const QString&, const QString&) { return &c == coating; };
+    ConfigurationFilterServices::Installed().coatingFitsFilter = [&](om::Object& c, const QString&, const QString&) { return &c == coating; };
     config->setFilterObjectID(QStringLiteral("V1"));
     config->setFilterPropDefID(QStringLiteral("V2"));
     EXPECT_TRUE(coating->visibleForMaterial());
@@ -125,7 +125,7 @@ TEST_F(ModelConfigTest, SuppliersAndCoatingsFollowTheUsersSwitches) {
 
 TEST_F(ModelConfigTest, ActivatingARoutineLeavesItAloneActiveAndTellsTheDispatcher) {
     QStringList commands;
-    Services().classifierCommand = [&](om::Object&, const QString& command, const QString& value, void*) {
+    ClassifierServices::Installed().classifierCommand = [&](om::Object&, const QString& command, const QString& value, void*) {
         commands << command + u'=' + value;
         return true;
     };
@@ -273,7 +273,7 @@ TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
     const QStringList rows{QStringLiteral("Material"), QStringLiteral("TypoSizeValue"), QStringLiteral("PropValue"),
                            QStringLiteral("AbsTreeNode")};
     const auto previous = std::exchange(
-        Services().objectWindow,
+        PresentationServices::Installed().objectWindow,
         [&](const om::Object&, const QString& row) -> std::function<bool(om::Object&, bool)> {
             if (!rows.contains(row)) return {};
             return [&](om::Object& o, bool update) {
@@ -295,10 +295,10 @@ TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
     EXPECT_EQ(opened, QStringList({QStringLiteral("Material+"), QStringLiteral("TypoSizeValue+"),
                                    QStringLiteral("PropValue-"), QStringLiteral("SupplierGroup+")}));
     // Without the registry's lookup no object has a window.
-    Services().objectWindow = nullptr;
+    PresentationServices::Installed().objectWindow = nullptr;
     EXPECT_FALSE(HasObjectWindow(make<TMaterial>(), true));
     EXPECT_FALSE(make<TMaterial>()->RunUpdate());
-    Services().objectWindow = previous;
+    PresentationServices::Installed().objectWindow = previous;
 }
 
 }  // namespace

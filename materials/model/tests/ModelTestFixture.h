@@ -11,7 +11,7 @@ namespace materials::testing {
 
 class ModelBehaviourFixture : public ::testing::Test {
 protected:
-    ~ModelBehaviourFixture() override { Services() = ModelServices(); }
+    ~ModelBehaviourFixture() override { ModelServicesSnapshot().Restore(); }
     template <class T> T* make() { return system->create<T>(); }
 
     std::unique_ptr<om::System> system = CreateBusinessSystem();

@@ -1,5 +1,7 @@
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
+#include "materials/model/FollowUpServices.h"
+#include "materials/model/PresentationServices.h"
 #include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +143,7 @@ TEST_F(ModelRootBehaviourTest, DescriptionTextFollowsTheDescriptionAndPlacements
 }
 
 TEST_F(ModelRootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsFieldTypes) {
-    Services().objectImageIndex = [](om::Object& o) {
+    PresentationServices::Installed().objectImageIndex = [](om::Object& o) {
         return o.isA(u"FieldDef") ? 100 + static_cast<TFieldDef*>(&o)->fieldType() : 12;
     };
     auto* field = make<TFieldDef>();
@@ -151,13 +153,13 @@ TEST_F(ModelRootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsF
     field->setFieldType(2);
     EXPECT_EQ(field->imageIndex(), 102);
     EXPECT_EQ(make<TMaterial>()->imageIndex(), 12);
-    Services().objectImageIndex = nullptr;
+    PresentationServices::Installed().objectImageIndex = nullptr;
     EXPECT_EQ(make<TMaterial>()->imageIndex(), -1);
 }
 
 TEST_F(ModelRootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheChangeHook) {
     std::vector<QString> heard;
-    Services().memberChangedHook = [&](om::Object& o, const om::MemberInfo& m) {
+    FollowUpServices::Installed().memberChangedHook = [&](om::Object& o, const om::MemberInfo& m) {
         heard.push_back(o.classInfo().name + u'.' + m.name);
     };
     auto* material = make<TMaterial>();
@@ -169,7 +171,7 @@ TEST_F(ModelRootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheCh
     article->setTheme(QStringLiteral("x"));  // not a tree element: nothing heard
     auto* loaded = system->loadObject(*BusinessTypeSystem()->classInfo(u"Material"), 77);
     system->setLoadedValue(loaded, loaded->memberInfo(u"code"), QStringLiteral("from the database"));  // no change
-    Services().memberChangedHook = nullptr;
+    FollowUpServices::Installed().memberChangedHook = nullptr;
     EXPECT_EQ(heard, (std::vector<QString>{u"Material.code"_qs, u"PropDefEnumItem.itemValue"_qs}));
 }
 
@@ -182,15 +184,15 @@ TEST_F(ModelRootBehaviourTest, EnsureValidDesignationRebuildsTypoSizesOnly) {
     auto* size = make<TTypoSizeValue>();
     EXPECT_THROW(size->EnsureValidDesignation(), om::Error);
     QString designation = QStringLiteral("10x20");
-    Services().buildDesignation = [&](om::Object&, int mode) { return mode == 1 ? designation : QString(); };
-    Services().typoSizeItemKey = [](om::Object& o) { return static_cast<TTypoSizeValue&>(o).itemValue() + u'#'; };
+    DesignationServices::Installed().buildDesignation = [&](om::Object&, int mode) { return mode == 1 ? designation : QString(); };
+    DesignationServices::Installed().typoSizeItemKey = [](om::Object& o) { return static_cast<TTypoSizeValue&>(o).itemValue() + u'#'; };
     EXPECT_TRUE(size->EnsureValidDesignation());
     EXPECT_EQ(size->itemValue(), u"10x20");
     EXPECT_EQ(size->itemKey(), u"10x20#");
     designation = QStringLiteral("Обозначение не сформировано");
     EXPECT_FALSE(size->EnsureValidDesignation());
-    Services().buildDesignation = nullptr;
-    Services().typoSizeItemKey = nullptr;
+    DesignationServices::Installed().buildDesignation = nullptr;
+    DesignationServices::Installed().typoSizeItemKey = nullptr;
 }
 
 TEST_F(ModelRootBehaviourTest, SetCodeTrimsAndOnlyMaterialsAndInstancesTakeIt) {

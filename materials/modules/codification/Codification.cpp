@@ -2,7 +2,6 @@
 
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
 
 #include <QVarLengthArray>
 

@@ -21,7 +21,7 @@
 namespace materials {
 
 void InstallCodificationServices() {
-    ModelServices& services = Services();
+    CodificationServices& services = CodificationServices::Installed();
     services.composeCodificationCode = [](om::Object& object, const QString& delimiter) {
         return ComposeCodificationCode(ModelCast<TCodificationObject>(&object), delimiter);
     };
@@ -138,7 +138,7 @@ void InstallCodificationWindows(TExtensionSet& into) {
 }
 
 TCodificationBinding::TCodificationBinding(TObjectSpace& space)
-    : space_(space), previousActivate_(space.OnActivate), previousServices_(Services()) {
+    : space_(space), previousActivate_(space.OnActivate), previousServices_(CodificationServices::Installed()) {
     InstallCodificationServices();
     space_.OnActivate = [this](TObjectSpace& activated) {
         if (om::System* system = activated.GetSystem()) EnsureCodificationTopics(*system);
@@ -149,9 +149,7 @@ TCodificationBinding::TCodificationBinding(TObjectSpace& space)
 
 TCodificationBinding::~TCodificationBinding() {
     space_.OnActivate = previousActivate_;
-    ModelServices& services = Services();
-    services.composeCodificationCode = previousServices_.composeCodificationCode;
-    services.hasNilMandatoryCode = previousServices_.hasNilMandatoryCode;
+    CodificationServices::Installed() = previousServices_;
 }
 
 }  // namespace materials

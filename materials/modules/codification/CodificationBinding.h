@@ -6,7 +6,7 @@
 //
 //   TObjectSpace space; TModelServicesBinding model(space); TCodificationBinding codification(space);
 
-#include "materials/model/ModelServices.h"
+#include "materials/model/CodificationServices.h"
 
 #include <QStringView>
 
@@ -43,7 +43,7 @@ public:
 private:
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousActivate_;
-    ModelServices previousServices_;
+    CodificationServices previousServices_;
 };
 
 }  // namespace materials

@@ -10,7 +10,6 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/SavedObject.h"
 #include "materials/model/services/UndoManager.h"

@@ -7,7 +7,7 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/FollowUpServices.h"
 #include "materials/modules/core/ModuleTools.h"
 
 #include <QClipboard>

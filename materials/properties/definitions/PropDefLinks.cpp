@@ -7,7 +7,8 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
+#include "materials/model/PresentationServices.h"
 #include "materials/properties/definitions/PropDefTexts.h"
 
 #include <QAction>
@@ -40,8 +41,9 @@ const TResourceStringRegistration linksTexts{
      &rsLinksNone, &rsLinksRefused, &rsLinksCoating}};
 
 QImage ObjectImage(om::Object* object) {
-    if (!object || !Services().objectImageIndex) return {};
-    const int index = Services().objectImageIndex(*object);
+    const auto& imageIndex = PresentationServices::Installed().objectImageIndex;
+    if (!object || !imageIndex) return {};
+    const int index = imageIndex(*object);
     return index < 0 ? QImage() : CommonIcon(index).pixmap(16, 16).toImage();
 }
 
@@ -174,8 +176,8 @@ bool TPropDefLinksLogic::Prepare() {
         return false;
     }
     if (uses == 0 && !UsedByPatterns()) {
-        if (Services().deleteObjectWithCheck)
-            deleted_ = Services().deleteObjectWithCheck(*propDef_, nullptr, true, QString(), true, 1);
+        if (const auto& remove = DeletionServices::Installed().deleteObjectWithCheck)
+            deleted_ = remove(*propDef_, nullptr, true, QString(), true, 1);
         return false;
     }
     if (domainKind_ == 3 && !UsedByPatterns()) {
@@ -198,8 +200,9 @@ void TPropDefLinksLogic::DeleteCoatingDefinition() {
 }
 
 bool TPropDefLinksLogic::Delete() {
-    if (!OkVisible() || !Services().deleteObjectWithCheck) return false;
-    deleted_ = Services().deleteObjectWithCheck(*propDef_, nullptr, true, QString(), true, 0);
+    const auto& remove = DeletionServices::Installed().deleteObjectWithCheck;
+    if (!OkVisible() || !remove) return false;
+    deleted_ = remove(*propDef_, nullptr, true, QString(), true, 0);
     return deleted_;
 }
 

@@ -10,7 +10,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/properties/definitions/PropDefLinks.h"
@@ -284,8 +284,9 @@ void TPropDefManagerLogic::UpdateActions() {
     set("ActionNewPropDef", Action(QStringLiteral("ActionNewPropDef"))->isVisible() && any);
     set("ActionUpdate", settings_.Editable && any && HasObjectWindow(s, true));
     bool deletable = settings_.Editable && any && !IsUndeletableObjectID(TextOf(s, u"objectID"));
-    if (deletable && group) deletable = space_.ListOf(s, u"members").empty() && bool(Services().deleteTreeObjectWithCheck);
-    if (deletable && propDef) deletable = bool(Services().deleteObjectWithCheck);
+    const DeletionServices& deletion = DeletionServices::Installed();
+    if (deletable && group) deletable = space_.ListOf(s, u"members").empty() && bool(deletion.deleteTreeObjectWithCheck);
+    if (deletable && propDef) deletable = bool(deletion.deleteObjectWithCheck);
     set("ActionDelete", deletable);
     set("ActionInform", any && HasObjectWindow(s, false));
     set("ActionObjectsInfo", propDef && bool(ShowLinks));
@@ -364,8 +365,8 @@ void TPropDefManagerLogic::Delete() {
     if (!Action(QStringLiteral("ActionDelete"))->isEnabled() || !s) return;
     if (IsKindOf(s, u"PropDef")) {
         if (ShowLinks) ShowLinks(s, true, 9);
-    } else if (Services().deleteTreeObjectWithCheck) {
-        Services().deleteTreeObjectWithCheck(*s, true);
+    } else if (const auto& deleteGroup = DeletionServices::Installed().deleteTreeObjectWithCheck) {
+        deleteGroup(*s, true);
     }
     cut_ = nullptr;
     if (s->isDeleted()) selected_ = QPersistentModelIndex();

@@ -6,7 +6,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/definitions/EnumItemEditor.h"
@@ -536,10 +536,10 @@ void TfrmPropDefWizard::UpdateItem() {
 
 void TfrmPropDefWizard::DeleteItem() {
     om::Object* item = FocusedItem();
-    if (wizard_.Mode() == wmInform || !item || !Services().deleteObjectWithCheck) return;
+    if (wizard_.Mode() == wmInform || !item || !DeletionServices::Installed().deleteObjectWithCheck) return;
     const int row = items_->IndexOf(item);
     const QString question = WizardFormat(Tr(rsPdwDeleteItem), {TextOf(item, u"itemValue")});
-    if (!Services().deleteObjectWithCheck(*item, nullptr, true, question, true, 1)) return;
+    if (!DeletionServices::Installed().deleteObjectWithCheck(*item, nullptr, true, question, true, 1)) return;
     items_->Refresh();
     if (items_->Count() > 0) FocusItem(items_->ObjectAt(std::min(row, items_->Count() - 1)));
     wizard_.Refresh(true);

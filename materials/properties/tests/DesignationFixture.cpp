@@ -1,6 +1,7 @@
 #include "materials/properties/tests/DesignationFixture.h"
 
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 #include "materials/properties/DesignationBuilder.h"
 #include "materials/properties/PropertiesBinding.h"
 
@@ -28,7 +29,7 @@ DesignationFixture::~DesignationFixture() {
     GetDesignationBuilder().UpdateDatabase = true;
     evaluator.reset();
     system.reset();
-    Services() = ModelServices();
+    ModelServicesSnapshot().Restore();
 }
 
 TPropDef* DesignationFixture::NumberProp(const QString& name) {

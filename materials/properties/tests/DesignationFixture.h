@@ -4,7 +4,6 @@
 // instances, and patterns laid out from field descriptions.
 
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ModelServices.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 

@@ -10,7 +10,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DeletionServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/values/PropValueDialog.h"
@@ -287,8 +287,8 @@ void TContextManagerLogic::Delete() {
     cut_ = nullptr;
     if (auto* context = ModelCast<TContext>(s)) {
         DeleteContextWithCheck(space_, context);
-    } else if (Services().deleteTreeObjectWithCheck) {
-        Services().deleteTreeObjectWithCheck(*s, true);
+    } else if (DeletionServices::Installed().deleteTreeObjectWithCheck) {
+        DeletionServices::Installed().deleteTreeObjectWithCheck(*s, true);
     } else if (ConfirmDelete(TextOf(s, u"name"))) {
         s->deleteObject();
     }

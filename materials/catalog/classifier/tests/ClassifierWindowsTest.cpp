@@ -33,13 +33,13 @@ protected:
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
         dispatcher = system->create(u"ClassificationDispatcher");
-        saved = Services();
+        saved = ModelServicesSnapshot::Take();
         // Units: a number of a unit is `fromBasicFactor` times the basic unit's.
-        Services().toBasicUnit = [](om::Object& unit, double value, double& result) {
+        UnitConversionServices::Installed().toBasicUnit = [](om::Object& unit, double value, double& result) {
             result = value / unit.get(u"fromBasicFactor").toDouble();
             return true;
         };
-        Services().fromBasicUnit = [](om::Object& unit, double value, double& result) {
+        UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double value, double& result) {
             result = value * unit.get(u"fromBasicFactor").toDouble();
             return true;
         };
@@ -54,7 +54,7 @@ protected:
         node->set(u"name", QStringLiteral("Материалы"));
     }
     ~ClassifierWindowsTest() override {
-        Services() = saved;
+        saved.Restore();
     }
     om::Object* Definition(const QString& name, int type, int options = 0, om::Object* unit = nullptr) {
         om::Object* d = system->create(u"ExternalPropDef");
@@ -86,7 +86,7 @@ protected:
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
     TDecimalSeparatorScope separator{u','};
-    ModelServices saved;
+    ModelServicesSnapshot saved;
     QObject owner;
     om::Object* dispatcher = nullptr;
     om::Object* length = nullptr;
@@ -150,7 +150,7 @@ TEST_F(ClassifierWindowsTest, ValueEditorPagesEnumerationsAndTheLibrarysRefusal)
     EXPECT_EQ(prop->get(u"value").toString(), QString());
 
     // A definition that asks the library: a refused value keeps O&K off and О&шибка shows the library's text.
-    Services().classifierValidate = [](om::Object&, const QString&, const QString&, const QString& data, QString& constraints) {
+    ClassifierServices::Installed().classifierValidate = [](om::Object&, const QString&, const QString&, const QString& data, QString& constraints) {
         constraints = QStringLiteral("Не более 20 символов");
         return data.size() <= 20;
     };
@@ -298,7 +298,7 @@ TEST_F(ClassifierWindowsTest, GroupWindowModesNamesAndRoot) {
     EXPECT_EQ(inform.CancelCaption(), u"В&ыход");
     EXPECT_FALSE(inform.OkEnabled());
     // The root box follows the library's answer.
-    Services().classifierCanCreate = [](om::Object&, const QString& expression, const QString& key) {
+    ClassifierServices::Installed().classifierCanCreate = [](om::Object&, const QString& expression, const QString& key) {
         return expression == u"ClassificationNode" && key.isEmpty();
     };
     om::Object* parent = system->create(u"ClassificationNode");

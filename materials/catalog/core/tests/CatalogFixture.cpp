@@ -50,8 +50,7 @@ CatalogFixture::CatalogFixture() {
 CatalogFixture::~CatalogFixture() {
     if (space && space.get() == listened_) space->RemoveDeletionListener(deletionListener_);
     if (units_) {
-        Services().toBasicUnit = servicesBeforeUnits_.toBasicUnit;
-        Services().fromBasicUnit = servicesBeforeUnits_.fromBasicUnit;
+        UnitConversionServices::Installed() = unitsBefore_;
         units_.reset();
     }
     GetClipBoard().Detach(system.get());
@@ -63,13 +62,14 @@ CatalogFixture::~CatalogFixture() {
 TMeasurementManager& CatalogFixture::ShippedUnits() {
     if (units_) return *units_;
     units_ = std::make_unique<TMeasurementManager>(*system, nullptr);
-    servicesBeforeUnits_ = Services();
+    unitsBefore_ = UnitConversionServices::Installed();
     TMeasurementManager* units = units_.get();
-    Services().toBasicUnit = [units](om::Object& unit, double value, double& result) {
+    UnitConversionServices& conversion = UnitConversionServices::Installed();
+    conversion.toBasicUnit = [units](om::Object& unit, double value, double& result) {
         result = units->ToBasic(&unit, value);
         return true;
     };
-    Services().fromBasicUnit = [units](om::Object& unit, double value, double& result) {
+    conversion.fromBasicUnit = [units](om::Object& unit, double value, double& result) {
         result = units->FromBasic(&unit, value);
         return true;
     };

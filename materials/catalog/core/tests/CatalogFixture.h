@@ -4,7 +4,7 @@
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/UnitConversionServices.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
@@ -58,7 +58,7 @@ protected:
 
 private:
     std::unique_ptr<TMeasurementManager> units_;
-    ModelServices servicesBeforeUnits_;
+    UnitConversionServices unitsBefore_;
     std::set<const om::Object*> deleted_;
     const TCatalogSpace* listened_ = nullptr;  // a fixture may put another space in place of the first
     int deletionListener_ = -1;

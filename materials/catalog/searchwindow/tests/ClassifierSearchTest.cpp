@@ -7,7 +7,6 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/ModelServices.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,7 +3,8 @@
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/DesignationServices.h"
+#include "materials/model/FollowUpServices.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
@@ -22,8 +23,8 @@ namespace {
 // cannot be named; "long" names it with 300 characters.
 class BuilderScope {
 public:
-    BuilderScope() : previous_(Services().buildDesignation) {
-        Services().buildDesignation = [](om::Object& object, int) -> QString {
+    BuilderScope() : previous_(DesignationServices::Installed().buildDesignation) {
+        DesignationServices::Installed().buildDesignation = [](om::Object& object, int) -> QString {
             if (!object.isA(u"SortamentEx")) return QString();
             const QString code = TextOf(&object, u"code");
             if (code == QLatin1String("fail")) throw std::runtime_error("no designation");
@@ -32,7 +33,7 @@ public:
             return TextOf(material, u"name") + QLatin1Char(' ') + code;
         };
     }
-    ~BuilderScope() { Services().buildDesignation = previous_; }
+    ~BuilderScope() { DesignationServices::Installed().buildDesignation = previous_; }
 
 private:
     std::function<QString(om::Object&, int)> previous_;

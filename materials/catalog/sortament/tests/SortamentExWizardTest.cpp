@@ -61,7 +61,7 @@ private:
 
 class SortamentExWizardTest : public CatalogFixture {
 protected:
-    SortamentExWizardTest() : saved(Services()) {
+    SortamentExWizardTest() : saved(ModelServicesSnapshot::Take()) {
         InstallDesignationServices();
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
@@ -107,7 +107,7 @@ protected:
     }
     ~SortamentExWizardTest() override {
         windows.reset();
-        Services() = saved;
+        saved.Restore();
     }
 
     TModalRunner Runner() {
@@ -140,7 +140,7 @@ protected:
     }
     static int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
 
-    ModelServices saved;
+    ModelServicesSnapshot saved;
     TUndoManager undo{QStringLiteral("CustomDummy")};
     std::unique_ptr<TExtensionSet> windows;
     TScriptedMessageService boxes;

@@ -15,7 +15,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/FollowUpServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/testing/Waiting.h"

@@ -88,14 +88,14 @@ TEST_F(PrefixDialogTest, EachHistoryOffersItsLastTextAndKeepsWhatWasTyped) {
 // The typo-size window and editor on the demo catalog's round bar ("Круг", one defined size "d", eleven sizes).
 class TypoSizesWindowTest : public CatalogFixture {
 protected:
-    TypoSizesWindowTest() : saved(Services()) {
+    TypoSizesWindowTest() : saved(ModelServicesSnapshot::Take()) {
         InstallDesignationServices();
         const TDemoCatalogCounts counts = LoadDemoCatalog(*space);
         loadedSortaments = counts.Sortaments;
         // A typo-size is named by its diameter in millimetres (the catalog keeps metres); a prefix "XXL" makes a
         // designation that cannot be formed.
-        const auto build = Services().buildDesignation;
-        Services().buildDesignation = [build](om::Object& object, int mode) {
+        const auto build = DesignationServices::Installed().buildDesignation;
+        DesignationServices::Installed().buildDesignation = [build](om::Object& object, int mode) {
             if (!object.isA(u"TypoSizeValue")) return build(object, mode);
             QString designation;
             for (om::Object* value : object.list(u"propValue").items()) {
@@ -124,7 +124,7 @@ protected:
             RenumberDesignationFields(pattern);
         }
     }
-    ~TypoSizesWindowTest() override { Services() = saved; }
+    ~TypoSizesWindowTest() override { saved.Restore(); }
 
     QStringList Designations(TSortamentTypoSizesLogic& logic) {
         QStringList out;
@@ -139,7 +139,7 @@ protected:
     }
     int LivingSizes() { return int(LivingOf(space->ListOf(bar, u"typoSizeValue")).size()); }
 
-    ModelServices saved;
+    ModelServicesSnapshot saved;
     TUndoManager undo{QStringLiteral("CustomDummy")};
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};

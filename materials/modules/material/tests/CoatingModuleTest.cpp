@@ -12,7 +12,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
+#include "materials/model/ConfigurationFilterServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
@@ -45,8 +45,8 @@ protected:
     void SetUp() override {
         CatalogDatabaseTest::SetUp();
         if (IsSkipped()) return;
-        previousFits = Services().coatingFitsFilter;
-        Services().coatingFitsFilter = [](om::Object& coating, const QString& objectId, const QString& propDefId) {
+        previousFits = ConfigurationFilterServices::Installed().coatingFitsFilter;
+        ConfigurationFilterServices::Installed().coatingFitsFilter = [](om::Object& coating, const QString& objectId, const QString& propDefId) {
             return IsCoatingAssignedForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
         };
         SetMessageService(&boxes);
@@ -85,7 +85,7 @@ protected:
         properties.reset();
         objectSpace.reset();
         SetMessageService(nullptr);
-        Services().coatingFitsFilter = previousFits;
+        ConfigurationFilterServices::Installed().coatingFitsFilter = previousFits;
     }
     void Bind() {
         logic.reset();
@@ -160,7 +160,7 @@ protected:
         return -1;
     }
 
-    decltype(ModelServices::coatingFitsFilter) previousFits;
+    decltype(ConfigurationFilterServices::coatingFitsFilter) previousFits;
     TScriptedMessageService boxes;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TPropertiesBinding> properties;

@@ -7,7 +7,6 @@
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ModelServices.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/DesignationPatterns.h"

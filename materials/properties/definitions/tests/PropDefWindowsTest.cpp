@@ -54,17 +54,17 @@ protected:
     PropDefTest() {
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        savedServices = Services();
+        savedServices = ModelServicesSnapshot::Take();
         windows = std::make_unique<TPropDefWindows>(space->Extensions());
         InstallDesignationServices();
-        Services().deleteObjectWithCheck = [this](om::Object& object, om::Object*, bool deleteMode, const QString& question,
+        DeletionServices::Installed().deleteObjectWithCheck = [this](om::Object& object, om::Object*, bool deleteMode, const QString& question,
                                                   bool, int) {
             deleteQuestions.push_back(question);
             if (!deleteMode) return false;
             object.deleteObject();
             return true;
         };
-        Services().deleteTreeObjectWithCheck = [](om::Object& group, bool) {
+        DeletionServices::Installed().deleteTreeObjectWithCheck = [](om::Object& group, bool) {
             group.deleteObject();
             return true;
         };
@@ -75,7 +75,7 @@ protected:
         designationGroup = PropGroup(QStringLiteral("Обозначения"), designation);
     }
     ~PropDefTest() override {
-        Services() = savedServices;
+        savedServices.Restore();
         windows.reset();
     }
 
@@ -153,7 +153,7 @@ protected:
     TMessageServiceScope boxScope{boxes};
     std::vector<TScript> scripts;
     TModalRunnerScope runner{Runner()};
-    ModelServices savedServices;
+    ModelServicesSnapshot savedServices;
     std::unique_ptr<TPropDefWindows> windows;
     std::vector<QString> deleteQuestions;
     om::Object *common, *designation, *sortaments, *commonGroup, *designationGroup;

@@ -3,6 +3,7 @@
 
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/space/CatalogEvaluator.h"
 #include "materials/model/space/tests/SpaceFixture.h"
 #include "materials/properties/DesignationBuilder.h"
@@ -25,7 +26,7 @@ protected:
     void TearDown() override {
         evaluator.reset();
         SpaceTest::TearDown();
-        Services() = ModelServices();
+        ModelServicesSnapshot().Restore();
     }
     void Bind() { evaluator = std::make_unique<TCatalogEvaluator>(*system, *persistence); }
 

@@ -15,7 +15,7 @@ namespace materials::catalogtest {
 PropValuesFixture::PropValuesFixture() {
     undo.SetSystemHandle(system.get());
     space->SetUndoManager(&undo);
-    savedServices = Services();
+    savedServices = ModelServicesSnapshot::Take();
     ShippedUnits();
     InstallDesignationServices();
     propDefWindows = std::make_unique<TPropDefWindows>(space->Extensions());
@@ -43,7 +43,7 @@ PropValuesFixture::~PropValuesFixture() {
     runner.reset();
     propValueWindows.reset();
     propDefWindows.reset();
-    Services() = savedServices;
+    savedServices.Restore();
 }
 
 om::Object* PropValuesFixture::Domain(int kind) {
