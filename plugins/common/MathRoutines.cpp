@@ -3,12 +3,10 @@
 #include "plugins/common/PluginError.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins {
 
 namespace {
-
 
 // The run-time library's own text of the failure stays in brackets after the user's words.
 [[noreturn]] void throwDivisionByZero() {
@@ -68,15 +66,17 @@ QPoint LineIntersection(QPoint p1, QPoint p2, QPoint p3, QPoint p4) {
 }
 
 double RadToDeg(double radians) {
-    return radians / 0.017453292519943295769;
+    // The degrees have always been the radians over 0.017453292519943295769: π/180 in double, to the bit.
+    static_assert(double(Pi) / 180 == 0.017453292519943295769);
+    return radians / (double(Pi) / 180);
 }
 
 double ArcSin(double x) {
     if (x >= 1) {
-        return std::numbers::pi / 2;
+        return double(Pi) / 2;
     }
     if (x <= -1) {
-        return -std::numbers::pi / 2;
+        return -double(Pi) / 2;
     }
     return std::atan(x / std::sqrt(1 - x * x));
 }

@@ -2,7 +2,13 @@
 
 #include <QPoint>
 
+#include <numbers>
+
 namespace plugins {
+
+// π, one value for every calculation of the plug-ins: at the extended precision the spring formulas take it in;
+// a calculation in double takes double(Pi), which is std::numbers::pi.
+inline constexpr long double Pi = std::numbers::pi_v<long double>;
 
 // A calculation that cannot go on (a root of a negative number, an overflow): PluginError in the user's words
 // with the run-time library's text in brackets.

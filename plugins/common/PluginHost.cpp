@@ -72,7 +72,7 @@ ApplicationScope::ApplicationScope() {
     // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
     qttexts::InstallQtRussianTexts();
     if (Usable()) {
-        typeAhead_ = std::make_unique<TypeAhead>();
+        typeAhead_ = std::make_unique<suite::typing::TypeAhead>();
     }
 }
 

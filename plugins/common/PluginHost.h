@@ -5,7 +5,7 @@
 // and never let an exception reach the host.
 
 #include "plugins/common/PluginError.h"
-#include "plugins/common/TypeAhead.h"
+#include "platform/typing/TypeAhead.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ QWidget* HostParentWidget(void* hostWindow);
 
 // A widget application for the length of one export call: the host's when it has one, else one made
 // here and removed at the end of the call. A plug-in never assumes it owns the application. Meanwhile the
-// keys typed ahead of a window that is opening reach it (`TypeAhead`).
+// keys typed while a modal window opens reach it (`suite::typing::TypeAhead`).
 class ApplicationScope {
 public:
     ApplicationScope();
@@ -49,7 +49,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> own_;
-    std::unique_ptr<TypeAhead> typeAhead_;  // after `own_`: removed before an application made here
+    std::unique_ptr<suite::typing::TypeAhead> typeAhead_;  // after `own_`: removed before an application made here
 };
 
 // Why an export shows no window: the host runs a Qt application without widgets.

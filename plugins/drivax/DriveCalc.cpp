@@ -5,13 +5,10 @@
 #include "plugins/common/Translator.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins::drivax {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // Steps shared by both roads: driven diameter, ratio, speed, wrap angle, standard belt length and
 // centre distance. False when the geometry rejects the variant.
@@ -24,12 +21,12 @@ bool driveGeometry(DriveState& s, const DriveCatalog& catalog, int mode) {
         return false;
     }
     s.U = s.D2 / ((1 - s.Eps) * s.D1);
-    s.V1 = kPi * s.D1 * s.N1 / 60 / 1000;
+    s.V1 = double(Pi) * s.D1 * s.N1 / 60 / 1000;
     const double delta = std::fabs(s.D2 - s.D1) / 2;
     const double dm = (s.D1 + s.D2) / 2;
     const double gamma = 2 * ArcSin(delta / s.A_);
-    const double alpha = RadToDeg(kPi - gamma);
-    const double lc = 2 * s.A_ * std::cos(gamma / 2) + kPi * dm + gamma * delta;
+    const double alpha = RadToDeg(double(Pi) - gamma);
+    const double lc = 2 * s.A_ * std::cos(gamma / 2) + double(Pi) * dm + gamma * delta;
     if (alpha < 90) {
         return false;
     }
@@ -40,7 +37,7 @@ bool driveGeometry(DriveState& s, const DriveCatalog& catalog, int mode) {
     if (s.L > s.Section.LMAX) {
         s.L = s.Section.LMAX;
     }
-    const double w = s.L - kPi * dm;
+    const double w = s.L - double(Pi) * dm;
     if (w * w < 8 * delta * delta) {
         return false;
     }
@@ -50,7 +47,7 @@ bool driveGeometry(DriveState& s, const DriveCatalog& catalog, int mode) {
 }
 
 double wrapAngleDegrees(const DriveState& s) {
-    return RadToDeg(kPi - 2 * ArcSin(std::fabs(s.D2 - s.D1) / 2 / s.A_));
+    return RadToDeg(double(Pi) - 2 * ArcSin(std::fabs(s.D2 - s.D1) / 2 / s.A_));
 }
 
 // Permissible useful stress of the variant; false when the section's document has no formula.

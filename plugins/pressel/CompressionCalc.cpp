@@ -5,18 +5,11 @@
 #include "plugins/common/Translator.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins::pressel {
 
 using spring::Checked;
 using spring::RoundLength;
-
-namespace {
-
-constexpr long double extendedPi = std::numbers::pi_v<long double>;
-
-}  // namespace
 
 CompressionCore::CompressionCore(spring::SpringTableAccess tables)
     : SpringCore(std::move(tables), spring::SpringKind::Compression) {}
@@ -39,12 +32,12 @@ void CompressionCore::CalcSpring() {
         s.H = RoundToStep(0.01, spring::Checked(s.L1 - s.L2));
         const double c = spring::Checked(D / s.d);
         const double k = spring::Checked(spring::Checked((4 * c - 1) / (4 * c - 4)) + spring::Checked(0.615 / c));
-        s.Tau = spring::Checked(double(k * 8 * s.F3 * D / extendedPi / IntPower(3, s.d)));
+        s.Tau = spring::Checked(double(k * 8 * s.F3 * D / Pi / IntPower(3, s.d)));
         s.rTau = AllowableStress(s.d);
         s.safety = spring::Checked(s.rTau / s.Tau);
-        const double alpha = spring::Checked(std::atan(spring::Checked(double(s.d / (extendedPi * D)))));
-        s.Lr = spring::RoundLength(spring::Checked(double(extendedPi * D * s.n1 / std::cos(alpha))));
-        s.Mass = spring::Checked(double(s.d * s.d * extendedPi * s.Lr * s.Ro / 4 / 1e9));
+        const double alpha = spring::Checked(std::atan(spring::Checked(double(s.d / (Pi * D)))));
+        s.Lr = spring::RoundLength(spring::Checked(double(Pi * D * s.n1 / std::cos(alpha))));
+        s.Mass = spring::Checked(double(s.d * s.d * Pi * s.Lr * s.Ro / 4 / 1e9));
         s.C = spring::Checked(d4 * s.G / 8 / D3 / s.n);
     } catch (const PluginError&) {
         s.H = 2 * s.targetH;

@@ -41,26 +41,19 @@ int FieldLengthLimit(ProjectField field) {
     }
 }
 
-ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
-    plugin_.modeText = QStringLiteral("proj");
-    core_.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
-                            TranslateText(QStringLiteral("Другой материал")));
-    core_.candidates = spring::CandidateLists{};
+ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
+    : SpringDesignLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();
     SetEndType(4);
 }
 
 void ProjectCalcLogic::showAll() {
-    spring::ShowSpringFields<ProjectField>(core_.state, [this](ProjectField field, const QString& text) { show(field, text); });
+    spring::ShowSpringFields(core_.state, [this](ProjectField field, const QString& text) { show(field, text); });
 }
 
-bool ProjectCalcLogic::IsRed(ProjectField field) const {
-    return red_[int(field)];
-}
-
-bool ProjectCalcLogic::AutoSelect(ProjectField field) const {
-    return !red_[int(field)];
+std::optional<QChar> ProjectCalcLogic::FilterKey(ProjectField field, const QString& text, QChar key) const {
+    return spring::FilterNumberKey(text, key, FieldLengthLimit(field));
 }
 
 QString ProjectCalcLogic::Ns2Text() const {
@@ -71,9 +64,7 @@ QString ProjectCalcLogic::Ns3Text() const {
     return FieldText(3, core_.state.n3);
 }
 
-bool ProjectCalcLogic::clearanceInRange(double value) const { return clearanceInRange(value, core_.state.Klass); }
-
-bool ProjectCalcLogic::clearanceInRange(double value, int klass) {
+bool ClearanceAccepted(double value, int klass) {
     if (klass == 3) {
         return value >= 0.0999 && value <= 0.4001;
     }
@@ -146,7 +137,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         }
         return false;
     case ProjectField::Clearance:
-        if (ok && clearanceInRange(value)) {
+        if (ok && clearanceAccepted(value)) {
             s.Clearance = value;
             red_[i] = false;
             return true;
@@ -175,6 +166,11 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         (field == ProjectField::F2 ? s.F2 : field == ProjectField::H ? s.targetH : s.targetL2) = value;
         red_[i] = false;
         return true;
+    case ProjectField::LeftHook:
+    case ProjectField::RightHook:
+    case ProjectField::F0:
+        // The extension spring's own: the compression spring has no hooks and no initial tension.
+        break;
     }
     return false;
 }
@@ -196,30 +192,12 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
         focus_ = ProjectField::F1;
         return spring::DesignClick::Refused;
     }
-    if (!clearanceInRange(s.Clearance)) {
+    if (!clearanceAccepted(s.Clearance)) {
         refuseClearance();
         return spring::DesignClick::Refused;
     }
-    const spring::SearchOutcome outcome =
-        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
-    switch (outcome) {
-    case spring::SearchOutcome::Done:
-        return spring::DesignClick::Searched;
-    case spring::SearchOutcome::TableLost:
-        return spring::DesignClick::TableLost;
-    case spring::SearchOutcome::ChangeD1:
-    case spring::SearchOutcome::ChangeH:
-    case spring::SearchOutcome::ChangeL2:
-        focus_ = spring::FieldToChange<ProjectField>(outcome);
-        red_[int(*focus_)] = true;
-        break;
-    case spring::SearchOutcome::RoundLimit:
-    case spring::SearchOutcome::Impossible:
-    case spring::SearchOutcome::LengthTooShort:
-        break;
-    }
-    spring::ShowSearchFailure(plugin_.ProductCaption(), outcome);
-    return spring::DesignClick::Impossible;
+    return searchClick(
+        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); }));
 }
 
 void ProjectCalcLogic::LoadInputData(const QString& fileName) {
@@ -232,7 +210,7 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
             read.materialName = in.Text();
             read.Klass = in.Integer();
             read.Typ = in.Integer();
-            read.Clearance = in.Number([&read](double v) { return clearanceInRange(v, read.Klass); });
+            read.Clearance = in.Number([&read](double v) { return ClearanceAccepted(v, read.Klass); });
             // Each value as its field of the design form takes it typed, its length limit included.
             read.D1 = in.Number(Typed(FieldLengthLimit(ProjectField::Diam), spring::SpringDiameterAccepted));
             read.n2 = in.Number(spring::NotNegative);

@@ -62,7 +62,7 @@ ProjectCalcWindow::ProjectCalcWindow(CompressionCore& core, spring::SpringPlugin
 
 ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext,
                                      QWidget* parent)
-    : SpringForm(std::move(logic), plugin, helpContext, spring::SpringKind::Compression, parent) {
+    : SpringForm(std::move(logic), plugin, helpContext, parent) {
     QFormLayout* form = form_;
     // The class's up-down buttons: the check form shows them, the design form keeps them hidden.
     auto* klassRow = new QHBoxLayout;
@@ -145,10 +145,6 @@ ProjectCalcWindow::ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, sp
 }
 
 ProjectCalcWindow::~ProjectCalcWindow() = default;
-
-std::optional<QChar> ProjectCalcWindow::filterKey(ProjectField field, const QString& text, QChar key) const {
-    return spring::FilterNumberKey(text, key, FieldLengthLimit(field));
-}
 
 void ProjectCalcWindow::Refresh() {
     SpringForm::Refresh();

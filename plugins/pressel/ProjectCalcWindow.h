@@ -14,7 +14,7 @@ class QScrollBar;
 
 namespace plugins::pressel {
 
-class ProjectCalcWindow : public spring::SpringForm<ProjectCalcLogic, ProjectField, 8> {
+class ProjectCalcWindow : public spring::SpringForm<ProjectCalcLogic> {
 public:
     ProjectCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
     ~ProjectCalcWindow() override;
@@ -25,7 +25,6 @@ public:
 protected:
     // The check form builds on the design form with a logic of its own and its help topic.
     ProjectCalcWindow(std::unique_ptr<ProjectCalcLogic> logic, spring::SpringPlugin& plugin, int helpContext, QWidget* parent);
-    std::optional<QChar> filterKey(ProjectField field, const QString& text, QChar key) const override;
 
     QToolButton* klassUp_ = nullptr;
     QToolButton* klassDown_ = nullptr;

@@ -8,15 +8,8 @@
 #include "plugins/spring/SpringPlugin.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins::pressel {
-
-namespace {
-
-constexpr long double checkPi = std::numbers::pi_v<long double>;
-
-}  // namespace
 
 VerifyCalcLogic::VerifyCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
     : ProjectCalcLogic(core, plugin), existing_(core, [this] { ComputeFreeLength(); }) {
@@ -27,7 +20,7 @@ VerifyCalcLogic::VerifyCalcLogic(CompressionCore& core, spring::SpringPlugin& pl
 }
 
 QString VerifyCalcLogic::Text(VerifyField field) const {
-    return field == VerifyField::L0 ? l0Text_ : existing_.Text(spring::ExistingField(field));
+    return field == VerifyField::L0 ? l0Text_ : existing_.Text(field);
 }
 
 bool VerifyCalcLogic::FieldChanged(ProjectField field, const QString& text) {
@@ -50,7 +43,7 @@ bool VerifyCalcLogic::FieldChanged(VerifyField field, const QString& text) {
         l0Text_ = text;
         return true;
     }
-    return existing_.FieldChanged(spring::ExistingField(field), text);
+    return existing_.FieldChanged(field, text);
 }
 
 VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, QChar key) {
@@ -81,8 +74,8 @@ void VerifyCalcLogic::freeLength() {
     const double c = spring::Checked(D / s.d);
     const double k = spring::Checked(spring::Checked((4 * c - 1) / (4 * c - 4)) + spring::Checked(0.615 / c));
     const double d3 = IntPower(3, s.d);
-    s.F3 = spring::Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
-    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
+    s.F3 = spring::Checked(double(Pi * d3 * s.rTau / (8 * k * D)));
+    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (Pi * d3)));
     s.f3 = spring::Checked(8 * IntPower(3, D) * (s.n + s.deltaN) * s.F3 / IntPower(4, s.d) / s.G);
     s.L0 = RoundToStep(0.01, spring::Checked(s.L3 + s.f3));
 }
@@ -113,7 +106,7 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     if (dShown > l0Shown || dShown * (nShown - 1) > l0Shown) {
         return spring::CheckClick::Ignored;
     }
-    if (!clearanceInRange(s.Clearance)) {
+    if (!clearanceAccepted(s.Clearance)) {
         refuseClearance();
         return spring::CheckClick::Refused;
     }
@@ -132,9 +125,9 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
         s.L1 = s.deltaN * s.t + s.L0;
         s.targetH = s.L1 - s.targetL2;
         s.safety = s.Tau > 0 ? s.rTau / s.Tau : 0;
-        const double alpha = std::atan(spring::Checked(double(s.d / (checkPi * D))));
-        s.Lr = spring::RoundLength(spring::Checked(double(checkPi * D * (s.n1 + s.deltaN) / std::cos(alpha))));
-        s.Mass = spring::Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
+        const double alpha = std::atan(spring::Checked(double(s.d / (Pi * D))));
+        s.Lr = spring::RoundLength(spring::Checked(double(Pi * D * (s.n1 + s.deltaN) / std::cos(alpha))));
+        s.Mass = spring::Checked(double(s.d * s.d * Pi * s.Lr * s.Ro / 4 / 1e9));
         s.C = spring::Checked(IntPower(4, s.d) * s.G / 8 / IntPower(3, D) / coils);
     } catch (const PluginError&) {
         impossible = true;

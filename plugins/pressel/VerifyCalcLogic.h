@@ -13,8 +13,7 @@
 
 namespace plugins::pressel {
 
-// The existing spring's fields in their order, then the free length.
-enum class VerifyField { Dpr, Ns, DeltaNs, L0 };
+using spring::VerifyField;
 
 class VerifyCalcLogic : public ProjectCalcLogic {
 public:

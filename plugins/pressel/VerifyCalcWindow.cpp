@@ -15,16 +15,9 @@ namespace plugins::pressel {
 
 VerifyCalcWindow::VerifyCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent)
     : SpringCheckForm(std::make_unique<VerifyCalcLogic>(core, plugin), plugin, 40, parent) {
-    setObjectName(QStringLiteral("TFormVerifyCalc"));
     klassUp_->show();
     klassDown_->show();
-    for (ProjectField f : {ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
-        form_->setRowVisible(Edit(f), false);
-    }
-    addCheckField(VerifyField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"));
-    addCheckField(VerifyField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"));
-    addCheckField(VerifyField::DeltaNs, QStringLiteral("EditDeltaNs"),
-                  QStringLiteral("Число витков, которое прибавляется или отнимается\nот числа витков существующей пружины (+/--)"));
+    addExistingSpringFields();
     QLineEdit* l0 = addCheckField(VerifyField::L0, QStringLiteral("EditL0"),
                                   QStringLiteral("Длина пружины в свободном состоянии, мм"), false);
     l0->setEnabled(false);

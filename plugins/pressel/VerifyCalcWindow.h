@@ -10,7 +10,7 @@
 
 namespace plugins::pressel {
 
-class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic, VerifyField, 4> {
+class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic> {
 public:
     VerifyCalcWindow(CompressionCore& core, spring::SpringPlugin& plugin, QWidget* parent);
 
@@ -19,7 +19,6 @@ public:
 protected:
     // The increment's "-" goes in front of the text: the filter writes the text itself.
     bool checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) override;
-    QString checkReportTemplate() const override { return spring::CheckReportTemplate; }
     std::unique_ptr<spring::SpringDrawingWindow> makeDrawing() override;
 };
 

@@ -32,13 +32,7 @@ QString VisualVerifyLogic::ViewText(spring::CalculatedValue value) const {
 }
 
 double VisualVerifyLogic::Limit(spring::TestField field) const {
-    const spring::SpringState& s = core_.state;
-    switch (field) {
-    case spring::TestField::Fp: return s.F3;
-    case spring::TestField::Sp: return s.f3;
-    case spring::TestField::Lp: return freeLength_;
-    }
-    return 0;
+    return field == spring::TestField::Lp ? freeLength_ : SpringDrawingLogic::Limit(field);
 }
 
 // Deflection under a force, and back: the coils of the changed spring.
@@ -136,23 +130,14 @@ void VisualVerifyLogic::Activate() {
     ReView();
 }
 
-void VisualVerifyLogic::DrawSpring() {
-    spring::CopyTopBand(copy_, view_);
-}
-
 void VisualVerifyLogic::ReView() {
     const int pixels = TestPixels();
     if (pixels != lastDrawn_) {
-        const bool fpLabel = Hundredths(Value(spring::TestField::Sp)) != Hundredths(core_.state.f3);
-        PaintCompressionTestLayer(draw_, layout_, pixels, BarPixels(), fpLabel);
+        PaintCompressionTestLayer(draw_, layout_, pixels, BarPixels(), FpLabelShown());
     }
     spring::OrCompose(copy_, draw_);
     markDrawn();
     lastDrawn_ = pixels;
-}
-
-void VisualVerifyLogic::writeCheckFiles() {
-    spring::WriteCheckResultFiles(core_.state, plugin_.dataFolder);
 }
 
 }  // namespace plugins::pressel

@@ -43,8 +43,6 @@ public:
 
     // The static picture, drawn at each activation of the form; then the test layer.
     void Activate() override;
-    // The static band restored under the test layer.
-    void DrawSpring();
     // The test layer drawn (when the moving end moved) and combined into the band.
     void ReView();
     int TestPixels() const;
@@ -52,8 +50,6 @@ public:
     int BarPixels() const;
 
 private:
-    // "spr_pro.tas" and the spring file of the check road.
-    void writeCheckFiles() override;
     void follow(spring::TestField field, double value) override;
     double sFromF(double f) const;
     double fFromS(double s) const;

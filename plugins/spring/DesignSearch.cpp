@@ -4,13 +4,10 @@
 #include "plugins/common/PluginError.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins::spring {
 
 namespace {
-
-constexpr long double searchPi = std::numbers::pi_v<long double>;
 
 struct BatchScope {
     explicit BatchScope(SpringCore& c) : core(c) { core.BeginLookupBatch(); }
@@ -19,7 +16,7 @@ struct BatchScope {
 };
 
 double stressFor(double k, double F3, double D, double d) {
-    return Checked(double(k * 8 * F3 * D / searchPi / IntPower(3, d)));
+    return Checked(double(k * 8 * F3 * D / Pi / IntPower(3, d)));
 }
 
 // Wire diameter at which the stress under F3 meets 0.95 of the allowable stress; also leaves the
@@ -37,7 +34,7 @@ double diameterFromStrength(SpringCore& core, double& k) {
     int rounds = 0;
     do {
         tau = tauPrime;
-        d = StageRoot(Checked(double(k * 8 * s.F3 * D / searchPi / tau)), 1.0 / 3.0, SearchOutcome::ChangeD1);
+        d = StageRoot(Checked(double(k * 8 * s.F3 * D / Pi / tau)), 1.0 / 3.0, SearchOutcome::ChangeD1);
         StopAtOuterDiameter(d, s.D1, SearchOutcome::ChangeD1);
         D = s.D1 - d;
         const double c = Checked(D / d);

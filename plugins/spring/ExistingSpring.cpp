@@ -12,9 +12,9 @@ ExistingSpring::ExistingSpring(SpringCore& core, std::function<void()> changed)
     s.d = 2;
     s.n = 10;
     s.deltaN = 0;
-    show(ExistingField::Dpr, FieldText(3, s.d));
-    show(ExistingField::Ns, FieldText(1, s.n));
-    show(ExistingField::DeltaNs, FieldText(1, s.deltaN));
+    show(VerifyField::Dpr, FieldText(3, s.d));
+    show(VerifyField::Ns, FieldText(1, s.n));
+    show(VerifyField::DeltaNs, FieldText(1, s.deltaN));
     core_.candidates.count = 0;
     core_.candidates.d[0] = s.d;
     core_.candidates.n[0] = s.n;
@@ -26,14 +26,14 @@ void ExistingSpring::changed() const {
     }
 }
 
-bool ExistingSpring::FieldChanged(ExistingField field, const QString& text) {
+bool ExistingSpring::FieldChanged(VerifyField field, const QString& text) {
     SpringState& s = core_.state;
     CandidateLists& c = core_.candidates;
     show(field, text);
     double value = 0;
     const bool converts = FieldValue(text, value);
     switch (field) {
-    case ExistingField::Dpr:
+    case VerifyField::Dpr:
         if (!converts || value <= 0) {
             return false;
         }
@@ -41,7 +41,7 @@ bool ExistingSpring::FieldChanged(ExistingField field, const QString& text) {
         c.d[0] = value;
         changed();
         return core_.NearestWireDiameter(value) == value;
-    case ExistingField::Ns:
+    case VerifyField::Ns:
         if (!converts || value <= 0) {
             return false;
         }
@@ -50,17 +50,20 @@ bool ExistingSpring::FieldChanged(ExistingField field, const QString& text) {
         // The changed spring keeps two coils at the least.
         if (s.n + s.deltaN < 2) {
             s.deltaN = std::min(0.0, 2 - s.n);
-            show(ExistingField::DeltaNs, FieldText(1, s.deltaN));
+            show(VerifyField::DeltaNs, FieldText(1, s.deltaN));
         }
         changed();
         return RoundCoils(value) == value;
-    case ExistingField::DeltaNs:
+    case VerifyField::DeltaNs:
         if (!converts || s.n + value < 2) {
             return false;
         }
         s.deltaN = value;
         changed();
         return RoundCoils(s.n + value) == s.n + value;
+    case VerifyField::L0:
+        // The compression spring's free length is derived, never the existing spring's own.
+        break;
     }
     return true;
 }
@@ -71,11 +74,11 @@ void ExistingSpring::BeforeDiameterPicker() {
 }
 
 void ExistingSpring::DiameterPicked() {
-    FieldChanged(ExistingField::Dpr, FieldText(3, core_.candidates.d[0]));
+    FieldChanged(VerifyField::Dpr, FieldText(3, core_.candidates.d[0]));
 }
 
 void ExistingSpring::CoilsPicked() {
-    FieldChanged(ExistingField::Ns, FieldText(2, core_.candidates.n[0]));
+    FieldChanged(VerifyField::Ns, FieldText(2, core_.candidates.n[0]));
 }
 
 void ExistingSpring::BeforeIncrementPicker() {
@@ -88,7 +91,7 @@ void ExistingSpring::IncrementPickerClosed(bool picked) {
     const double increment = core_.candidates.n[0];
     core_.candidates.n[0] = savedCoils_;
     if (picked) {
-        FieldChanged(ExistingField::DeltaNs, FieldText(2, increment));
+        FieldChanged(VerifyField::DeltaNs, FieldText(2, increment));
     }
 }
 
@@ -96,9 +99,9 @@ void ExistingSpring::ShowLoaded() {
     const SpringState& s = core_.state;
     core_.candidates.d[0] = s.d;
     core_.candidates.n[0] = s.n;
-    show(ExistingField::Dpr, FieldText(3, s.d));
-    show(ExistingField::Ns, FieldText(1, s.n));
-    show(ExistingField::DeltaNs, FieldText(1, s.deltaN));
+    show(VerifyField::Dpr, FieldText(3, s.d));
+    show(VerifyField::Ns, FieldText(1, s.n));
+    show(VerifyField::DeltaNs, FieldText(1, s.deltaN));
 }
 
 }  // namespace plugins::spring

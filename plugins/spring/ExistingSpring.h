@@ -5,14 +5,13 @@
 // position 0 of the candidate lists.
 
 #include "plugins/spring/SpringCore.h"
+#include "plugins/spring/SpringFields.h"
 
 #include <QString>
 
 #include <functional>
 
 namespace plugins::spring {
-
-enum class ExistingField { Dpr, Ns, DeltaNs };
 
 // What "OK" of a check form did.
 enum class CheckClick {
@@ -29,10 +28,10 @@ public:
     explicit ExistingSpring(SpringCore& core, std::function<void()> changed = {});
 
     SpringCore& Core() { return core_; }
-    QString Text(ExistingField field) const { return texts_[int(field)]; }
+    QString Text(VerifyField field) const { return texts_[int(field)]; }
     // False: the field takes the focus back (an invalid text, a diameter off the catalogue, a coil number
     // off the scale); the value may be kept all the same.
-    bool FieldChanged(ExistingField field, const QString& text);
+    bool FieldChanged(VerifyField field, const QString& text);
 
     void BeforeDiameterPicker();
     void DiameterPicked();
@@ -45,12 +44,12 @@ public:
     void ShowLoaded();
 
 private:
-    void show(ExistingField field, const QString& text) { texts_[int(field)] = text; }
+    void show(VerifyField field, const QString& text) { texts_[int(field)] = text; }
     void changed() const;
 
     SpringCore& core_;
     std::function<void()> changed_;
-    QString texts_[3];
+    QString texts_[VerifyFieldCount];
     double savedCoils_ = 0;
 };
 

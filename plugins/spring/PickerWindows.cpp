@@ -161,27 +161,29 @@ bool PickCoils(SpringCore& core, bool increment, QWidget* owner) {
     return picker.exec() == QDialog::Accepted;
 }
 
-bool PickExistingSpring(ExistingSpring& spring, ExistingField field, QWidget* owner) {
+bool PickExistingSpring(ExistingSpring& spring, VerifyField field, QWidget* owner) {
     switch (field) {
-    case ExistingField::Dpr:
+    case VerifyField::Dpr:
         spring.BeforeDiameterPicker();
         if (!PickDiameter(spring.Core(), owner)) {
             return false;
         }
         spring.DiameterPicked();
         return true;
-    case ExistingField::Ns:
+    case VerifyField::Ns:
         if (!PickCoils(spring.Core(), false, owner)) {
             return false;
         }
         spring.CoilsPicked();
         return true;
-    case ExistingField::DeltaNs: {
+    case VerifyField::DeltaNs: {
         spring.BeforeIncrementPicker();
         const bool picked = PickCoils(spring.Core(), true, owner);
         spring.IncrementPickerClosed(picked);
         return picked;
     }
+    case VerifyField::L0:
+        break;
     }
     return false;
 }

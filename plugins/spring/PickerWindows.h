@@ -47,6 +47,6 @@ bool PickDiameter(SpringCore& core, QWidget* owner);
 bool PickCoils(SpringCore& core, bool increment, QWidget* owner);
 // The picker of a check form's existing-spring field, its value exchanged through the exchange row; true
 // when one was taken.
-bool PickExistingSpring(ExistingSpring& spring, ExistingField field, QWidget* owner);
+bool PickExistingSpring(ExistingSpring& spring, VerifyField field, QWidget* owner);
 
 }  // namespace plugins::spring

@@ -68,7 +68,9 @@ QString MaterialWithWire(const SpringState& s, int decimals) {
     return TrimMaterialName(s.materialName) + u'-' + CompactNumber(FormatFixed(8, decimals, s.d));
 }
 
-QStringList DesignResultLines(const SpringState& s) {
+namespace {
+
+QStringList compressionDesignLines(const SpringState& s) {
     return {
         MaterialWithWire(s, 4),
         QString::number(s.Klass),
@@ -99,8 +101,10 @@ QStringList DesignResultLines(const SpringState& s) {
     };
 }
 
-QStringList ExtensionDesignResultLines(const SpringState& s) {
-    QStringList lines = DesignResultLines(s);
+// The extension spring's lines: coils and stroke with one decimal, the hooks, F0 in place of the compression
+// spring's coil counts.
+QStringList extensionDesignLines(const SpringState& s) {
+    QStringList lines = compressionDesignLines(s);
     lines[6] = fixedLine(1, s.n);
     lines[7] = fixedLine(1, s.H);
     lines[8] = fixedLine(1, s.L_Right_Hook);
@@ -113,8 +117,9 @@ QStringList ExtensionDesignResultLines(const SpringState& s) {
     return lines;
 }
 
-QStringList ExtensionCheckResultLines(const SpringState& s) {
-    QStringList lines = ExtensionDesignResultLines(s);
+// On the check road n + ΔN, and the check's stroke and length under F2.
+QStringList extensionCheckLines(const SpringState& s) {
+    QStringList lines = extensionDesignLines(s);
     checkedSpringLines(lines, s);
     lines[6] = fixedLine(1, s.n + s.deltaN);
     lines[7] = fixedLine(1, s.targetH);
@@ -122,13 +127,24 @@ QStringList ExtensionCheckResultLines(const SpringState& s) {
     return lines;
 }
 
-QStringList CheckResultLines(const SpringState& s) {
-    QStringList lines = DesignResultLines(s);
+// The check's stroke and length under F2 and the free length of the changed spring.
+QStringList compressionCheckLines(const SpringState& s) {
+    QStringList lines = compressionDesignLines(s);
     checkedSpringLines(lines, s);
     lines[10] = fixedLine(2, s.targetH);
     lines[11] = fixedLine(2, s.L0 + s.deltaN * s.t);
     lines[13] = fixedLine(2, s.targetL2);
     return lines;
+}
+
+}  // namespace
+
+QStringList DesignResultLines(SpringKind kind, const SpringState& s) {
+    return kind == SpringKind::Extension ? extensionDesignLines(s) : compressionDesignLines(s);
+}
+
+QStringList CheckResultLines(SpringKind kind, const SpringState& s) {
+    return kind == SpringKind::Extension ? extensionCheckLines(s) : compressionCheckLines(s);
 }
 
 void WriteResultLines(const QString& path, const QStringList& lines) {
@@ -148,28 +164,26 @@ void WriteModeFile(const QString& dataFolder, const QString& modeText) {
     WriteResultLines(dataFolder + ModeFileName, {modeText});
 }
 
-void WriteCheckResultFiles(const SpringState& s, const QString& dataFolder) {
+void WriteCheckResultFiles(SpringKind kind, const SpringState& s, const QString& dataFolder) {
+    if (kind == SpringKind::Extension) {
+        WriteResultLines(dataFolder + ExtensionSpringFileName, CheckResultLines(kind, s));
+        WriteModeFile(dataFolder, QStringLiteral("prov"));
+        return;
+    }
     WriteModeFile(dataFolder, QStringLiteral("prov"));
-    WriteResultLines(dataFolder + SpringFileName, CheckResultLines(s));
-    WriteModeFile(dataFolder, QStringLiteral("prov"));
-}
-
-void WriteExtensionCheckResultFiles(const SpringState& s, const QString& dataFolder) {
-    WriteResultLines(dataFolder + ExtensionSpringFileName, ExtensionCheckResultLines(s));
+    WriteResultLines(dataFolder + CompressionSpringFileName, CheckResultLines(kind, s));
     WriteModeFile(dataFolder, QStringLiteral("prov"));
 }
 
 QString SpringFileNameOf(SpringKind kind) {
-    return kind == SpringKind::Extension ? ExtensionSpringFileName : SpringFileName;
+    return kind == SpringKind::Extension ? ExtensionSpringFileName : CompressionSpringFileName;
 }
 
 void WriteDesignResultFile(SpringCore& core, const QString& dataFolder, double d, double n) {
     core.state.d = d;
     core.state.n = n;
     core.CalcSpring();
-    WriteResultLines(dataFolder + SpringFileNameOf(core.kind), core.kind == SpringKind::Extension
-                                                                   ? ExtensionDesignResultLines(core.state)
-                                                                   : DesignResultLines(core.state));
+    WriteResultLines(dataFolder + SpringFileNameOf(core.kind), DesignResultLines(core.kind, core.state));
 }
 
 }  // namespace plugins::spring

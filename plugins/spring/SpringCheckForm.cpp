@@ -5,12 +5,13 @@
 
 namespace plugins::spring {
 
-bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
+bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, QWidget* form,
                    const std::function<std::unique_ptr<SpringDrawingWindow>()>& makeDrawing,
                    const std::function<void(ReportPreviewWindow&)>& previewShown,
                    const std::function<void(SpringDrawingWindow&)>& drawingShown) {
     {
-        ReportPreviewWindow preview(SpringPreviewOptions(plugin, core, templateName, SpringReportData::Given, form), form);
+        ReportPreviewWindow preview(
+            SpringPreviewOptions(plugin, core, CheckReportTemplateOf(core.kind), SpringReportData::Given, form), form);
         if (previewShown) {
             previewShown(preview);
         }

@@ -4,9 +4,9 @@
 // shown from the check's logic, each with its picker (a field without one is only shown), a changed field
 // checked and keeping the focus when refused, and "OK" running the check; a check that passed shows the
 // check report and then the drawing, whose confirmation ends the road. Each form adds its fields, says
-// which keys they take, and names its report and drawing.
+// which keys they take, and names its drawing (the report is its spring's check report).
 //
-//   class CheckWindow : public spring::SpringCheckForm<DesignWindow, CheckLogic, CheckField, 3> { ... };
+//   class VerifyCalcWindow : public spring::SpringCheckForm<ProjectCalcWindow, VerifyCalcLogic> { ... };
 
 #include "plugins/spring/ExistingSpring.h"
 #include "plugins/spring/FormControls.h"
@@ -30,19 +30,20 @@ class ReportPreviewWindow;
 
 namespace plugins::spring {
 
-// What follows a check that passed, in both spring plug-ins: the check report of `templateName` in the
-// report preview, then the drawing `makeDrawing` gives. True when the drawing was confirmed (the form then
+// What follows a check that passed, in both spring plug-ins: the spring's check report in the report preview,
+// then the drawing `makeDrawing` gives. True when the drawing was confirmed (the form then
 // closes with OK); false sets the plug-in's result-cancelled flag. The callbacks see each window before
 // it is shown modally.
-bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, const QString& templateName, QWidget* form,
+bool ShowCheckRoad(SpringPlugin& plugin, SpringCore& core, QWidget* form,
                    const std::function<std::unique_ptr<SpringDrawingWindow>()>& makeDrawing,
                    const std::function<void(ReportPreviewWindow&)>& previewShown,
                    const std::function<void(SpringDrawingWindow&)>& drawingShown);
 
-template <class Base, class CheckLogicT, class Field, std::size_t FieldCount> class SpringCheckForm : public Base {
+template <class Base, class CheckLogicT> class SpringCheckForm : public Base {
 public:
     using Base::Edit;
-    QLineEdit* Edit(Field field) const { return checkEdits_[std::size_t(field)]; }
+    // The edit of a check field; none for a field the form does not show.
+    QLineEdit* Edit(VerifyField field) const { return checkEdits_[std::size_t(field)]; }
 
     // "OK": the check; on success the report preview and then the drawing.
     void ClickOk() override {
@@ -60,10 +61,10 @@ public:
     }
     void Refresh() override {
         Base::Refresh();
-        for (std::size_t f = 0; f < FieldCount; ++f) {
+        for (std::size_t f = 0; f < checkEdits_.size(); ++f) {
             QLineEdit* edit = checkEdits_[f];
-            if (edit != nullptr && edit->text() != checkLogic().Text(Field(f))) {
-                edit->setText(checkLogic().Text(Field(f)));
+            if (edit != nullptr && edit->text() != checkLogic().Text(VerifyField(f))) {
+                edit->setText(checkLogic().Text(VerifyField(f)));
             }
         }
     }
@@ -75,8 +76,22 @@ public:
 protected:
     using Base::Base;
 
+    // The check form over the design form's rows, as both springs have it: the forces F1, F2 and the wanted stroke
+    // and length hidden, then the existing spring's wire diameter, working coils and coils added or taken, each with
+    // its picker.
+    void addExistingSpringFields() {
+        this->setObjectName(QStringLiteral("TFormVerifyCalc"));
+        for (ProjectField f : {ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
+            this->form_->setRowVisible(this->Edit(f), false);
+        }
+        addCheckField(VerifyField::Dpr, QStringLiteral("EditDpr"), QStringLiteral("Диаметр проволоки, мм"));
+        addCheckField(VerifyField::Ns, QStringLiteral("EditNs"), QStringLiteral("Число рабочих витков пружины"));
+        addCheckField(VerifyField::DeltaNs, QStringLiteral("EditDeltaNs"),
+                      QStringLiteral("Число витков, которое прибавляется или отнимается\nот числа витков существующей "
+                                     "пружины (+/--)"));
+    }
     // A field of the check as the form's row `label`; with `picker` it has the button of its picker.
-    QLineEdit* addCheckField(Field field, const QString& name, const QString& label, bool picker = true) {
+    QLineEdit* addCheckField(VerifyField field, const QString& name, const QString& label, bool picker = true) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         checkEdits_[std::size_t(field)] = edit;
@@ -90,7 +105,7 @@ protected:
         this->form_->addRow(label, edit);
         return edit;
     }
-    void checkFieldChanged(Field field, const QString& text) {
+    void checkFieldChanged(VerifyField field, const QString& text) {
         QLineEdit* edit = Edit(field);
         const bool keep = !checkLogic().FieldChanged(field, text);
         this->Refresh();
@@ -100,18 +115,19 @@ protected:
         }
     }
     // A key typed into a field of the check (true: the field does not take it as it is).
-    virtual bool checkKey(Field field, QLineEdit* edit, QKeyEvent* key) = 0;
-    // The check report's template and the drawing of the road.
-    virtual QString checkReportTemplate() const = 0;
+    virtual bool checkKey(VerifyField field, QLineEdit* edit, QKeyEvent* key) = 0;
+    // The drawing of the road.
     virtual std::unique_ptr<SpringDrawingWindow> makeDrawing() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const auto at = std::find(checkEdits_.begin(), checkEdits_.end(), qobject_cast<QLineEdit*>(watched));
-        if (at == checkEdits_.end()) {
+        // A form without one of the fields has no edit for it: only an edit is looked for among them.
+        auto* watchedEdit = qobject_cast<QLineEdit*>(watched);
+        const auto at = std::find(checkEdits_.begin(), checkEdits_.end(), watchedEdit);
+        if (watchedEdit == nullptr || at == checkEdits_.end()) {
             return Base::eventFilter(watched, event);
         }
         QLineEdit* edit = *at;
-        const auto field = Field(at - checkEdits_.begin());
+        const auto field = VerifyField(at - checkEdits_.begin());
         if (event->type() == QEvent::KeyPress) {
             return checkKey(field, edit, static_cast<QKeyEvent*>(event));
         }
@@ -123,21 +139,21 @@ protected:
 private:
     CheckLogicT& checkLogic() { return static_cast<CheckLogicT&>(this->Logic()); }
     // The field's picker; a value taken shows and the field takes the focus.
-    void openPicker(Field field) {
-        if (pickers_[std::size_t(field)] && PickExistingSpring(checkLogic().Existing(), ExistingField(field), this)) {
+    void openPicker(VerifyField field) {
+        if (pickers_[std::size_t(field)] && PickExistingSpring(checkLogic().Existing(), field, this)) {
             this->Refresh();
             Edit(field)->setFocus();
         }
     }
     void showCheck() {
-        if (ShowCheckRoad(this->plugin_, checkLogic().Core(), checkReportTemplate(), this, [this] { return makeDrawing(); },
-                          previewShown, drawingShown)) {
+        if (ShowCheckRoad(this->plugin_, checkLogic().Core(), this, [this] { return makeDrawing(); }, previewShown,
+                          drawingShown)) {
             this->accept();
         }
     }
 
-    std::array<QLineEdit*, FieldCount> checkEdits_{};
-    std::array<bool, FieldCount> pickers_{};
+    std::array<QLineEdit*, VerifyFieldCount> checkEdits_{};
+    std::array<bool, VerifyFieldCount> pickers_{};
 };
 
 }  // namespace plugins::spring

@@ -98,8 +98,9 @@ public:
     // ends it quietly: the members computed so far keep their values and H and L2 are set to twice their
     // targets.
     virtual void CalcSpring() = 0;
-    // Resets the state to the design form's defaults (material name as given, already translated).
-    void SetDesignDefaults(const QString& materialName, const QString& otherMaterialName);
+    // Resets the state to the design form's defaults (material name as given, already translated); a spring with
+    // defaults of its own adds them.
+    virtual void SetDesignDefaults(const QString& materialName, const QString& otherMaterialName);
 
     // While set, a table that cannot be opened is reported only once (a search looks up hundreds of
     // times), and each table is read once and kept until the batch ends; `TableLost` tells whether a

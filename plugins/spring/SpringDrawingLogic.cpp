@@ -4,6 +4,7 @@
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
+#include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/SpringDrawing.h"
 #include "plugins/spring/SpringFormLogic.h"
 #include "plugins/spring/SpringPlugin.h"
@@ -45,6 +46,16 @@ bool SpringDrawingLogic::ApplyEnabled() const {
         }
     }
     return false;
+}
+
+double SpringDrawingLogic::Limit(TestField field) const {
+    const SpringState& s = core_.state;
+    switch (field) {
+    case TestField::Fp: return s.F3;
+    case TestField::Sp: return s.f3;
+    case TestField::Lp: return s.L3;
+    }
+    return 0;
 }
 
 double SpringDrawingLogic::Hundredths(double value) {
@@ -96,8 +107,16 @@ bool SpringDrawingLogic::Confirm(QWidget* owner) {
         return false;
     }
     plugin_.resultCancelFlag = false;
-    writeCheckFiles();
+    WriteCheckResultFiles(core_.kind, core_.state, plugin_.dataFolder);
     return true;
+}
+
+bool SpringDrawingLogic::FpLabelShown() const {
+    return Hundredths(Value(TestField::Sp)) != Hundredths(core_.state.f3);
+}
+
+void SpringDrawingLogic::DrawSpring() {
+    CopyTopBand(copy_, view_);
 }
 
 }  // namespace plugins::spring

@@ -37,8 +37,9 @@ public:
     double Value(TestField field) const { return values_[int(field)]; }
     bool IsRed(TestField field) const { return red_[int(field)]; }
     bool AutoSelect(TestField field) const { return !red_[int(field)]; }
-    // The largest value of each test field.
-    virtual double Limit(TestField field) const = 0;
+    // The largest value of each test field: F3 for Fp, S3 for Sp, L3 for Lp (a spring whose length shortens under
+    // the load says its own for Lp).
+    virtual double Limit(TestField field) const;
     // A test value differs from the one last drawn.
     bool ApplyEnabled() const;
 
@@ -67,6 +68,11 @@ public:
     // drawing (and the check form) close with OK. PluginError on a write failure.
     bool Confirm(QWidget* owner);
 
+    // The static band restored under the test layer.
+    void DrawSpring();
+    // "Fp" is written at the marker's top unless the test point is the end of the diagram (Sp at S3).
+    bool FpLabelShown() const;
+
 protected:
     // A value rounded to hundredths, as the fields show and compare it.
     static double Hundredths(double value);
@@ -74,7 +80,6 @@ protected:
     virtual bool accepts(TestField field, double value) const;
     // The other two test fields from the one the user typed into.
     virtual void follow(TestField field, double value) = 0;
-    virtual void writeCheckFiles() = 0;
     // The values the drawing opens with, drawn already.
     void start(double fp, double sp, double lp);
     // The values as they are are the ones drawn.

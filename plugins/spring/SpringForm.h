@@ -3,13 +3,14 @@
 // The frame the design and check forms of both spring plug-ins share: the dialog with its input-data menu, the
 // numeric fields over the form's logic (typed keys filtered, a left field checked, red fields shown), the material
 // row with its other-material picker, OK / Cancel / Help, the search behind OK with its wait window and the result
-// form that follows, and the loading of saved input data. Each form lays out its own fields and pictures and says
-// which keys its fields take.
+// form that follows, and the loading of saved input data. Each form lays out its own fields and pictures; its logic
+// says which keys the fields take.
 //
-//   class DesignWindow : public spring::SpringForm<DesignLogic, DesignField, DesignFieldCount> { ... };
+//   class ProjectCalcWindow : public spring::SpringForm<ProjectCalcLogic> { ... };
 
 #include "plugins/spring/FormControls.h"
 #include "plugins/spring/ResultWindow.h"
+#include "plugins/spring/SpringFields.h"
 #include "plugins/spring/SpringFormLogic.h"
 #include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
@@ -32,10 +33,11 @@
 
 namespace plugins::spring {
 
-template <class FormLogic, class Field, std::size_t FieldCount> class SpringForm : public QDialog {
+template <class FormLogic> class SpringForm : public QDialog {
 public:
     FormLogic& Logic() { return *logic_; }
-    QLineEdit* Edit(Field field) const { return edits_[std::size_t(field)]; }
+    // The edit of a field; none for a field the form does not show.
+    QLineEdit* Edit(ProjectField field) const { return edits_[std::size_t(field)]; }
     QComboBox* MaterialBox() const { return material_; }
     QPushButton* OkButton() const { return ok_; }
     QPushButton* OtherMaterialButton() const { return otherMaterial_; }
@@ -64,24 +66,26 @@ public:
         Refresh();
     }
     void LoadInputData(const QString& fileName = {}) {
-        const QString name = !fileName.isEmpty()
-                                 ? fileName
-                                 : QFileDialog::getOpenFileName(this, QString(), plugin_.pluginFolder, InputDataFilter(kind_),
-                                                                nullptr, QFileDialog::DontUseNativeDialog);
+        const QString filter = InputDataFilter(logic_->Core().kind);
+        const QString name = !fileName.isEmpty() ? fileName
+                                                 : QFileDialog::getOpenFileName(this, QString(), plugin_.pluginFolder, filter,
+                                                                                nullptr, QFileDialog::DontUseNativeDialog);
         plugin_.Guard([this, &name] { logic_->LoadInputData(name); });
         Refresh();
     }
     virtual void Refresh() {
-        for (std::size_t f = 0; f < FieldCount; ++f)
-            ShowField(edits_[f], logic_->Text(Field(f)), logic_->IsRed(Field(f)));
+        for (std::size_t f = 0; f < edits_.size(); ++f) {
+            const auto field = ProjectField(f);
+            if (edits_[f] != nullptr) ShowField(edits_[f], logic_->Text(field), logic_->IsRed(field));
+        }
         ShowMaterials(material_, logic_->MaterialEntries(), logic_->MaterialIndex());
         otherMaterial_->setVisible(logic_->OtherMaterialButtonVisible());
         ok_->setEnabled(logic_->OkEnabled());
     }
 
 protected:
-    SpringForm(std::unique_ptr<FormLogic> logic, SpringPlugin& plugin, int helpContext, SpringKind kind, QWidget* parent)
-        : QDialog(parent), plugin_(plugin), logic_(std::move(logic)), helpContext_(helpContext), kind_(kind) {
+    SpringForm(std::unique_ptr<FormLogic> logic, SpringPlugin& plugin, int helpContext, QWidget* parent)
+        : QDialog(parent), plugin_(plugin), logic_(std::move(logic)), helpContext_(helpContext) {
         setObjectName(QStringLiteral("TFormProjectCalc"));
         setWindowFlag(Qt::WindowMinimizeButtonHint, true);
         setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -91,7 +95,7 @@ protected:
     }
 
     // A numeric field of the form (the caller places it).
-    QLineEdit* addField(Field field, const QString& name) {
+    QLineEdit* addField(ProjectField field, const QString& name) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edits_[std::size_t(field)] = edit;
@@ -128,7 +132,7 @@ protected:
         buttons->addWidget(help);
         layout_->addLayout(buttons);
     }
-    void fieldChanged(Field field, const QString& text) {
+    void fieldChanged(ProjectField field, const QString& text) {
         logic_->FieldChanged(field, text);
         Refresh();
     }
@@ -137,10 +141,8 @@ protected:
         edit->deselect();
         edit->setFocus();
     }
-    // What a key typed into a field becomes (backspace is '\b'); nothing when it is dropped.
-    virtual std::optional<QChar> filterKey(Field field, const QString& text, QChar key) const = 0;
     // A key the field acts on itself (true: taken).
-    virtual bool stepKey(Field, QLineEdit*, QKeyEvent*) { return false; }
+    virtual bool stepKey(ProjectField, QLineEdit*, QKeyEvent*) { return false; }
     // Whether the field the logic names takes the focus after a click with this outcome.
     virtual bool refocusAfter(DesignClick click) const { return click == DesignClick::Refused; }
 
@@ -148,12 +150,12 @@ protected:
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto at = std::find(edits_.begin(), edits_.end(), edit);
         if (edit == nullptr || at == edits_.end()) return QDialog::eventFilter(watched, event);
-        const auto field = Field(at - edits_.begin());
+        const auto field = ProjectField(at - edits_.begin());
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (stepKey(field, edit, key)) return true;
             const KeyHandling handling = FilterTypedKey(
-                edit, key, [this, field](const QString& text, QChar c) { return filterKey(field, text, c); });
+                edit, key, [this, field](const QString& text, QChar c) { return logic_->FilterKey(field, text, c); });
             if (handling == KeyHandling::Replaced) fieldChanged(field, edit->text());
             return handling == KeyHandling::Dropped || handling == KeyHandling::Replaced;
         }
@@ -174,8 +176,7 @@ protected:
 
 private:
     int helpContext_;
-    SpringKind kind_;
-    std::array<QLineEdit*, FieldCount> edits_{};
+    std::array<QLineEdit*, ProjectFieldCount> edits_{};
     QComboBox* material_ = nullptr;
     QPushButton* otherMaterial_ = nullptr;
     QPushButton* inputOtherMaterial_ = nullptr;  // shown while the material picker is open

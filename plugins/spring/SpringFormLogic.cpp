@@ -4,6 +4,7 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/MaterialLink.h"
+#include "plugins/spring/SpringPlugin.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -169,6 +170,43 @@ QString SearchFailureText(SearchOutcome outcome) {
 
 void ShowSearchFailure(const QString& caption, SearchOutcome outcome) {
     CurrentPrompter().ShowMessage(nullptr, caption, SearchFailureText(outcome), MessageIcon::Error);
+}
+
+std::optional<ProjectField> FieldToChange(SearchOutcome outcome) {
+    switch (outcome) {
+    case SearchOutcome::ChangeD1: return ProjectField::Diam;
+    case SearchOutcome::ChangeH: return ProjectField::H;
+    case SearchOutcome::ChangeL2: return ProjectField::L2;
+    default: return std::nullopt;
+    }
+}
+
+SpringDesignLogic::SpringDesignLogic(SpringCore& core, SpringPlugin& plugin) : plugin_(plugin), springCore_(core) {
+    plugin_.modeText = QStringLiteral("proj");
+    core.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
+                           TranslateText(QStringLiteral("Другой материал")));
+    core.candidates = CandidateLists{};
+}
+
+DesignClick SpringDesignLogic::searchClick(SearchOutcome outcome) {
+    switch (outcome) {
+    case SearchOutcome::Done:
+        return DesignClick::Searched;
+    case SearchOutcome::TableLost:
+        return DesignClick::TableLost;
+    case SearchOutcome::ChangeD1:
+    case SearchOutcome::ChangeH:
+    case SearchOutcome::ChangeL2:
+        focus_ = FieldToChange(outcome);
+        red_[int(*focus_)] = true;
+        break;
+    case SearchOutcome::RoundLimit:
+    case SearchOutcome::Impossible:
+    case SearchOutcome::LengthTooShort:
+        break;
+    }
+    ShowSearchFailure(plugin_.ProductCaption(), outcome);
+    return DesignClick::Impossible;
 }
 
 }  // namespace plugins::spring

@@ -7,6 +7,7 @@
 #include "plugins/common/TextRoutines.h"
 #include "plugins/spring/DesignSearch.h"
 #include "plugins/spring/SpringCore.h"
+#include "plugins/spring/SpringFields.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ class QWidget;
 namespace plugins::spring {
 
 class MaterialPicker;
+class SpringPlugin;
 
 // What a key typed into a numeric field becomes: "," and "." are the shown decimal separator, a second one and
 // anything but digits, the separator and backspace are dropped, and at `limit` characters (0: none) only
@@ -110,26 +112,62 @@ QString SearchFailureText(SearchOutcome outcome);
 void ShowSearchFailure(const QString& caption, SearchOutcome outcome);
 // The texts of the fields every spring form has (class, category, diameter, clearance, F1, F2, H, L2), from the
 // state: `show(field, text)` for each.
-template <class Field, class Show> void ShowSpringFields(const SpringState& s, Show show) {
-    show(Field::Klass, QString::number(s.Klass));
-    show(Field::Type, QString::number(s.Typ));
-    show(Field::Diam, FieldText(2, s.D1));
-    show(Field::Clearance, FieldText(3, s.Clearance));
-    show(Field::F1, FieldText(2, s.F1));
-    show(Field::F2, FieldText(2, s.F2));
-    show(Field::H, FieldText(2, s.targetH));
-    show(Field::L2, FieldText(2, s.targetL2));
+template <class Show> void ShowSpringFields(const SpringState& s, Show show) {
+    show(ProjectField::Klass, QString::number(s.Klass));
+    show(ProjectField::Type, QString::number(s.Typ));
+    show(ProjectField::Diam, FieldText(2, s.D1));
+    show(ProjectField::Clearance, FieldText(3, s.Clearance));
+    show(ProjectField::F1, FieldText(2, s.F1));
+    show(ProjectField::F2, FieldText(2, s.F2));
+    show(ProjectField::H, FieldText(2, s.targetH));
+    show(ProjectField::L2, FieldText(2, s.targetL2));
 }
 
-// The field a failed search asks to change, in a form whose fields name Diam, H and L2: none for the outcomes
-// that name no field.
-template <class Field> std::optional<Field> FieldToChange(SearchOutcome outcome) {
-    switch (outcome) {
-    case SearchOutcome::ChangeD1: return Field::Diam;
-    case SearchOutcome::ChangeH: return Field::H;
-    case SearchOutcome::ChangeL2: return Field::L2;
-    default: return std::nullopt;
+// The field a failed search asks to change: none for the outcomes that name no field.
+std::optional<ProjectField> FieldToChange(SearchOutcome outcome);
+
+// What the design forms' logic of both springs keeps and does alike: the fields' texts and red states, the field
+// that takes the focus after a refused click, the material box, and what a search's outcome makes of "OK". Each
+// spring's `ProjectCalcLogic` derives from it with its fields' rules and its search.
+class SpringDesignLogic {
+public:
+    // The road's mode "proj", the design form's defaults of the core and no candidates.
+    SpringDesignLogic(SpringCore& core, SpringPlugin& plugin);
+    virtual ~SpringDesignLogic() = default;
+
+    QString Text(ProjectField field) const { return texts_[int(field)]; }
+    bool IsRed(ProjectField field) const { return red_[int(field)]; }
+    bool AutoSelect(ProjectField field) const { return !red_[int(field)]; }
+    // The field that takes the focus after a refused click.
+    std::optional<ProjectField> FocusField() const { return focus_; }
+
+    QStringList MaterialEntries() const { return materials_.Entries(); }
+    int MaterialIndex() const { return materials_.Index(); }
+    void MaterialChosen(int index) { materials_.Chosen(springCore_.state, index); }
+    bool OtherMaterialButtonVisible() const { return materials_.OtherButtonVisible(); }
+    bool OkEnabled() const { return materials_.OkEnabled(); }
+    void PickOtherMaterial(MaterialPicker& picker, QWidget* owner) {
+        materials_.PickOther(springCore_.state, picker, owner);
     }
-}
+
+    SpringPlugin& Plugin() { return plugin_; }
+
+    int searchRoundLimit = StrokeSearchRoundLimit;
+
+protected:
+    void show(ProjectField field, const QString& text) { texts_[int(field)] = text; }
+    // "OK" after the search: the result form follows what it found, a lost table was reported already; a search its
+    // inputs stopped turns the value to change red and gives it the focus, and every failure shows its message.
+    DesignClick searchClick(SearchOutcome outcome);
+
+    SpringPlugin& plugin_;
+    QString texts_[ProjectFieldCount];
+    bool red_[ProjectFieldCount] = {};
+    std::optional<ProjectField> focus_;
+    MaterialBox materials_;
+
+private:
+    SpringCore& springCore_;
+};
 
 }  // namespace plugins::spring

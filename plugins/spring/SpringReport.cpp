@@ -92,20 +92,24 @@ ReportValues SpringReportValues(const SpringState& s, SpringReportData data) {
     return [&s, data](const QString& name) { return SpringReportValue(s, name, data); };
 }
 
-QStringList PresselInputDataLines(const SpringState& s) {
+namespace {
+
+QStringList compressionInputDataLines(const SpringState& s) {
     return inputDataLines(s, {StoredNumber(2, s.n2), StoredNumber(2, s.n3), StoredNumber(2, s.F1), StoredNumber(2, s.F2),
                               StoredNumber(2, s.targetH), StoredNumber(2, s.targetL2)});
 }
 
-QStringList TenselInputDataLines(const SpringState& s, SpringReportData data) {
+QStringList extensionInputDataLines(const SpringState& s, SpringReportData data) {
     const bool computed = data == SpringReportData::Computed;
     return inputDataLines(s, {StoredNumber(1, s.L_Right_Hook), StoredNumber(1, s.L_Left_Hook), StoredNumber(2, s.F0),
                               StoredNumber(2, s.F1), StoredNumber(2, s.F2), StoredNumber(2, computed ? s.H : s.targetH),
                               StoredNumber(2, computed ? s.L2 : s.targetL2)});
 }
 
+}  // namespace
+
 QStringList SavedInputDataLines(SpringKind kind, const SpringState& s, SpringReportData data) {
-    return kind == SpringKind::Extension ? TenselInputDataLines(s, data) : PresselInputDataLines(s);
+    return kind == SpringKind::Extension ? extensionInputDataLines(s, data) : compressionInputDataLines(s);
 }
 
 QString InputDataSuffix(SpringKind kind) {
@@ -113,11 +117,11 @@ QString InputDataSuffix(SpringKind kind) {
 }
 
 QString DesignReportTemplateOf(SpringKind kind) {
-    return kind == SpringKind::Extension ? ExtensionDesignReportTemplate : DesignReportTemplate;
+    return kind == SpringKind::Extension ? ExtensionDesignReportTemplate : CompressionDesignReportTemplate;
 }
 
 QString CheckReportTemplateOf(SpringKind kind) {
-    return kind == SpringKind::Extension ? ExtensionCheckReportTemplate : CheckReportTemplate;
+    return kind == SpringKind::Extension ? ExtensionCheckReportTemplate : CompressionCheckReportTemplate;
 }
 
 QString InputDataFilter(SpringKind kind) {
@@ -126,10 +130,6 @@ QString InputDataFilter(SpringKind kind) {
                                                                      : QStringLiteral("Файлы с расширение *.сcs|*.ccs"));
     const qsizetype bar = text.indexOf(u'|');
     return bar < 0 ? text : text.left(bar) + QStringLiteral(" (") + text.mid(bar + 1) + u')';
-}
-
-void WritePresselInputData(const SpringState& s, const QString& path) {
-    WriteResultLines(path, PresselInputDataLines(s));
 }
 
 ReportPreviewOptions SpringPreviewOptions(SpringPlugin& plugin, SpringCore& core, const QString& templateName,

@@ -25,27 +25,21 @@ std::optional<QString> SpringReportValue(const SpringState& s, const QString& na
 // The variables over the state (read when the report is prepared).
 ReportValues SpringReportValues(const SpringState& s, SpringReportData data);
 
-// The 18 lines of a "*.ccs" file: material, class, category, clearance, D1, n2, n3, F1, F2, H and L2 as
-// given, G, Ro, the other material's stress, ΔN, n, d, L0.
-QStringList PresselInputDataLines(const SpringState& s);
-// Writes them (Windows-1251, CR LF) through a temporary file. PluginError on failure.
-void WritePresselInputData(const SpringState& s, const QString& path);
-
-// The 19 lines of a "*.ces" file of the extension spring: material, class, category, clearance, D1, the
-// right and the left hook, F0, F1, F2, H and L2 (computed for `Computed`, as given for `Given`), G, Ro,
-// the other material's stress, ΔN, n, d, L0.
-QStringList TenselInputDataLines(const SpringState& s, SpringReportData data);
-// The lines of the kind's input-data file.
+// The lines of the kind's input-data file. The 18 lines of a compression spring's "*.ccs" file: material, class,
+// category, clearance, D1, n2, n3, F1, F2, H and L2 as given, G, Ro, the other material's stress, ΔN, n, d, L0. The
+// 19 lines of an extension spring's "*.ces" file: material, class, category, clearance, D1, the right and the left
+// hook, F0, F1, F2, H and L2 (computed for `Computed`, as given for `Given`), G, Ro, the other material's stress, ΔN,
+// n, d, L0.
 QStringList SavedInputDataLines(SpringKind kind, const SpringState& s, SpringReportData data);
 
 // The file-dialog filter of "*.ccs" files, from the translated "Файлы с расширение *.сcs|*.ccs", or of
 // "*.ces" files ("Файлы с расширение *.сes|*.ces").
-QString InputDataFilter(SpringKind kind = SpringKind::Compression);
+QString InputDataFilter(SpringKind kind);
 QString InputDataSuffix(SpringKind kind);
 
 // The report templates of the plug-in, in its folder.
-inline const QString DesignReportTemplate = QStringLiteral("Forms/Report/Pressel_pr.frf");
-inline const QString CheckReportTemplate = QStringLiteral("Forms/Report/Pressel_ts.frf");
+inline const QString CompressionDesignReportTemplate = QStringLiteral("Forms/Report/Pressel_pr.frf");
+inline const QString CompressionCheckReportTemplate = QStringLiteral("Forms/Report/Pressel_ts.frf");
 inline const QString ExtensionDesignReportTemplate = QStringLiteral("Forms/Report/Tensel_pr.frf");
 inline const QString ExtensionCheckReportTemplate = QStringLiteral("Forms/Report/Tensel_ts.frf");
 QString DesignReportTemplateOf(SpringKind kind);

@@ -4,23 +4,16 @@
 #include "plugins/common/PluginError.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins::tensel {
 
 using spring::Checked;
 
-namespace {
-
-constexpr long double extensionPi = std::numbers::pi_v<long double>;
-
-}  // namespace
-
 ExtensionCore::ExtensionCore(spring::SpringTableAccess tables)
     : SpringCore(std::move(tables), spring::SpringKind::Extension) {}
 
-void ExtensionCore::SetExtensionDefaults(const QString& materialName, const QString& otherMaterialName) {
-    SetDesignDefaults(materialName, otherMaterialName);
+void ExtensionCore::SetDesignDefaults(const QString& materialName, const QString& otherMaterialName) {
+    SpringCore::SetDesignDefaults(materialName, otherMaterialName);
     spring::SpringState& s = state;
     // The compression spring's end coils do not exist here.
     s.n2 = 0;
@@ -49,13 +42,13 @@ void ExtensionCore::CalcSpring() {
         s.H = RoundToStep(0.01, s.L2 - s.L1);
         const double c = spring::Checked(D / s.d);
         const double k = spring::Checked(spring::Checked((4 * c - 1) / (4 * c - 4)) + spring::Checked(0.615 / c));
-        s.Tau = spring::Checked(double(8 * k * s.F3 * D / (extensionPi * IntPower(3, s.d))));
+        s.Tau = spring::Checked(double(8 * k * s.F3 * D / (Pi * IntPower(3, s.d))));
         s.rTau = AllowableStress(s.d);
         s.safety = spring::Checked(s.rTau / s.Tau);
         // Close-wound: the pitch is one wire diameter. Only the working coils count, not the hooks.
-        const double alpha = spring::Checked(std::atan(spring::Checked(double(s.d / (extensionPi * D)))));
-        s.Lr = spring::RoundLength(spring::Checked(double(extensionPi * D * s.n / std::cos(alpha))));
-        s.Mass = spring::Checked(double(s.d * s.d * extensionPi * s.Lr * s.Ro / 4 / 1e9));
+        const double alpha = spring::Checked(std::atan(spring::Checked(double(s.d / (Pi * D)))));
+        s.Lr = spring::RoundLength(spring::Checked(double(Pi * D * s.n / std::cos(alpha))));
+        s.Mass = spring::Checked(double(s.d * s.d * Pi * s.Lr * s.Ro / 4 / 1e9));
         s.C = spring::Checked(d4 * s.G / 8 / D3 / s.n);
     } catch (const PluginError&) {
         s.H = 2 * s.targetH;
@@ -75,7 +68,7 @@ bool ExtensionLengthAllows(const spring::SpringState& s, double d) {
 
 const spring::SearchFormulas ExtensionFormulas{&ExtensionLengthCoils, true, &ExtensionLengthAllows};
 
-spring::SearchOutcome RunExtensionSearch(spring::SpringCore& core, int roundLimit) {
+spring::SearchOutcome RunDesignSearch(spring::SpringCore& core, int roundLimit) {
     return spring::RunSpringSearch(core, ExtensionFormulas, roundLimit);
 }
 

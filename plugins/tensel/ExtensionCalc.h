@@ -17,8 +17,8 @@ public:
     // Tau, rTau, the safety ratio, Lr of the working coils, Mass and C. A floating-point error sets H and
     // L2 to twice their targets and keeps what was computed before it.
     void CalcSpring() override;
-    // Resets the state to the design form's defaults.
-    void SetExtensionDefaults(const QString& materialName, const QString& otherMaterialName);
+    // The design form's defaults with the extension spring's hooks and wanted stroke and length.
+    void SetDesignDefaults(const QString& materialName, const QString& otherMaterialName) override;
 };
 
 // Coils that give the wanted length L2 under F2: the length left by the hooks over a coil's wire
@@ -29,6 +29,6 @@ bool ExtensionLengthAllows(const spring::SpringState& s, double d);
 extern const spring::SearchFormulas ExtensionFormulas;
 
 // The design search of the extension spring from F3 = F0 + (F2 − F0) / (1 − δ) on.
-spring::SearchOutcome RunExtensionSearch(spring::SpringCore& core, int roundLimit = spring::StrokeSearchRoundLimit);
+spring::SearchOutcome RunDesignSearch(spring::SpringCore& core, int roundLimit = spring::StrokeSearchRoundLimit);
 
 }  // namespace plugins::tensel

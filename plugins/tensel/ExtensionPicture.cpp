@@ -1,5 +1,6 @@
 #include "plugins/tensel/ExtensionPicture.h"
 
+#include "plugins/common/MathRoutines.h"
 #include "plugins/spring/SpringDrawing.h"
 
 #include <QFontMetrics>
@@ -26,7 +27,7 @@ Primitive line(QPoint from, QPoint to) {
 // Degrees of a point seen from the centre of a box, counter-clockwise on the screen from the right.
 double screenAngle(const QRectF& box, QPoint p) {
     const QPointF c = box.center();
-    return std::atan2(-(p.y() - c.y()), p.x() - c.x()) * 180 / M_PI;
+    return std::atan2(-(p.y() - c.y()), p.x() - c.x()) * 180 / double(Pi);
 }
 
 void drawPrimitive(QPainter& painter, const Primitive& p) {

@@ -1,13 +1,14 @@
 #include "plugins/tensel/TenselPlugin.h"
 
 #include "plugins/spring/SpringPluginLibrary.h"
-#include "plugins/tensel/CheckWindow.h"
-#include "plugins/tensel/DesignWindow.h"
+#include "plugins/tensel/ProjectCalcWindow.h"
+#include "plugins/tensel/VerifyCalcWindow.h"
 
 namespace plugins::tensel {
 namespace {
 
-using TenselLibrary = spring::SpringPluginLibrary<ExtensionCore, DesignWindow, CheckWindow, &TenselDefinition>;
+using TenselLibrary =
+    spring::SpringPluginLibrary<ExtensionCore, ProjectCalcWindow, VerifyCalcWindow, &TenselDefinition>;
 TenselLibrary tenselLibrary;
 
 }  // namespace

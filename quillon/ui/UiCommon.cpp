@@ -1,10 +1,10 @@
 #include "quillon/ui/UiCommon.h"
-#include "quillon/ui/TypeAhead.h"
 
 #include "quillon/component/ApiObjects.h"
 #include "quillon/component/Attribute.h"
 
 #include "quillon/core/Localization.h"
+#include "platform/typing/TypeAhead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,7 +96,7 @@ public:
         } else {
             box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         }
-        const TypeAhead typeAhead(&box);
+        const suite::typing::TypeAhead typeAhead;
         const int answer = box.exec();
         if (buttons == MsgButtons::YesNo)
             return answer == QMessageBox::Yes ? kMsgYes : kMsgNo;
@@ -222,7 +222,7 @@ int ModalLogic::ShowModal() {
     modalResult_ = 0;
     showing_ = true;
     // The keys typed behind the one that opened the window reach it.
-    const TypeAhead typeAhead(dynamic_cast<QWidget*>(view_));
+    const suite::typing::TypeAhead typeAhead;
     const int result = view_->Exec();
     showing_ = false;
     modalResult_ = result;

@@ -1,13 +1,14 @@
 #pragma once
 
-// Keys typed on an X display as a person typing fast types them, for the plug-ins' tests of a key that opens a
-// window and the keys typed into that window right after it (suites named ...OnDisplay). Header only: the test
-// programs that show windows link Qt's widgets, the test support does not.
+// Keys typed as a person typing fast types them, for the plug-ins' tests of a key that opens a window and the keys
+// typed into that window right after it: on an X display (suites named ...OnDisplay), or posted back to back to the
+// widget typed in. Header only: the test programs that show windows link Qt's widgets, the test support does not.
 
 #include "platform/testing/WindowWaiting.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 namespace plugins::testing {
 
@@ -33,6 +35,20 @@ inline bool TypeBackToBack(const QString& xdotool, const QStringList& keys) {
     typing.start(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keys);
     return typing.waitForFinished(suite::testing::kDeadlineMs) && typing.exitStatus() == QProcess::NormalExit
            && typing.exitCode() == 0;
+}
+
+// Posts `keys` to `to`, each pressed and released, back to back: none is handled before the last one is posted, so
+// every key after the first is on its way while the first does what it does.
+inline void PostKeys(QWidget* to, std::initializer_list<QKeyCombination> keys) {
+    for (const QKeyCombination key : keys) {
+        const int code = int(key.key());
+        const QString text = key.keyboardModifiers() == Qt::NoModifier && code >= 0x20 && code < 0x7f
+                                 ? QString(QChar(code)).toLower()
+                                 : QString();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QCoreApplication::postEvent(to, new QKeyEvent(type, code, key.keyboardModifiers(), text));
+        }
+    }
 }
 
 // Runs the event loop until a modal window above `form` is up and `done` holds for it, then rejects that window.
@@ -65,13 +81,10 @@ inline bool WaitInOpenedWindow(const QWidget& form, const std::function<bool(QWi
     return held;
 }
 
-// Types `keys` back to back into the window that has the keyboard and waits until the modal window they open (named
-// `window`: its object or class name) holds `expected` in its field `field`; gives the text the field held last.
-inline QString TypedIntoOpenedWindow(const QString& xdotool, const QWidget& form, const QStringList& keys,
-                                     const QString& window, const QString& field, const QString& expected) {
-    if (!TypeBackToBack(xdotool, keys)) {
-        return QStringLiteral("(xdotool failed)");
-    }
+// Waits until the modal window above `form` named `window` (its object or class name) holds `expected` in its field
+// `field`; gives the text the field held last.
+inline QString TextInOpenedWindow(const QWidget& form, const QString& window, const QString& field,
+                                  const QString& expected) {
     QString typed;
     WaitInOpenedWindow(form, [&](QWidget& opened) {
         if (opened.objectName() != window && QLatin1String(opened.metaObject()->className()) != window) {
@@ -82,6 +95,16 @@ inline QString TypedIntoOpenedWindow(const QString& xdotool, const QWidget& form
         return typed == expected;
     });
     return typed;
+}
+
+// Types `keys` back to back into the window that has the keyboard and waits until the modal window they open holds
+// `expected` in its field `field` (as TextInOpenedWindow).
+inline QString TypedIntoOpenedWindow(const QString& xdotool, const QWidget& form, const QStringList& keys,
+                                     const QString& window, const QString& field, const QString& expected) {
+    if (!TypeBackToBack(xdotool, keys)) {
+        return QStringLiteral("(xdotool failed)");
+    }
+    return TextInOpenedWindow(form, window, field, expected);
 }
 
 }  // namespace plugins::testing

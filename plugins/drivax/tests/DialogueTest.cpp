@@ -316,6 +316,9 @@ TEST(DrivaxLibraryTest, ShippedLibraryFinishesADesignThroughItsEntryPoint) {
     EXPECT_TRUE(text.contains("\n[IniData]\nA_=500.00000000\n"));
     result.remove();
     ::dlclose(library);
+    // The host goes on once the library is gone: nothing the call left to be done later runs the library's code.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
 }
 
 TEST(DrivaxLibraryTest, OnlyTheEntryPointIsVisible) {

@@ -385,7 +385,7 @@ TEST_F(DrawingTest, ConfirmationWritesTheCheckWhateverTheTestPointShows) {
     EXPECT_EQ(f.prompter.questions.last(), QStringLiteral("Закончить проверочный расчет?"));
     EXPECT_FALSE(f.plugin.resultCancelFlag);
     EXPECT_EQ(ResultFileLines(f.DataFolder() + ModeFileName), QStringList{QStringLiteral("prov")});
-    const QStringList lines = ResultFileLines(f.DataFolder() + SpringFileName);
+    const QStringList lines = ResultFileLines(f.DataFolder() + CompressionSpringFileName);
     ASSERT_EQ(lines.size(), 26);
     EXPECT_EQ(lines[0], QStringLiteral("Проволока Б-2-2"));
     EXPECT_EQ(lines[3], QStringLiteral("    0.10"));

@@ -32,15 +32,7 @@ protected:
     PresselFixture f;
     ProjectCalcLogic logic{f.core, f.plugin};
 
-    QList<ProjectField> redFields() const {
-        QList<ProjectField> red;
-        for (int i = 0; i < 8; ++i) {
-            if (logic.IsRed(ProjectField(i))) {
-                red.push_back(ProjectField(i));
-            }
-        }
-        return red;
-    }
+    QList<ProjectField> redFields() const { return spring::testing::RedFields(logic); }
 };
 
 // A picker that answers as the outside one would, and remembers what it was sent.

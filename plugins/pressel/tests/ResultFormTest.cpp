@@ -60,6 +60,17 @@ protected:
         f.core.state.F3 = 100 / 0.9;
         setRows({{2, 10}, {1.8, 7.5}, {2.5, 22}, {2, 10}});
     }
+    // The window shown with the keyboard and its button "Свой вариант" focused; null when that could not be done.
+    static QPushButton* FocusedOwnVariant(ResultWindow& window) {
+        if (!plugins::testing::ShowWithKeyboard(window)) {
+            return nullptr;
+        }
+        auto* own = window.findChild<QPushButton*>(QStringLiteral("ButtonUserData"));
+        if (own != nullptr) {
+            own->setFocus();
+        }
+        return own;
+    }
     void setRows(const QList<std::pair<double, double>>& rows) {
         CandidateLists& c = f.core.candidates;
         c.count = int(rows.size());
@@ -207,14 +218,24 @@ TEST_F(ResultFormOnDisplay, ADiameterTypedRightAfterOpeningTheOwnVariantIsAllInI
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     ApplicationScope call;
     ResultWindow window(f.core, f.plugin, nullptr);
-    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
-    auto* own = window.findChild<QPushButton*>(QStringLiteral("ButtonUserData"));
-    ASSERT_NE(own, nullptr);
-    own->setFocus();
+    ASSERT_NE(FocusedOwnVariant(window), nullptr);
     const QStringList keys{QStringLiteral("space"), QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("period"),
                            QStringLiteral("6"), QStringLiteral("3")};
     EXPECT_EQ(plugins::testing::TypedIntoOpenedWindow(xdotool, window, keys, QStringLiteral("TFormUserData"),
                                                       QStringLiteral("EditDpr"), QStringLiteral("1,63")),
+              QStringLiteral("1,63"));
+}
+
+// The same keys posted back to back to the button, as they reach it while the form opens: the diameter is all in the
+// form's field.
+TEST_F(ResultFormTest, ADiameterPostedRightAfterOpeningTheOwnVariantIsAllInItsField) {
+    ApplicationScope call;
+    ResultWindow window(f.core, f.plugin, nullptr);
+    QPushButton* own = FocusedOwnVariant(window);
+    ASSERT_NE(own, nullptr);
+    plugins::testing::PostKeys(own, {Qt::Key_Space, Qt::CTRL | Qt::Key_A, Qt::Key_1, Qt::Key_Period, Qt::Key_6, Qt::Key_3});
+    EXPECT_EQ(plugins::testing::TextInOpenedWindow(window, QStringLiteral("TFormUserData"), QStringLiteral("EditDpr"),
+                                                   QStringLiteral("1,63")),
               QStringLiteral("1,63"));
 }
 
@@ -335,7 +356,8 @@ TEST_F(ResultFormTest, CheckRoadHelpTopics) {
     f.plugin.modeText = QStringLiteral("prov");
     EXPECT_EQ(ReportPreviewLogic::HelpTopic(f.plugin.modeText, false), 89);
     EXPECT_EQ(ReportPreviewLogic::HelpTopic(f.plugin.modeText, true), 43);
-    ReportPreviewWindow preview(SpringPreviewOptions(f.plugin, f.core, CheckReportTemplate, SpringReportData::Given, nullptr));
+    ReportPreviewWindow preview(
+        SpringPreviewOptions(f.plugin, f.core, CompressionCheckReportTemplate, SpringReportData::Given, nullptr));
     f.plugin.calculationRunFlag = false;
     QTest::keyClick(&preview, Qt::Key_F1);
     EXPECT_EQ(f.plugin.lastHelpTopic, 89);

@@ -174,4 +174,14 @@ void SetWorkedExample(SpringState& s) {
     s.materialName = QStringLiteral("Проволока Б-2");
 }
 
+QList<ProjectField> RedFields(const SpringDesignLogic& logic) {
+    QList<ProjectField> red;
+    for (int i = 0; i < ProjectFieldCount; ++i) {
+        if (logic.IsRed(ProjectField(i))) {
+            red.push_back(ProjectField(i));
+        }
+    }
+    return red;
+}
+
 }  // namespace plugins::spring::testing

@@ -7,6 +7,7 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/spring/SpringCore.h"
+#include "plugins/spring/SpringFormLogic.h"
 #include "plugins/spring/SpringPlugin.h"
 
 #include <QApplication>
@@ -91,5 +92,8 @@ void InstallPluginFolder(const QString& folder, const QString& libraryPath, cons
 
 // Where the tests leave their screenshots: "screenshots" beside the test program.
 QString ScreenshotPath(const QString& name);
+
+// The design form's fields shown red, in the order of the fields.
+QList<ProjectField> RedFields(const SpringDesignLogic& logic);
 
 }  // namespace plugins::spring::testing

@@ -1,7 +1,7 @@
 // The "*.ces" reader on arbitrary bytes: it reads 19 values or refuses with the line at fault, and the
 // material name it hands to the box is never longer than the name read.
 #include "plugins/common/PluginError.h"
-#include "plugins/tensel/DesignLogic.h"
+#include "plugins/tensel/ProjectCalcLogic.h"
 
 #include <QByteArray>
 

@@ -4,8 +4,8 @@
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/spring/SpringDrawing.h"
-#include "plugins/tensel/CheckWindow.h"
-#include "plugins/tensel/DrawingWindow.h"
+#include "plugins/tensel/VerifyCalcWindow.h"
+#include "plugins/tensel/VisualVerifyWindow.h"
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
 #include <QDir>
@@ -26,14 +26,14 @@ using spring::testing::ScreenshotPath;
 class CheckRoadTest : public ::testing::Test {
 protected:
     testing::TenselFixture f;
-    CheckLogic logic{f.ext, f.tensel};
-    const SpringState& s = f.ext.state;
+    VerifyCalcLogic logic{f.core, f.plugin};
+    const SpringState& s = f.core.state;
 };
 
 TEST_F(CheckRoadTest, DefaultsGiveTheFreeLengthOfBodyAndHooks) {
-    EXPECT_EQ(f.tensel.modeText, QStringLiteral("prov"));
-    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2,000"));
-    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("10,0"));
+    EXPECT_EQ(f.plugin.modeText, QStringLiteral("prov"));
+    EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2,000"));
+    EXPECT_EQ(logic.Text(VerifyField::Ns), QStringLiteral("10,0"));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     EXPECT_DOUBLE_EQ(s.L0, 82);
     EXPECT_DOUBLE_EQ(s.L1, 82);
@@ -45,14 +45,14 @@ TEST_F(CheckRoadTest, DefaultsGiveTheFreeLengthOfBodyAndHooks) {
 }
 
 TEST_F(CheckRoadTest, CoilCorrectionAndInitialTension) {
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("-1")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-1")));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     EXPECT_DOUBLE_EQ(s.L0, 10 * 2 + 60);
 
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("0")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("0")));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     const double f2 = s.f2, f3 = s.f3, C = s.C;
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F0, QStringLiteral("20")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F0, QStringLiteral("20")));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     EXPECT_LT(s.f2, f2);
     EXPECT_LT(s.f3, f3);
@@ -60,44 +60,44 @@ TEST_F(CheckRoadTest, CoilCorrectionAndInitialTension) {
 }
 
 TEST_F(CheckRoadTest, FieldsOfTheExistingSpring) {
-    EXPECT_FALSE(logic.FieldChanged(CheckField::Dpr, QStringLiteral("2.1"))) << "off the catalogue";
+    EXPECT_FALSE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("2.1"))) << "off the catalogue";
     EXPECT_DOUBLE_EQ(s.d, 2.1);
-    EXPECT_TRUE(logic.FieldChanged(CheckField::Dpr, QStringLiteral("2.5")));
-    EXPECT_FALSE(logic.FieldChanged(CheckField::Ns, QStringLiteral("10.3"))) << "off the coil scale";
-    EXPECT_TRUE(logic.FieldChanged(CheckField::Ns, QStringLiteral("10")));
-    EXPECT_FALSE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("-9")));
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("-8")));
-    ASSERT_TRUE(logic.FieldChanged(CheckField::Ns, QStringLiteral("3")));
+    EXPECT_TRUE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("2.5")));
+    EXPECT_FALSE(logic.FieldChanged(VerifyField::Ns, QStringLiteral("10.3"))) << "off the coil scale";
+    EXPECT_TRUE(logic.FieldChanged(VerifyField::Ns, QStringLiteral("10")));
+    EXPECT_FALSE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-9")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-8")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::Ns, QStringLiteral("3")));
     EXPECT_DOUBLE_EQ(s.deltaN, -1) << "n + ΔN stays 2";
-    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("-1,0"));
+    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("-1,0"));
     // Six characters in the outer diameter, clearance, hooks and F0.
-    EXPECT_FALSE(logic.FilterKey(DesignField::F0, QStringLiteral("123.45"), u'6'));
-    EXPECT_TRUE(logic.FilterKey(DesignField::F0, QStringLiteral("123.4"), u'5'));
+    EXPECT_FALSE(logic.FilterKey(ProjectField::F0, QStringLiteral("123.45"), u'6'));
+    EXPECT_TRUE(logic.FilterKey(ProjectField::F0, QStringLiteral("123.4"), u'5'));
 }
 
 TEST_F(CheckRoadTest, RefusalsSilentOrWithTheMessage) {
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("0")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("0")));
     EXPECT_EQ(logic.ClickOk(), CheckClick::Ignored);
     EXPECT_TRUE(f.prompter.messages.isEmpty());
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("30")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("30")));
     // A material of almost no strength: F3 0.01 or less.
-    f.ext.state.otherMaterial = true;
-    f.ext.state.InpTau = 0.0001;
+    f.core.state.otherMaterial = true;
+    f.core.state.InpTau = 0.0001;
     EXPECT_EQ(logic.ClickOk(), CheckClick::Impossible);
     ASSERT_EQ(f.prompter.messages.size(), 1);
     EXPECT_EQ(f.prompter.messages[0], QStringLiteral("Tensel | Невозможно произвести расчет!"));
     // The wire as thick as the spring: the outer diameter is named, red and focused.
-    f.ext.state.otherMaterial = false;
-    ASSERT_TRUE(logic.FieldChanged(CheckField::Dpr, QStringLiteral("5")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Diam, QStringLiteral("5")));
+    f.core.state.otherMaterial = false;
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("5")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("5")));
     EXPECT_EQ(logic.ClickOk(), CheckClick::Refused);
     EXPECT_TRUE(f.prompter.messages.last().contains(QStringLiteral("D1")));
-    EXPECT_TRUE(logic.IsRed(DesignField::Diam));
-    EXPECT_EQ(logic.FocusField(), DesignField::Diam);
+    EXPECT_TRUE(logic.IsRed(ProjectField::Diam));
+    EXPECT_EQ(logic.FocusField(), ProjectField::Diam);
 }
 
 TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNothing) {
-    ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("2")));
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("2")));
     QStringList lines = {QStringLiteral("Проволока Б-2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0.100"),
                          QStringLiteral("25.00"), QStringLiteral("30.0"), QStringLiteral("30.0"), QStringLiteral("0.00"),
                          QStringLiteral("0.00"), QStringLiteral("100.00"), QStringLiteral("35.00"),
@@ -106,30 +106,30 @@ TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNoth
                          QStringLiteral("2.50"), QStringLiteral("90.00")};
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("check.ces"), lines));
     EXPECT_DOUBLE_EQ(s.deltaN, 2);
-    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("2,0"));
-    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("12,0"));
-    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2,500"));
+    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("2,0"));
+    EXPECT_EQ(logic.Text(VerifyField::Ns), QStringLiteral("12,0"));
+    EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2,500"));
     EXPECT_DOUBLE_EQ(s.D1, 25);
 
-    CheckWindow window(f.ext, f.tensel, nullptr);
+    VerifyCalcWindow window(f.core, f.plugin, nullptr);
     window.show();
-    for (CheckField field : {CheckField::Ns, CheckField::DeltaNs}) {
+    for (VerifyField field : {VerifyField::Ns, VerifyField::DeltaNs}) {
         QLineEdit* edit = window.Edit(field);
         const QString before = edit->text();
         edit->setFocus();
         QTest::keyClicks(edit, QStringLiteral("5.-"));
         EXPECT_EQ(edit->text(), before) << int(field);
     }
-    EXPECT_DOUBLE_EQ(f.ext.state.n, 10);
+    EXPECT_DOUBLE_EQ(f.core.state.n, 10);
 }
 
 // The whole road in the windows: the check report (the given stroke and length saved with it), the
 // drawing, its confirmation writing the spring file first and then "spr_pro.tas".
 TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
-    f.InstallTenselTemplates();
+    f.InstallReportTemplates();
     QTemporaryDir out;
-    CheckWindow window(f.ext, f.tensel, nullptr);
-    window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Verify));
+    VerifyCalcWindow window(f.core, f.plugin, nullptr);
+    window.setWindowTitle(f.plugin.FormCaption(spring::SpringRoad::Verify));
     window.show();
     EXPECT_TRUE(window.grab().save(ScreenshotPath(QStringLiteral("tensel-check-form.png"))));
     window.previewShown = [&](ReportPreviewWindow& preview) {
@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_F(DrawingTest, OpensAtTheLargestForceWithTheMarkerAtL3) {
-    DrawingLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Sp), s.f3);
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Lp), s.L3);
@@ -187,7 +187,7 @@ TEST_F(DrawingTest, OpensAtTheLargestForceWithTheMarkerAtL3) {
 }
 
 TEST_F(DrawingTest, TypedLengthsAndForces) {
-    DrawingLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     ASSERT_TRUE(drawing.FieldChanged(TestField::Lp, QStringLiteral("82"), true));
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Sp), 0);
@@ -199,8 +199,8 @@ TEST_F(DrawingTest, TypedLengthsAndForces) {
 }
 
 TEST_F(DrawingTest, ForceBelowTheInitialTensionPutsTheMarkerLeftOfTheBodyEnd) {
-    f.ext.state.F0 = 20;
-    DrawingLogic drawing(f.ext, f.tensel);
+    f.core.state.F0 = 20;
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     ASSERT_TRUE(drawing.FieldChanged(TestField::Fp, QStringLiteral("10"), true));
     EXPECT_LT(drawing.Value(TestField::Sp), 0);
@@ -212,7 +212,7 @@ TEST_F(DrawingTest, ForceBelowTheInitialTensionPutsTheMarkerLeftOfTheBodyEnd) {
 }
 
 TEST_F(DrawingTest, DraggingStaysBetweenTheBodyEndAndL3) {
-    DrawingLogic drawing(f.ext, f.tensel);
+    VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     const ExtensionLayout& l = drawing.Layout();
     EXPECT_TRUE(drawing.OverMovingEnd({l.x0 + l.pL3(), l.LpLevel() - 5}));
@@ -230,8 +230,8 @@ TEST_F(DrawingTest, DraggingStaysBetweenTheBodyEndAndL3) {
 // The F0 label stands left of the body end's witness line, above the zero-force line.
 TEST_F(DrawingTest, InitialTensionLabelOnlyWhenThereIsOne) {
     const auto redLeftOfTheBodyEnd = [this](double F0) {
-        f.ext.state.F0 = F0;
-        DrawingLogic drawing(f.ext, f.tensel);
+        f.core.state.F0 = F0;
+        VisualVerifyLogic drawing(f.core, f.plugin);
         drawing.Activate();
         const ExtensionLayout& l = drawing.Layout();
         const QImage picture = drawing.StaticPicture();

@@ -8,7 +8,7 @@
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/spring/ResultWindow.h"
 #include "plugins/spring/UserDataWindow.h"
-#include "plugins/tensel/DesignWindow.h"
+#include "plugins/tensel/ProjectCalcWindow.h"
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
 #include <QComboBox>
@@ -30,107 +30,99 @@ using spring::testing::ScreenshotPath;
 class DesignRoadTest : public ::testing::Test {
 protected:
     testing::TenselFixture f;
-    DesignLogic logic{f.ext, f.tensel};
+    ProjectCalcLogic logic{f.core, f.plugin};
 
-    QList<DesignField> redFields() const {
-        QList<DesignField> red;
-        for (int i = 0; i < DesignFieldCount; ++i) {
-            if (logic.IsRed(DesignField(i))) {
-                red.push_back(DesignField(i));
-            }
-        }
-        return red;
-    }
+    QList<ProjectField> redFields() const { return spring::testing::RedFields(logic); }
 };
 
 TEST_F(DesignRoadTest, DefaultsSearchToAtLeastOneCandidate) {
     const struct {
-        DesignField field;
+        ProjectField field;
         const char* text;
-    } shown[] = {{DesignField::Klass, "2"},     {DesignField::Type, "2"},      {DesignField::Diam, "20,00"},
-                 {DesignField::Clearance, "0,100"}, {DesignField::LeftHook, "30,0"}, {DesignField::RightHook, "30,0"},
-                 {DesignField::F0, "0,00"},     {DesignField::F1, "0,00"},     {DesignField::F2, "100,00"},
-                 {DesignField::H, "35,00"},     {DesignField::L2, "125,00"}};
+    } shown[] = {{ProjectField::Klass, "2"},     {ProjectField::Type, "2"},      {ProjectField::Diam, "20,00"},
+                 {ProjectField::Clearance, "0,100"}, {ProjectField::LeftHook, "30,0"}, {ProjectField::RightHook, "30,0"},
+                 {ProjectField::F0, "0,00"},     {ProjectField::F1, "0,00"},     {ProjectField::F2, "100,00"},
+                 {ProjectField::H, "35,00"},     {ProjectField::L2, "125,00"}};
     for (const auto& s : shown) {
         EXPECT_EQ(logic.Text(s.field), QString::fromLatin1(s.text)) << int(s.field);
     }
-    EXPECT_EQ(f.tensel.modeText, QStringLiteral("proj"));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
+    EXPECT_EQ(f.plugin.modeText, QStringLiteral("proj"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Searched);
-    EXPECT_NEAR(f.ext.state.F3, 111.11, 0.005);
-    EXPECT_GE(f.ext.candidates.count, 2);
+    EXPECT_NEAR(f.core.state.F3, 111.11, 0.005);
+    EXPECT_GE(f.core.candidates.count, 2);
 }
 
 TEST_F(DesignRoadTest, ClassThreeShowsAsTwoAndTheListsHaveNoClassThree) {
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Type, QStringLiteral("4")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Klass, QStringLiteral("3")));
-    EXPECT_EQ(logic.Text(DesignField::Klass), QStringLiteral("2"));
-    EXPECT_EQ(f.ext.state.Klass, 2);
-    EXPECT_EQ(logic.MaterialEntries(), f.tensel.materialLists[5]);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::Klass, QStringLiteral("1")));
-    EXPECT_EQ(logic.MaterialEntries(), f.tensel.materialLists[3]);
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Type, QStringLiteral("4")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Klass, QStringLiteral("3")));
+    EXPECT_EQ(logic.Text(ProjectField::Klass), QStringLiteral("2"));
+    EXPECT_EQ(f.core.state.Klass, 2);
+    EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[5]);
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::Klass, QStringLiteral("1")));
+    EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[3]);
 }
 
 TEST_F(DesignRoadTest, FieldRules) {
-    EXPECT_FALSE(logic.FieldChanged(DesignField::Clearance, QStringLiteral("0.2")));
-    EXPECT_TRUE(logic.IsRed(DesignField::Clearance)) << "0.05..0.1 for both classes";
-    EXPECT_TRUE(logic.FieldChanged(DesignField::Clearance, QStringLiteral("0.05")));
-    EXPECT_FALSE(logic.IsRed(DesignField::Clearance));
-    EXPECT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("12.5мм")));
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 12.5) << "the leading number counts";
-    EXPECT_FALSE(logic.FieldChanged(DesignField::Diam, QStringLiteral("1.5")));
-    EXPECT_FALSE(logic.FieldChanged(DesignField::F2, QStringLiteral("0")));
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::Clearance, QStringLiteral("0.2")));
+    EXPECT_TRUE(logic.IsRed(ProjectField::Clearance)) << "0.05..0.1 for both classes";
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::Clearance, QStringLiteral("0.05")));
+    EXPECT_FALSE(logic.IsRed(ProjectField::Clearance));
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("12.5мм")));
+    EXPECT_DOUBLE_EQ(f.core.state.L_Left_Hook, 12.5) << "the leading number counts";
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("1.5")));
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::F2, QStringLiteral("0")));
     // No length limit in the design form; a point is the shown separator, the comma.
-    EXPECT_EQ(logic.FilterKey(DesignField::F2, QStringLiteral("1234567890"), u'.'), QChar(u','));
-    EXPECT_FALSE(logic.FilterKey(DesignField::F2, QStringLiteral("1,5"), u'.'));
+    EXPECT_EQ(logic.FilterKey(ProjectField::F2, QStringLiteral("1234567890"), u'.'), QChar(u','));
+    EXPECT_FALSE(logic.FilterKey(ProjectField::F2, QStringLiteral("1,5"), u'.'));
 }
 
 TEST_F(DesignRoadTest, ForceOrderAndHookLengthsAreCheckedBeforeTheSearch) {
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F0, QStringLiteral("10")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("10")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F0, QStringLiteral("10")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("10")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Searched) << "F1 = F0 is allowed";
 
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("5")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("5")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
-    EXPECT_EQ(redFields(), QList<DesignField>{DesignField::F0});
-    EXPECT_EQ(logic.FocusField(), DesignField::F0);
-    EXPECT_FALSE(logic.FieldChanged(DesignField::F0, QStringLiteral("6"))) << "red while above F1";
-    EXPECT_TRUE(logic.FieldChanged(DesignField::F0, QStringLiteral("5")));
+    EXPECT_EQ(redFields(), QList<ProjectField>{ProjectField::F0});
+    EXPECT_EQ(logic.FocusField(), ProjectField::F0);
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::F0, QStringLiteral("6"))) << "red while above F1";
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::F0, QStringLiteral("5")));
     EXPECT_TRUE(redFields().isEmpty());
 
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("100")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("100")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
-    EXPECT_EQ(redFields(), QList<DesignField>{DesignField::F1});
+    EXPECT_EQ(redFields(), QList<ProjectField>{ProjectField::F1});
 
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F1, QStringLiteral("50")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("0")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("50")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("0")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Impossible);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::LeftHook, QStringLiteral("30")));
-    ASSERT_TRUE(logic.FieldChanged(DesignField::F2, QStringLiteral("0.005")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("30")));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::F2, QStringLiteral("0.005")));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Impossible);
     EXPECT_EQ(f.prompter.messages.size(), 2);
     EXPECT_TRUE(f.prompter.messages.last().endsWith(QStringLiteral("Невозможно произвести расчет!")));
 }
 
 TEST_F(DesignRoadTest, WantedLengthMustHoldTwoWireDiametersAndTheHooks) {
-    const double d = spring::StrengthDiameter(f.ext);
+    const double d = spring::StrengthDiameter(f.core);
     ASSERT_GT(d, 0);
     const QString exact = QString::number(2 * d + 60, 'f', 2);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::L2, exact));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::L2, exact));
     EXPECT_NE(logic.ClickOk(), DesignClick::Refused) << exact.toStdString();
     EXPECT_TRUE(redFields().isEmpty());
-    ASSERT_TRUE(logic.FieldChanged(DesignField::L2, QString::number(2 * d + 60 - 0.01, 'f', 2)));
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::L2, QString::number(2 * d + 60 - 0.01, 'f', 2)));
     EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
-    EXPECT_EQ(redFields(), (QList<DesignField>{DesignField::LeftHook, DesignField::RightHook, DesignField::L2}));
-    EXPECT_EQ(logic.FocusField(), DesignField::L2);
-    ASSERT_TRUE(logic.FieldChanged(DesignField::L2, QStringLiteral("125")));
+    EXPECT_EQ(redFields(), (QList<ProjectField>{ProjectField::LeftHook, ProjectField::RightHook, ProjectField::L2}));
+    EXPECT_EQ(logic.FocusField(), ProjectField::L2);
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::L2, QStringLiteral("125")));
     EXPECT_TRUE(redFields().isEmpty());
 }
 
 // The stage that fits the wire to the stroke and the length is capped: the wait window closes and the
 // user reads the message.
 TEST_F(DesignRoadTest, SearchAtItsRoundCapClosesTheWaitWindowWithTheMessage) {
-    DesignWindow window(f.ext, f.tensel, nullptr);
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
     window.Logic().searchRoundLimit = 1;
     window.show();
     window.ClickOk();
@@ -141,26 +133,26 @@ TEST_F(DesignRoadTest, SearchAtItsRoundCapClosesTheWaitWindowWithTheMessage) {
 }
 
 TEST_F(DesignRoadTest, StrongForceOnASmallSpringNamesTheOuterDiameter) {
-    DesignWindow window(f.ext, f.tensel, nullptr);
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
     window.show();
-    window.Edit(DesignField::Diam)->setText(QStringLiteral("2"));
-    emit window.Edit(DesignField::Diam)->textEdited(QStringLiteral("2"));
-    window.Edit(DesignField::F2)->setText(QStringLiteral("5000"));
-    emit window.Edit(DesignField::F2)->textEdited(QStringLiteral("5000"));
+    window.Edit(ProjectField::Diam)->setText(QStringLiteral("2"));
+    emit window.Edit(ProjectField::Diam)->textEdited(QStringLiteral("2"));
+    window.Edit(ProjectField::F2)->setText(QStringLiteral("5000"));
+    emit window.Edit(ProjectField::F2)->textEdited(QStringLiteral("5000"));
     window.ClickOk();
     EXPECT_EQ(window.WaitWindow(), nullptr);
     ASSERT_EQ(f.prompter.messages.size(), 1);
     EXPECT_TRUE(f.prompter.messages[0].contains(QStringLiteral("D1"))) << f.prompter.messages[0].toStdString();
     EXPECT_FALSE(f.prompter.messages[0].contains(QStringLiteral("Invalid floating point")));
-    EXPECT_TRUE(window.Logic().IsRed(DesignField::Diam));
-    EXPECT_EQ(window.Logic().FocusField(), DesignField::Diam);
+    EXPECT_TRUE(window.Logic().IsRed(ProjectField::Diam));
+    EXPECT_EQ(window.Logic().FocusField(), ProjectField::Diam);
 }
 
 TEST_F(DesignRoadTest, ResultFormOfOneEntryShowsOnlyTheBlankOwnRow) {
-    f.ext.candidates.count = 1;
-    f.ext.candidates.d[1] = 2;
-    f.ext.candidates.n[1] = 10;
-    spring::ResultLogic result(f.ext, f.tensel);
+    f.core.candidates.count = 1;
+    f.core.candidates.d[1] = 2;
+    f.core.candidates.n[1] = 10;
+    spring::ResultLogic result(f.core, f.plugin);
     ASSERT_EQ(result.RowCount(), 1);
     for (int c = 0; c < spring::ResultLogic::ColumnCount; ++c) {
         EXPECT_TRUE(result.Cell(c, 0).trimmed().isEmpty()) << c;
@@ -171,13 +163,13 @@ TEST_F(DesignRoadTest, ResultFormOfOneEntryShowsOnlyTheBlankOwnRow) {
 // "Подробно" on d 2, n 10 with hooks 30 and 30: the plug-in's own template, the free length with both
 // hooks, the 19-line "*.ces" with the computed stroke and length, loaded back by the design form.
 TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
-    f.InstallTenselTemplates();
+    f.InstallReportTemplates();
     ASSERT_EQ(logic.ClickOk(), DesignClick::Searched);
     QTemporaryDir out;
-    spring::ResultWindow window(f.ext, f.tensel, nullptr);
-    const int last = f.ext.candidates.count;
-    f.ext.candidates.d[last] = 2;
-    f.ext.candidates.n[last] = 10;
+    spring::ResultWindow window(f.core, f.plugin, nullptr);
+    const int last = f.core.candidates.count;
+    f.core.candidates.d[last] = 2;
+    f.core.candidates.n[last] = 10;
     window.Logic().ConfirmOwnVariant();
     window.previewShown = [&](ReportPreviewWindow& preview) {
         QTimer::singleShot(0, &preview, [&] {
@@ -189,7 +181,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     };
     window.grab().save(ScreenshotPath(QStringLiteral("tensel-result-form.png")));
     window.ViewData();
-    EXPECT_EQ(f.tensel.lastHelpTopic, 29);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 29);
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
     for (const char* expected : {"Расчет пружины растяжения", "Материал и диаметр проволоки: Проволока Б-2-2", "82,00",
                                  "30,0", "119,15", "37,15"}) {
@@ -203,28 +195,28 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     EXPECT_EQ(lines[16], QStringLiteral("10.00"));
     EXPECT_EQ(lines[17], QStringLiteral("2.00"));
 
-    DesignLogic design(f.ext, f.tensel);
+    ProjectCalcLogic design(f.core, f.plugin);
     design.LoadInputData(out.filePath(QStringLiteral("spring.ces")));
-    EXPECT_DOUBLE_EQ(f.ext.state.targetH, 37.15);
-    EXPECT_DOUBLE_EQ(f.ext.state.targetL2, 119.15);
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 30);
-    EXPECT_EQ(design.Text(DesignField::L2), QStringLiteral("119,15"));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
+    EXPECT_DOUBLE_EQ(f.core.state.targetH, 37.15);
+    EXPECT_DOUBLE_EQ(f.core.state.targetL2, 119.15);
+    EXPECT_DOUBLE_EQ(f.core.state.L_Left_Hook, 30);
+    EXPECT_EQ(design.Text(ProjectField::L2), QStringLiteral("119,15"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
 
     // The help topics of the shared forms are the plug-in's.
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
-    EXPECT_EQ(f.tensel.lastHelpTopic, 80);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 80);
 }
 
 TEST_F(DesignRoadTest, ConfirmationWritesTheModeFileAndTheExtensionSpringFile) {
     ASSERT_EQ(logic.ClickOk(), DesignClick::Searched);
-    spring::ResultLogic result(f.ext, f.tensel);
+    spring::ResultLogic result(f.core, f.plugin);
     ASSERT_TRUE(result.SelectCell(0));
     ASSERT_TRUE(result.Confirm(nullptr));
     EXPECT_EQ(ResultFileLines(f.DataFolder() + QStringLiteral("spr_pro.tas")), QStringList{QStringLiteral("proj")});
     const QStringList spring = ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
     ASSERT_EQ(spring.size(), 26);
-    const SpringState& s = f.ext.state;
+    const SpringState& s = f.core.state;
     EXPECT_EQ(spring[6], FormatFixed(8, 1, s.n));
     EXPECT_EQ(spring[7], FormatFixed(8, 1, s.H));
     EXPECT_EQ(spring[10], FormatFixed(8, 2, s.L0));
@@ -238,14 +230,14 @@ TEST_F(DesignRoadTest, MaterialNamesLoadAsReadWhenListedElseCutAtTheLastDash) {
                               QStringLiteral("78500"), QStringLiteral("8000"), QStringLiteral("0.00"), QStringLiteral("0.00"),
                               QStringLiteral("10.00"), QStringLiteral("2.00"), QStringLiteral("82.00")};
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("a.ces"), QStringList{QStringLiteral("51ХФА-Ш")} + base));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("51ХФА-Ш"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("51ХФА-Ш"));
     EXPECT_EQ(logic.MaterialEntries()[logic.MaterialIndex()], QStringLiteral("51ХФА-Ш"));
-    EXPECT_EQ(f.ext.state.Klass, 1);
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Right_Hook, 25);
-    EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 35);
-    EXPECT_EQ(logic.Text(DesignField::F0), QStringLiteral("1,00"));
+    EXPECT_EQ(f.core.state.Klass, 1);
+    EXPECT_DOUBLE_EQ(f.core.state.L_Right_Hook, 25);
+    EXPECT_DOUBLE_EQ(f.core.state.L_Left_Hook, 35);
+    EXPECT_EQ(logic.Text(ProjectField::F0), QStringLiteral("1,00"));
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("b.ces"), QStringList{QStringLiteral("Проволока Б-2-2")} + base));
-    EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
+    EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
     EXPECT_EQ(LoadedMaterialName(QStringLiteral("-Б"), {}), QStringLiteral("-Б"));
     EXPECT_EQ(LoadedMaterialName(QStringLiteral("Б-"), {}), QStringLiteral("Б-"));
 }
@@ -254,7 +246,7 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
     const QString path = f.WriteInputFile(QStringLiteral("short.ces"), {QStringLiteral("51ХФА-Ш"), QStringLiteral("1"),
                                                                         QStringLiteral("2"), QStringLiteral("0.05"),
                                                                         QStringLiteral("abc")});
-    const SpringState before = f.ext.state;
+    const SpringState before = f.core.state;
     try {
         logic.LoadInputData(path);
         FAIL() << "no error";
@@ -262,9 +254,9 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("строка 5: «abc» не число"))) << e.what();
     }
-    EXPECT_EQ(f.ext.state.materialName, before.materialName);
-    EXPECT_DOUBLE_EQ(f.ext.state.Clearance, before.Clearance);
-    EXPECT_EQ(logic.Text(DesignField::Clearance), QStringLiteral("0,100"));
+    EXPECT_EQ(f.core.state.materialName, before.materialName);
+    EXPECT_DOUBLE_EQ(f.core.state.Clearance, before.Clearance);
+    EXPECT_EQ(logic.Text(ProjectField::Clearance), QStringLiteral("0,100"));
     EXPECT_THROW(logic.LoadInputData(f.DataFolder() + QStringLiteral("missing.ces")), PluginError);
 }
 
@@ -285,7 +277,7 @@ TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     lines[c.line - 1] = QString::fromLatin1(c.text);
     const QString bad = f.WriteInputFile(QStringLiteral("range.ces"), lines);
     plugins::spring::testing::ExpectOnlyTheLineRefused([&](const QString& file) { logic.LoadInputData(file); },
-                                                       f.ext.state, good, bad, c);
+                                                       f.core.state, good, bad, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
@@ -300,15 +292,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
 
 
 TEST_F(DesignRoadTest, DesignFormIsPictured) {
-    DesignWindow window(f.ext, f.tensel, nullptr);
-    window.setWindowTitle(f.tensel.FormCaption(spring::SpringRoad::Project));
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
+    window.setWindowTitle(f.plugin.FormCaption(spring::SpringRoad::Project));
     window.show();
     EXPECT_EQ(window.MaterialBox()->currentText(), QStringLiteral("Проволока Б-2"));
     EXPECT_TRUE(window.grab().save(ScreenshotPath(QStringLiteral("tensel-design-form.png"))));
-    spring::ResultLogic result(f.ext, f.tensel);
+    spring::ResultLogic result(f.core, f.plugin);
     spring::UserDataWindow own(result, [] {}, nullptr);
     QTest::mouseClick(own.findChild<QPushButton*>(QStringLiteral("ButtonHelp")), Qt::LeftButton);
-    EXPECT_EQ(f.tensel.lastHelpTopic, 77);
+    EXPECT_EQ(f.plugin.lastHelpTopic, 77);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ using testing::TenselFixture;
 
 TEST(ExtensionCalc, WorkedExampleGivesTheLengthsOfTheBodyAndHooksAndTheExtensions) {
     TenselFixture f;
-    SpringState& s = f.ext.state;
+    SpringState& s = f.core.state;
     SetWorkedExample(s);
-    f.ext.CalcSpring();
+    f.core.CalcSpring();
     EXPECT_DOUBLE_EQ(s.D, 18);
     EXPECT_DOUBLE_EQ(s.L0, 82);
     EXPECT_NEAR(s.f2, 37.15, 0.005);
@@ -37,12 +37,12 @@ TEST(ExtensionCalc, InitialTensionLowersTheLoadedLengthsButNotTheFreeLengthOrThe
     // Only F0 changes (F1 stays 0): the stroke counts from F1 to F2 and keeps its length.
     for (double F0 : {5.0, 20.0}) {
         TenselFixture f;
-        SpringState& s = f.ext.state;
+        SpringState& s = f.core.state;
         SetWorkedExample(s);
-        f.ext.CalcSpring();
+        f.core.CalcSpring();
         const double L1 = s.L1, L2 = s.L2, L3 = s.L3;
         s.F0 = F0;
-        f.ext.CalcSpring();
+        f.core.CalcSpring();
         EXPECT_DOUBLE_EQ(s.L0, 82) << F0;
         EXPECT_NEAR(s.H, 37.15, 0.011) << F0;
         EXPECT_LT(s.L1, L1) << F0;
@@ -50,7 +50,7 @@ TEST(ExtensionCalc, InitialTensionLowersTheLoadedLengthsButNotTheFreeLengthOrThe
         EXPECT_LT(s.L3, L3) << F0;
         // F1 = F0: the coils have not parted yet.
         s.F1 = F0;
-        f.ext.CalcSpring();
+        f.core.CalcSpring();
         EXPECT_DOUBLE_EQ(s.f1, 0);
         EXPECT_DOUBLE_EQ(s.L1, s.L0);
     }
@@ -58,10 +58,10 @@ TEST(ExtensionCalc, InitialTensionLowersTheLoadedLengthsButNotTheFreeLengthOrThe
 
 TEST(ExtensionCalc, FailuresDoubleTheTargetsAndOtherMaterialIgnoresTheTables) {
     TenselFixture f;
-    SpringState& s = f.ext.state;
+    SpringState& s = f.core.state;
     SetWorkedExample(s);
     s.n = 0;
-    f.ext.CalcSpring();
+    f.core.CalcSpring();
     EXPECT_DOUBLE_EQ(s.H, 70);
     EXPECT_DOUBLE_EQ(s.L2, 250);
 
@@ -69,17 +69,17 @@ TEST(ExtensionCalc, FailuresDoubleTheTargetsAndOtherMaterialIgnoresTheTables) {
     s.otherMaterial = true;
     s.InpTau = 640;
     QFile::remove(f.TablePath(2));
-    f.ext.CalcSpring();
+    f.core.CalcSpring();
     EXPECT_DOUBLE_EQ(s.rTau, 640);
     EXPECT_TRUE(f.prompter.messages.isEmpty());
 }
 
 TEST(ExtensionCalc, LookupLeavesTheAllowableStressInTheState) {
     TenselFixture f;
-    SetWorkedExample(f.ext.state);
-    f.ext.state.rTau = 0;
-    EXPECT_DOUBLE_EQ(f.ext.AllowableStress(2), 825);
-    EXPECT_DOUBLE_EQ(f.ext.state.rTau, 825);
+    SetWorkedExample(f.core.state);
+    f.core.state.rTau = 0;
+    EXPECT_DOUBLE_EQ(f.core.AllowableStress(2), 825);
+    EXPECT_DOUBLE_EQ(f.core.state.rTau, 825);
     // The compression spring's lookup leaves the state alone.
     spring::testing::LookupCore compression(f.TableAccess(QStringLiteral("Pressel")), spring::SpringKind::Compression);
     SetWorkedExample(compression.state);
@@ -90,18 +90,18 @@ TEST(ExtensionCalc, LookupLeavesTheAllowableStressInTheState) {
 
 TEST(ExtensionSearch, DefaultsListAdmissibleCandidatesOnlyWithinTheOuterDiameter) {
     TenselFixture f;
-    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    ASSERT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::Done);
-    EXPECT_NEAR(f.ext.state.F3, 111.11, 0.005);
-    const spring::CandidateLists& c = f.ext.candidates;
+    f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    ASSERT_EQ(RunDesignSearch(f.core), spring::SearchOutcome::Done);
+    EXPECT_NEAR(f.core.state.F3, 111.11, 0.005);
+    const spring::CandidateLists& c = f.core.candidates;
     ASSERT_GE(c.count, 2);
     for (int i = 1; i < c.count; ++i) {
         EXPECT_LE(2.5 * c.d[i], 20) << i;
         EXPECT_GT(c.n[i], 1) << i;
-        f.ext.state.d = c.d[i];
-        f.ext.state.n = c.n[i];
-        f.ext.CalcSpring();
-        EXPECT_GE(f.ext.state.safety, 1) << i;
+        f.core.state.d = c.d[i];
+        f.core.state.n = c.n[i];
+        f.core.CalcSpring();
+        EXPECT_GE(f.core.state.safety, 1) << i;
     }
     EXPECT_EQ(c.d[c.count], c.d[1]);
     EXPECT_EQ(c.n[c.count], c.n[1]);
@@ -115,81 +115,81 @@ TEST(ExtensionSearch, ASearchReadsEachTableOnceAndTheNextSearchReadsThemAgain) {
                                                          return f.TablePath(n);
                                                      },
                                                      nullptr});
-    counted.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    counted.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     counted.state.Klass = 2;
     counted.state.Typ = 2;
-    ASSERT_EQ(RunExtensionSearch(counted), spring::SearchOutcome::Done);
+    ASSERT_EQ(RunDesignSearch(counted), spring::SearchOutcome::Done);
     // The wire diameters and the strength table of the material.
     EXPECT_EQ(reads, (std::map<int, int>{{0, 1}, {2, 1}}));
     // The same candidates as a core whose lookups each read their table.
-    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    f.ext.state.Klass = 2;
-    f.ext.state.Typ = 2;
-    ASSERT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::Done);
-    ASSERT_EQ(counted.candidates.count, f.ext.candidates.count);
+    f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    f.core.state.Klass = 2;
+    f.core.state.Typ = 2;
+    ASSERT_EQ(RunDesignSearch(f.core), spring::SearchOutcome::Done);
+    ASSERT_EQ(counted.candidates.count, f.core.candidates.count);
     for (int i = 1; i <= counted.candidates.count; ++i) {
-        EXPECT_EQ(counted.candidates.d[i], f.ext.candidates.d[i]) << i;
-        EXPECT_EQ(counted.candidates.n[i], f.ext.candidates.n[i]) << i;
+        EXPECT_EQ(counted.candidates.d[i], f.core.candidates.d[i]) << i;
+        EXPECT_EQ(counted.candidates.n[i], f.core.candidates.n[i]) << i;
     }
     // Outside a search each lookup reads the file, which another program may have changed meanwhile.
     counted.AllowableStress(2);
     counted.AllowableStress(2);
     EXPECT_EQ(reads[2], 3);
-    ASSERT_EQ(RunExtensionSearch(counted), spring::SearchOutcome::Done);
+    ASSERT_EQ(RunDesignSearch(counted), spring::SearchOutcome::Done);
     EXPECT_EQ(reads, (std::map<int, int>{{0, 2}, {2, 4}}));
 }
 
 TEST(ExtensionSearch, NoAdmissibleCandidateLeavesTheOwnRowWithTheStrengthDiameterAndTheLengthCoils) {
     TenselFixture f;
-    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     // A material of almost no strength: the strength stage falls back, no candidate passes.
-    f.ext.state.otherMaterial = true;
-    f.ext.state.InpTau = 30;
-    f.ext.state.D1 = 40;
-    f.ext.state.targetL2 = 400;
-    const spring::SearchOutcome outcome = RunExtensionSearch(f.ext);
+    f.core.state.otherMaterial = true;
+    f.core.state.InpTau = 30;
+    f.core.state.D1 = 40;
+    f.core.state.targetL2 = 400;
+    const spring::SearchOutcome outcome = RunDesignSearch(f.core);
     ASSERT_EQ(outcome, spring::SearchOutcome::Done);
-    ASSERT_EQ(f.ext.candidates.count, 1);
-    const double d = f.ext.candidates.d[1];
-    EXPECT_EQ(f.ext.candidates.n[1], spring::RoundCoils(ExtensionLengthCoils(f.ext.state, d)));
+    ASSERT_EQ(f.core.candidates.count, 1);
+    const double d = f.core.candidates.d[1];
+    EXPECT_EQ(f.core.candidates.n[1], spring::RoundCoils(ExtensionLengthCoils(f.core.state, d)));
 }
 
 TEST(ExtensionSearch, ARoundCapEndsACirclingSearch) {
     TenselFixture f;
-    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    EXPECT_EQ(RunExtensionSearch(f.ext, 1), spring::SearchOutcome::RoundLimit);
+    f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    EXPECT_EQ(RunDesignSearch(f.core, 1), spring::SearchOutcome::RoundLimit);
 }
 
 TEST(ExtensionSearch, ImpossibleInputsStopWithTheFieldToChange) {
     TenselFixture f;
-    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    f.ext.state.targetL2 = 61;  // hooks 60: no room for the body's coils
-    EXPECT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::LengthTooShort);
+    f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    f.core.state.targetL2 = 61;  // hooks 60: no room for the body's coils
+    EXPECT_EQ(RunDesignSearch(f.core), spring::SearchOutcome::LengthTooShort);
     // Across wanted lengths and strokes the search ends with candidates or names what to change; it
     // never fails on a floating-point operation.
     for (double H : {2.0, 35.0, 300.0}) {
         for (double L2 = 62; L2 <= 140; L2 += 1.5) {
-            f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-            f.ext.state.targetL2 = L2;
-            f.ext.state.targetH = H;
-            const spring::SearchOutcome outcome = RunExtensionSearch(f.ext);
+            f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+            f.core.state.targetL2 = L2;
+            f.core.state.targetH = H;
+            const spring::SearchOutcome outcome = RunDesignSearch(f.core);
             EXPECT_NE(outcome, spring::SearchOutcome::Impossible) << L2 << " " << H;
         }
     }
-    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    f.ext.state.D1 = 2;
-    f.ext.state.F2 = 5000;
-    EXPECT_EQ(RunExtensionSearch(f.ext), spring::SearchOutcome::ChangeD1);
+    f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    f.core.state.D1 = 2;
+    f.core.state.F2 = 5000;
+    EXPECT_EQ(RunDesignSearch(f.core), spring::SearchOutcome::ChangeD1);
 }
 
 TEST(ExtensionFiles, DesignAndCheckColumnsOfTheSpringFile) {
     TenselFixture f;
-    SpringState& s = f.ext.state;
-    f.ext.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+    SpringState& s = f.core.state;
+    f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     s.F0 = 5;
     s.F1 = 5;
     s.F3 = 111.11;
-    spring::WriteDesignResultFile(f.ext, f.DataFolder(), 2, 10);
+    spring::WriteDesignResultFile(f.core, f.DataFolder(), 2, 10);
     const QStringList lines = spring::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
     ASSERT_EQ(lines.size(), 26);
     EXPECT_EQ(lines[0], QStringLiteral("Проволока Б-2-2"));
@@ -204,7 +204,7 @@ TEST(ExtensionFiles, DesignAndCheckColumnsOfTheSpringFile) {
 
     s.deltaN = -1;
     s.targetH = 12.345;
-    spring::WriteExtensionCheckResultFiles(s, f.DataFolder());
+    spring::WriteCheckResultFiles(spring::SpringKind::Extension, s, f.DataFolder());
     const QStringList check = spring::testing::ResultFileLines(f.DataFolder() + QStringLiteral("Tensel.tas"));
     EXPECT_EQ(check[6], QStringLiteral("     9.0"));
     EXPECT_EQ(check[7], QStringLiteral("    12.3"));
@@ -218,8 +218,9 @@ TEST(ExtensionFiles, InputDataLinesFollowTheReportDataSelector) {
     s.L2 = 119.15;
     s.targetH = 35;
     s.targetL2 = 125;
-    const QStringList computed = spring::TenselInputDataLines(s, spring::SpringReportData::Computed);
-    const QStringList given = spring::TenselInputDataLines(s, spring::SpringReportData::Given);
+    using spring::SpringReportData;
+    const QStringList computed = spring::SavedInputDataLines(spring::SpringKind::Extension, s, SpringReportData::Computed);
+    const QStringList given = spring::SavedInputDataLines(spring::SpringKind::Extension, s, SpringReportData::Given);
     ASSERT_EQ(computed.size(), 19);
     EXPECT_EQ(computed[10], QStringLiteral("37.15"));
     EXPECT_EQ(computed[11], QStringLiteral("119.15"));

@@ -8,13 +8,13 @@
 
 namespace plugins::tensel::testing {
 
-TenselFixture::TenselFixture() : tensel(TenselDefinition(), nullptr), ext(TableAccess(QStringLiteral("Tensel"))) {
-    UseFolders(tensel);
+TenselFixture::TenselFixture() : plugin(TenselDefinition(), nullptr), core(TableAccess(QStringLiteral("Tensel"))) {
+    UseFolders(plugin);
 }
 
-void TenselFixture::InstallTenselTemplates() {
-    InstallReportTemplates(QStringLiteral("plugins/tensel/reports"),
-                           {QStringLiteral("Tensel_pr.frf"), QStringLiteral("Tensel_ts.frf")});
+void TenselFixture::InstallReportTemplates() {
+    SpringFixture::InstallReportTemplates(QStringLiteral("plugins/tensel/reports"),
+                                          {QStringLiteral("Tensel_pr.frf"), QStringLiteral("Tensel_ts.frf")});
 }
 
 QString TenselFixture::WriteInputFile(const QString& name, const QStringList& lines) {

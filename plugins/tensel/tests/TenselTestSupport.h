@@ -14,12 +14,12 @@ class TenselFixture : public spring::testing::SpringFixture {
 public:
     TenselFixture();
     // Copies the plug-in's report templates into its folder ("Forms/Report/").
-    void InstallTenselTemplates();
+    void InstallReportTemplates();
     // A "*.ces" file of the given lines in the data folder.
     QString WriteInputFile(const QString& name, const QStringList& lines);
 
-    spring::SpringPlugin tensel;
-    ExtensionCore ext;
+    spring::SpringPlugin plugin;
+    ExtensionCore core;
 };
 
 // The state of the worked example: d 2, D1 20, n 10, F0 0, F1 0, F2 100, F3 111.11, hooks 30 and 30.

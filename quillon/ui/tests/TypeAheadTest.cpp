@@ -54,19 +54,25 @@ protected:
         for (const QChar c : text)
             type(to, 0, QString(c));
     }
-    // Behind the keys: a window that was opened and is still up, because keys were lost, is closed, so that the test
-    // ends and says so. True once every key before it was handled.
-    bool keysHandled() {
-        bool through = false;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&through] {
-                through = true;
-                if (QWidget* left = QApplication::activeModalWidget(); left && left->objectName() != QLatin1String("frmMain"))
-                    left->close();
-            },
-            Qt::QueuedConnection);
-        return suite::testing::WaitUntil([&] { return through; });
+    // Until the window the keys opened is gone again (the last of them closes it). A window still up at the
+    // failure's bound, because keys were lost, is closed, so that the test ends and says so. True once it was.
+    static bool keysHandled() {
+        const auto left = [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal && modal->objectName() != QLatin1String("frmMain") ? modal : nullptr;
+        };
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&left] {
+            if (QWidget* open = left())
+                open->close();
+        });
+        bound.start(suite::testing::kDeadlineMs);
+        bool opened = false;
+        return suite::testing::WaitUntil([&] {
+            opened = opened || left();
+            return opened && !left();
+        });
     }
 };
 

@@ -13,8 +13,8 @@
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropertiesFrameView.h"
 #include "materials/properties/values/tests/PropValuesFixture.h"
-#include "materials/forms/ModalTyping.h"
 #include "platform/testing/ControlsShown.h"
+#include "platform/typing/TypeAhead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -533,11 +533,11 @@ class TypedWhileTheDialogOpensTest : public PropValueWindowsTest {
 protected:
     TypedWhileTheDialogOpensTest() {
         runner.reset();
-        TModalTyping::SetDeliveredHook([this](QDialog& dialog) {
+        suite::typing::TypeAhead::SetDeliveredHook([this](QWidget& dialog) {
             auto* edit = qobject_cast<QLineEdit*>(dialog.focusWidget());
             typed = edit ? edit->text() : QStringLiteral("(no field has the focus)");
             if (auto* values = dynamic_cast<TfrmPropValueEditor*>(&dialog)) values->PressOk();
-            if (dialog.isVisible()) dialog.reject();
+            if (auto* open = qobject_cast<QDialog*>(&dialog); open && open->isVisible()) open->reject();
         });
         // A dialog that never gets its keys fails the test instead of holding it.
         deadline.setSingleShot(true);
@@ -546,7 +546,7 @@ protected:
         });
         deadline.start(suite::testing::kDeadlineMs);
     }
-    ~TypedWhileTheDialogOpensTest() override { TModalTyping::SetDeliveredHook({}); }
+    ~TypedWhileTheDialogOpensTest() override { suite::typing::TypeAhead::SetDeliveredHook({}); }
     // The keys of the text, each pressed and released, posted to `to` one after the other.
     static void PostKeys(QWidget* to, const QString& text) {
         for (const QChar c : text)
@@ -630,7 +630,7 @@ TEST_F(TypedWhileTheDialogOpensOnDisplay, DigitsTypedBackToBackOnATypoSizeRowAll
     QProcess typist;
     // The keys the server has not yet sent when the dialog has the focus come straight to it: the dialog is read
     // once the typist is done and its keys have come.
-    TModalTyping::SetDeliveredHook([&](QDialog& dialog) {
+    suite::typing::TypeAhead::SetDeliveredHook([&](QWidget& dialog) {
         auto* edit = qobject_cast<QLineEdit*>(dialog.focusWidget());
         if (edit && typist.state() != QProcess::NotRunning)
             suite::testing::WaitForSignal(&typist, &QProcess::finished, [&] { return typist.state() == QProcess::NotRunning; });

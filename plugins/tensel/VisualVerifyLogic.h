@@ -4,7 +4,7 @@
 // a test point (force Fp, extension Sp, length Lp) typed or dragged on the picture, "Применить", and
 // the confirmation that writes the check road's files.
 
-#include "plugins/pressel/VisualVerifyLogic.h"
+#include "plugins/spring/SpringDrawingLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 #include "plugins/tensel/ExtensionPicture.h"
 
@@ -25,14 +25,12 @@ namespace plugins::tensel {
 using spring::CalculatedValue;
 using spring::TestField;
 
-class DrawingLogic : public spring::SpringDrawingLogic {
+class VisualVerifyLogic : public spring::SpringDrawingLogic {
 public:
-    DrawingLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale = 1);
+    VisualVerifyLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale = 1);
 
     const ExtensionLayout& Layout() const { return layout_; }
     QString ViewText(spring::CalculatedValue value) const override;
-    // F3, S3 and L3: the largest value of each.
-    double Limit(spring::TestField field) const override;
 
     // The marker's position from the left margin (pM) and the extension in pixels (pSp).
     int MarkerPixels() const { return layout_.pL0() + ExtensionPixels(); }
@@ -45,11 +43,8 @@ public:
 
     void Activate() override;
     void ReView();
-    bool FpLabelShown() const;
 
 private:
-    // The spring file first, then "spr_pro.tas".
-    void writeCheckFiles() override;
     // Lp lies between L0 and L3; Fp and Sp as in the base.
     bool accepts(spring::TestField field, double value) const override;
     void follow(spring::TestField field, double value) override;

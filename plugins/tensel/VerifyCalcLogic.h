@@ -6,25 +6,25 @@
 // and the lengths that follow.
 
 #include "plugins/spring/ExistingSpring.h"
-#include "plugins/tensel/DesignLogic.h"
+#include "plugins/tensel/ProjectCalcLogic.h"
 
 namespace plugins::tensel {
 
-using CheckField = spring::ExistingField;
+using spring::VerifyField;
 
-using CheckClick = spring::CheckClick;
+using spring::CheckClick;
 
-class CheckLogic : public DesignLogic {
+class VerifyCalcLogic : public ProjectCalcLogic {
 public:
-    CheckLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
+    VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
 
-    using DesignLogic::FieldChanged;
-    using DesignLogic::Text;
-    QString Text(CheckField field) const { return existing_.Text(field); }
-    bool FieldChanged(CheckField field, const QString& text) { return existing_.FieldChanged(field, text); }
-    std::optional<QChar> FilterKey(DesignField field, const QString& text, QChar key) const override;
+    using ProjectCalcLogic::FieldChanged;
+    using ProjectCalcLogic::Text;
+    QString Text(VerifyField field) const { return existing_.Text(field); }
+    bool FieldChanged(VerifyField field, const QString& text) { return existing_.FieldChanged(field, text); }
+    std::optional<QChar> FilterKey(ProjectField field, const QString& text, QChar key) const override;
     // The coil fields take their values from the pickers only; the diameter takes any key.
-    static std::optional<QChar> FilterKey(CheckField field, QChar key);
+    static std::optional<QChar> FilterKey(VerifyField field, QChar key);
 
     // Ignored for a hook or F2 not above 0; a refused click also shows the message.
     spring::CheckClick ClickOk();

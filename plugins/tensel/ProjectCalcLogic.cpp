@@ -1,10 +1,9 @@
-#include "plugins/tensel/DesignLogic.h"
+#include "plugins/tensel/ProjectCalcLogic.h"
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/MaterialLink.h"
 #include "plugins/spring/SpringPlugin.h"
 
@@ -82,49 +81,46 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries) {
     return name;
 }
 
-DesignLogic::DesignLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : core_(core), plugin_(plugin) {
-    plugin_.modeText = QStringLiteral("proj");
-    core_.SetExtensionDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
-                               TranslateText(QStringLiteral("Другой материал")));
-    core_.candidates = spring::CandidateLists{};
+ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
+    : SpringDesignLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();
 }
 
-void DesignLogic::showAll() {
+void ProjectCalcLogic::showAll() {
     const spring::SpringState& s = core_.state;
-    spring::ShowSpringFields<DesignField>(s, [this](DesignField field, const QString& text) { show(field, text); });
-    show(DesignField::LeftHook, FieldText(1, s.L_Left_Hook));
-    show(DesignField::RightHook, FieldText(1, s.L_Right_Hook));
-    show(DesignField::F0, FieldText(2, s.F0));
+    spring::ShowSpringFields(s, [this](ProjectField field, const QString& text) { show(field, text); });
+    show(ProjectField::LeftHook, FieldText(1, s.L_Left_Hook));
+    show(ProjectField::RightHook, FieldText(1, s.L_Right_Hook));
+    show(ProjectField::F0, FieldText(2, s.F0));
 }
 
-void DesignLogic::fillMaterialBox() {
+void ProjectCalcLogic::fillMaterialBox() {
     spring::SpringState& s = core_.state;
     materials_.Fill(s, plugin_.materialLists[std::size_t(materialListIndex(s.Klass, s.Typ))]);
 }
 
-bool DesignLogic::lengthHoldsHooks() const {
+bool ProjectCalcLogic::lengthHoldsHooks() const {
     const spring::SpringState& s = core_.state;
     return s.targetL2 - 2 * s.d > s.L_Left_Hook + s.L_Right_Hook;
 }
 
-std::optional<QChar> DesignLogic::FilterKey(DesignField, const QString& text, QChar key) const {
+std::optional<QChar> ProjectCalcLogic::FilterKey(ProjectField, const QString& text, QChar key) const {
     return spring::FilterNumberKey(text, key, 0);
 }
 
-bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
+bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
     spring::SpringState& s = core_.state;
     const int i = int(field);
     texts_[i] = text;
     bool ok = false;
     const double value = FieldNumberOk(text, ok);
     switch (field) {
-    case DesignField::Klass:
-    case DesignField::Type: {
+    case ProjectField::Klass:
+    case ProjectField::Type: {
         bool whole = false;
         const int number = StrToIntOk(text.trimmed(), whole);
-        if (field == DesignField::Klass) {
+        if (field == ProjectField::Klass) {
             s.Klass = std::clamp(whole ? number : 1, 1, 2);
             show(field, QString::number(s.Klass));
         } else {
@@ -136,7 +132,7 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
         fillMaterialBox();
         return true;
     }
-    case DesignField::Diam: {
+    case ProjectField::Diam: {
         double leading = 0;
         if (leadingValue(text, leading) && leading >= 2) {
             s.D1 = leading;
@@ -145,7 +141,7 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
         }
         return false;
     }
-    case DesignField::Clearance:
+    case ProjectField::Clearance:
         if (ok && ClearanceAccepted(value)) {
             s.Clearance = value;
             red_[i] = false;
@@ -153,24 +149,24 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
         }
         red_[i] = true;
         return false;
-    case DesignField::LeftHook:
-    case DesignField::RightHook: {
+    case ProjectField::LeftHook:
+    case ProjectField::RightHook: {
         double leading = 0;
         if (!leadingValue(text, leading) || leading < 0) {
             return false;
         }
-        (field == DesignField::LeftHook ? s.L_Left_Hook : s.L_Right_Hook) = leading;
+        (field == ProjectField::LeftHook ? s.L_Left_Hook : s.L_Right_Hook) = leading;
         if (red_[i] && lengthHoldsHooks()) {
-            red_[int(DesignField::LeftHook)] = red_[int(DesignField::RightHook)] = red_[int(DesignField::L2)] = false;
+            red_[int(ProjectField::LeftHook)] = red_[int(ProjectField::RightHook)] = red_[int(ProjectField::L2)] = false;
         }
         return true;
     }
-    case DesignField::F0:
-    case DesignField::F1:
+    case ProjectField::F0:
+    case ProjectField::F1:
         if (!ok || value < 0) {
             return false;
         }
-        if (field == DesignField::F0) {
+        if (field == ProjectField::F0) {
             s.F0 = value;
             // A red F0 was refused for being above F1: it stays so until it is not.
             if (red_[i] && s.F0 > s.F1) {
@@ -184,78 +180,63 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
         }
         red_[i] = false;
         return true;
-    case DesignField::F2:
-    case DesignField::H:
+    case ProjectField::F2:
+    case ProjectField::H:
         if (!ok || value <= 0) {
             return false;
         }
-        (field == DesignField::F2 ? s.F2 : s.targetH) = value;
+        (field == ProjectField::F2 ? s.F2 : s.targetH) = value;
         red_[i] = false;
         return true;
-    case DesignField::L2:
+    case ProjectField::L2:
         if (!ok || value <= 0) {
             return false;
         }
         s.targetL2 = value;
         if (red_[i] && lengthHoldsHooks()) {
-            red_[int(DesignField::LeftHook)] = red_[int(DesignField::RightHook)] = red_[i] = false;
+            red_[int(ProjectField::LeftHook)] = red_[int(ProjectField::RightHook)] = red_[i] = false;
         }
         return true;
     }
     return false;
 }
 
-spring::DesignClick DesignLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
+spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& waitWindow) {
     spring::SpringState& s = core_.state;
     focus_.reset();
     plugin_.calculationRunFlag = true;
-    const QString caption = plugin_.ProductCaption();
     double left = 0;
     double right = 0;
-    const bool hooks = leadingValue(Text(DesignField::LeftHook), left) && leadingValue(Text(DesignField::RightHook), right);
+    const bool hooks =
+        leadingValue(Text(ProjectField::LeftHook), left) && leadingValue(Text(ProjectField::RightHook), right);
     if (!hooks || left <= 0 || right <= 0 || s.F2 < 0.01) {
-        spring::ShowSearchFailure(caption, spring::SearchOutcome::Impossible);
+        spring::ShowSearchFailure(plugin_.ProductCaption(), spring::SearchOutcome::Impossible);
         return spring::DesignClick::Impossible;
     }
     s.L_Left_Hook = left;
     s.L_Right_Hook = right;
     if (s.F1 < s.F0) {
-        red_[int(DesignField::F0)] = true;
-        focus_ = DesignField::F0;
+        red_[int(ProjectField::F0)] = true;
+        focus_ = ProjectField::F0;
         return spring::DesignClick::Refused;
     }
     if (s.F2 <= s.F1) {
-        red_[int(DesignField::F1)] = true;
-        focus_ = DesignField::F1;
+        red_[int(ProjectField::F1)] = true;
+        focus_ = ProjectField::F1;
         return spring::DesignClick::Refused;
     }
     const spring::SearchOutcome outcome =
-        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunExtensionSearch(core_, searchRoundLimit); });
-    switch (outcome) {
-    case spring::SearchOutcome::Done:
-        return spring::DesignClick::Searched;
-    case spring::SearchOutcome::TableLost:
-        return spring::DesignClick::TableLost;
-    case spring::SearchOutcome::LengthTooShort:
+        spring::SearchUnderWaitWindow(waitWindow, [this] { return RunDesignSearch(core_, searchRoundLimit); });
+    if (outcome == spring::SearchOutcome::LengthTooShort) {
         // The wanted length leaves no room for the hooks and the body's two coils.
-        red_[int(DesignField::LeftHook)] = red_[int(DesignField::RightHook)] = red_[int(DesignField::L2)] = true;
-        focus_ = DesignField::L2;
+        red_[int(ProjectField::LeftHook)] = red_[int(ProjectField::RightHook)] = red_[int(ProjectField::L2)] = true;
+        focus_ = ProjectField::L2;
         return spring::DesignClick::Refused;
-    case spring::SearchOutcome::ChangeD1:
-    case spring::SearchOutcome::ChangeH:
-    case spring::SearchOutcome::ChangeL2:
-        focus_ = spring::FieldToChange<DesignField>(outcome);
-        red_[int(*focus_)] = true;
-        break;
-    case spring::SearchOutcome::RoundLimit:
-    case spring::SearchOutcome::Impossible:
-        break;
     }
-    spring::ShowSearchFailure(caption, outcome);
-    return spring::DesignClick::Impossible;
+    return searchClick(outcome);
 }
 
-void DesignLogic::LoadInputData(const QString& fileName) {
+void ProjectCalcLogic::LoadInputData(const QString& fileName) {
     if (fileName.isEmpty()) {
         // A cancelled dialog refills the fields from the values as they are.
         applyInputData({});
@@ -280,13 +261,13 @@ void DesignLogic::LoadInputData(const QString& fileName) {
     applyInputData(data);
 }
 
-void DesignLogic::applyInputData(const InputData&) {
+void ProjectCalcLogic::applyInputData(const InputData&) {
     spring::SpringState& s = core_.state;
     const QString loadedName = s.materialName;
     // The texts go into the fields as if typed, so the same checks apply to them.
     showAll();
-    for (int f = 0; f < DesignFieldCount; ++f) {
-        FieldChanged(DesignField(f), Text(DesignField(f)));
+    for (int f = 0; f < ProjectFieldCount; ++f) {
+        FieldChanged(ProjectField(f), Text(ProjectField(f)));
     }
     const QString name = LoadedMaterialName(loadedName, materials_.Entries());
     int at = -1;

@@ -10,9 +10,10 @@ using namespace plugins;
 
 void BM_ExtensionSearch(benchmark::State& state) {
     tensel::ExtensionCore core(spring::bench::SearchFixtureAccess(QStringLiteral(TENSEL_TABLES_DIR)));
-    spring::bench::RunSearch<tensel::ExtensionCore>(state, core, &tensel::RunExtensionSearch, [](tensel::ExtensionCore& c) {
-        c.SetExtensionDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
-    });
+    spring::bench::RunSearch<tensel::ExtensionCore>(
+        state, core, &tensel::RunDesignSearch, [](tensel::ExtensionCore& c) {
+            c.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
+        });
 }
 
 BENCHMARK(BM_ExtensionSearch)->Unit(benchmark::kMillisecond);

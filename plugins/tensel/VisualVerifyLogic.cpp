@@ -1,10 +1,9 @@
-#include "plugins/tensel/DrawingLogic.h"
+#include "plugins/tensel/VisualVerifyLogic.h"
 
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/SpringDrawing.h"
 #include "plugins/spring/SpringPlugin.h"
@@ -15,14 +14,14 @@
 
 namespace plugins::tensel {
 
-DrawingLogic::DrawingLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale)
+VisualVerifyLogic::VisualVerifyLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale)
     : SpringDrawingLogic(core, plugin, QSize(ExtensionLayout::Width, ExtensionLayout::Height), ExtensionLayout::BandHeight),
       layout_(ExtensionLayout::Scaled(scale)) {
     const spring::SpringState& s = core_.state;
     start(s.F3, s.f3, s.L3);
 }
 
-QString DrawingLogic::ViewText(spring::CalculatedValue value) const {
+QString VisualVerifyLogic::ViewText(spring::CalculatedValue value) const {
     const spring::SpringState& s = core_.state;
     switch (value) {
     case spring::CalculatedValue::L0: return FieldText(2, s.L0);
@@ -33,35 +32,25 @@ QString DrawingLogic::ViewText(spring::CalculatedValue value) const {
     return {};
 }
 
-double DrawingLogic::Limit(spring::TestField field) const {
-    const spring::SpringState& s = core_.state;
-    switch (field) {
-    case spring::TestField::Fp: return s.F3;
-    case spring::TestField::Sp: return s.f3;
-    case spring::TestField::Lp: return s.L3;
-    }
-    return 0;
-}
-
 // Extension under a force above the initial tension, and back: the coils of the changed spring.
-double DrawingLogic::extensionFor(double force) const {
+double VisualVerifyLogic::extensionFor(double force) const {
     const spring::SpringState& s = core_.state;
     return 8 * IntPower(3, s.D) * (s.n + s.deltaN) * (force - s.F0) / (IntPower(4, s.d) * s.G);
 }
 
-double DrawingLogic::forceFor(double extension) const {
+double VisualVerifyLogic::forceFor(double extension) const {
     const spring::SpringState& s = core_.state;
     return IntPower(4, s.d) * extension * s.G / (8 * IntPower(3, s.D) * (s.n + s.deltaN));
 }
 
-void DrawingLogic::show(spring::TestField field, double value) {
+void VisualVerifyLogic::show(spring::TestField field, double value) {
     const int i = int(field);
     values_[i] = value;
     texts_[i] = FieldText(2, value);
     red_[i] = false;
 }
 
-bool DrawingLogic::accepts(spring::TestField field, double value) const {
+bool VisualVerifyLogic::accepts(spring::TestField field, double value) const {
     const spring::SpringState& s = core_.state;
     if (field == spring::TestField::Lp) {
         return Hundredths(s.L0) <= Hundredths(value) && Hundredths(value) <= Hundredths(s.L3);
@@ -69,7 +58,7 @@ bool DrawingLogic::accepts(spring::TestField field, double value) const {
     return spring::SpringDrawingLogic::accepts(field, value);
 }
 
-void DrawingLogic::follow(spring::TestField field, double value) {
+void VisualVerifyLogic::follow(spring::TestField field, double value) {
     const spring::SpringState& s = core_.state;
     switch (field) {
     case spring::TestField::Fp: {
@@ -91,22 +80,22 @@ void DrawingLogic::follow(spring::TestField field, double value) {
     }
 }
 
-int DrawingLogic::ExtensionPixels() const {
+int VisualVerifyLogic::ExtensionPixels() const {
     const double f3 = core_.state.f3;
     return f3 == 0 ? 0 : int(std::lround(Value(spring::TestField::Sp) / f3 * layout_.pS3()));
 }
 
-int DrawingLogic::ForcePixels(double force) const {
+int VisualVerifyLogic::ForcePixels(double force) const {
     const double F3 = core_.state.F3;
     return F3 == 0 ? 0 : int(std::lround(layout_.K80 * force / F3));
 }
 
-bool DrawingLogic::OverMovingEnd(QPoint at) const {
+bool VisualVerifyLogic::OverMovingEnd(QPoint at) const {
     const int marker = layout_.x0 + MarkerPixels();
     return std::abs(at.x() - marker) <= 1 && at.y() >= layout_.F3Level() && at.y() <= layout_.LpLevel();
 }
 
-void DrawingLogic::DragTo(int x) {
+void VisualVerifyLogic::DragTo(int x) {
     const spring::SpringState& s = core_.state;
     x = std::clamp(x, layout_.x0 + layout_.pL0(), layout_.x0 + layout_.pL3());
     const int pM = x - layout_.x0;
@@ -117,24 +106,20 @@ void DrawingLogic::DragTo(int x) {
     Apply();
 }
 
-void DrawingLogic::Apply() {
-    spring::CopyTopBand(copy_, view_);
+void VisualVerifyLogic::Apply() {
+    DrawSpring();
     ReView();
 }
 
-void DrawingLogic::Activate() {
+void VisualVerifyLogic::Activate() {
     const spring::SpringState& s = core_.state;
     PaintExtensionPicture(view_, layout_, ForcePixels(s.F0), s.F0 > 0);
-    spring::CopyTopBand(copy_, view_);
+    DrawSpring();
     lastDrawn_ = -1000000;
     ReView();
 }
 
-bool DrawingLogic::FpLabelShown() const {
-    return Hundredths(Value(spring::TestField::Sp)) != Hundredths(core_.state.f3);
-}
-
-void DrawingLogic::ReView() {
+void VisualVerifyLogic::ReView() {
     const int pM = MarkerPixels();
     if (pM != lastDrawn_) {
         PaintExtensionTestLayer(draw_, layout_, pM, ExtensionPixels(), ForcePixels(Value(spring::TestField::Fp)), FpLabelShown());
@@ -142,10 +127,6 @@ void DrawingLogic::ReView() {
     spring::OrCompose(copy_, draw_);
     markDrawn();
     lastDrawn_ = pM;
-}
-
-void DrawingLogic::writeCheckFiles() {
-    spring::WriteExtensionCheckResultFiles(core_.state, plugin_.dataFolder);
 }
 
 }  // namespace plugins::tensel

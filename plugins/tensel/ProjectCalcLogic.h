@@ -4,8 +4,8 @@
 // clearance, both hook lengths, F0, F1, F2 and the wanted stroke and length, their validation, the
 // loading of a saved "*.ces" file, and the design search behind "OK".
 
-#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/DesignSearch.h"
+#include "plugins/spring/SpringFormLogic.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 #include <QByteArray>
@@ -14,19 +14,15 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
-
-class QWidget;
 
 namespace plugins::spring {
-class MaterialPicker;
 class SpringPlugin;
-}  // namespace plugins::spring
+}
 
 namespace plugins::tensel {
 
-enum class DesignField { Klass, Type, Diam, Clearance, LeftHook, RightHook, F0, F1, F2, H, L2 };
-inline constexpr int DesignFieldCount = 11;
+using spring::ProjectField;
+using spring::ProjectFieldCount;
 
 // The values of a "*.ces" file, in its line order.
 struct InputData {
@@ -48,61 +44,36 @@ InputData ParseInputData(const QByteArray& bytes);
 // (trimmed), else without the part from its last "-" when that "-" is neither first nor last.
 QString LoadedMaterialName(const QString& name, const QStringList& entries);
 
-using DesignClick = spring::DesignClick;
+using spring::DesignClick;
 
-class DesignLogic {
+class ProjectCalcLogic : public spring::SpringDesignLogic {
 public:
-    DesignLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
-    virtual ~DesignLogic() = default;
+    ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
 
-    QString Text(DesignField field) const { return texts_[int(field)]; }
-    bool IsRed(DesignField field) const { return red_[int(field)]; }
-    bool AutoSelect(DesignField field) const { return !red_[int(field)]; }
     // A field's text changed or the field is left. False: the field takes the focus back.
-    virtual bool FieldChanged(DesignField field, const QString& text);
+    virtual bool FieldChanged(ProjectField field, const QString& text);
     // What a key typed into a field becomes (backspace is '\b'); nothing when it is dropped.
-    virtual std::optional<QChar> FilterKey(DesignField field, const QString& text, QChar key) const;
-
-    QStringList MaterialEntries() const { return materials_.Entries(); }
-    int MaterialIndex() const { return materials_.Index(); }
-    void MaterialChosen(int index) { materials_.Chosen(core_.state, index); }
-    bool OtherMaterialButtonVisible() const { return materials_.OtherButtonVisible(); }
-    bool OkEnabled() const { return materials_.OkEnabled(); }
-    void PickOtherMaterial(spring::MaterialPicker& picker, QWidget* owner) {
-        materials_.PickOther(core_.state, picker, owner);
-    }
+    virtual std::optional<QChar> FilterKey(ProjectField field, const QString& text, QChar key) const;
 
     // "OK": `waitWindow(true)` before the search, `waitWindow(false)` after it, also when it stops.
     spring::DesignClick ClickOk(const std::function<void(bool)>& waitWindow = {});
-    // The fields that turned red and the one that takes the focus after a refused click.
-    std::optional<DesignField> FocusField() const { return focus_; }
 
     // "Загрузить данные": nothing is read for an empty name; PluginError naming a file that cannot be
     // read, and then nothing changes.
     virtual void LoadInputData(const QString& fileName);
 
     ExtensionCore& Core() { return core_; }
-    spring::SpringPlugin& Plugin() { return plugin_; }
-
-    int searchRoundLimit = spring::StrokeSearchRoundLimit;
 
 protected:
-    void show(DesignField field, const QString& text) { texts_[int(field)] = text; }
     void showAll();
     // Applies a file's values to the state and the fields (the check form keeps its ΔN).
     void applyInputData(const InputData& data);
 
     ExtensionCore& core_;
-    spring::SpringPlugin& plugin_;
-    std::optional<DesignField> focus_;
-    bool red_[DesignFieldCount] = {};
 
 private:
     void fillMaterialBox();
     bool lengthHoldsHooks() const;
-
-    QString texts_[DesignFieldCount];
-    spring::MaterialBox materials_;
 };
 
 }  // namespace plugins::tensel

@@ -1,49 +1,42 @@
-#include "plugins/tensel/CheckLogic.h"
+#include "plugins/tensel/VerifyCalcLogic.h"
 
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/spring/SpringPlugin.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace plugins::tensel {
 
 using spring::Checked;
 
-namespace {
-
-constexpr long double checkPi = std::numbers::pi_v<long double>;
-
-}  // namespace
-
-CheckLogic::CheckLogic(ExtensionCore& core, spring::SpringPlugin& plugin) : DesignLogic(core, plugin), existing_(core) {
+VerifyCalcLogic::VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
+    : ProjectCalcLogic(core, plugin), existing_(core) {
     plugin_.modeText = QStringLiteral("prov");
 }
 
-std::optional<QChar> CheckLogic::FilterKey(DesignField field, const QString& text, QChar key) const {
+std::optional<QChar> VerifyCalcLogic::FilterKey(ProjectField field, const QString& text, QChar key) const {
     switch (field) {
-    case DesignField::Diam:
-    case DesignField::Clearance:
-    case DesignField::LeftHook:
-    case DesignField::RightHook:
-    case DesignField::F0:
+    case ProjectField::Diam:
+    case ProjectField::Clearance:
+    case ProjectField::LeftHook:
+    case ProjectField::RightHook:
+    case ProjectField::F0:
         return spring::FilterNumberKey(text, key, 6);
     default:
-        return DesignLogic::FilterKey(field, text, key);
+        return ProjectCalcLogic::FilterKey(field, text, key);
     }
 }
 
-std::optional<QChar> CheckLogic::FilterKey(CheckField field, QChar key) {
-    if (field == CheckField::Dpr) {
+std::optional<QChar> VerifyCalcLogic::FilterKey(VerifyField field, QChar key) {
+    if (field == VerifyField::Dpr) {
         return key;
     }
     return std::nullopt;
 }
 
-void CheckLogic::check() {
+void VerifyCalcLogic::check() {
     spring::SpringState& s = core_.state;
     const double coils = s.n + s.deltaN;
     s.rTau = core_.AllowableStress(s.d);
@@ -55,14 +48,14 @@ void CheckLogic::check() {
     const double d4 = IntPower(4, s.d);
     const double D3 = IntPower(3, D);
     // The largest force: the stress reaches the allowable stress.
-    s.F3 = spring::Checked(double(checkPi * d3 * s.rTau / (8 * k * D)));
+    s.F3 = spring::Checked(double(Pi * d3 * s.rTau / (8 * k * D)));
     s.f3 = spring::Checked(8 * D3 * coils * (s.F3 - s.F0) / (d4 * s.G));
-    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (checkPi * d3)));
+    s.Tau = spring::Checked(double(8 * k * s.F3 * D / (Pi * d3)));
     s.safety = s.Tau > 0 ? s.rTau / s.Tau : 0;
     s.L0 = (coils + 1) * s.d + s.L_Right_Hook + s.L_Left_Hook;
-    const double alpha = std::atan(spring::Checked(double(s.d / (checkPi * D))));
-    s.Lr = spring::RoundLength(spring::Checked(double(checkPi * D * coils / std::cos(alpha))));
-    s.Mass = spring::Checked(double(s.d * s.d * checkPi * s.Lr * s.Ro / 4 / 1e9));
+    const double alpha = std::atan(spring::Checked(double(s.d / (Pi * D))));
+    s.Lr = spring::RoundLength(spring::Checked(double(Pi * D * coils / std::cos(alpha))));
+    s.Mass = spring::Checked(double(s.d * s.d * Pi * s.Lr * s.Ro / 4 / 1e9));
     s.C = spring::Checked(d4 * s.G / (8 * D3 * coils));
     s.F2 = s.F0 + (s.F3 - s.F0) * (1 - s.Clearance);
     s.f2 = spring::Checked(8 * D3 * coils * (s.F2 - s.F0) / (d4 * s.G));
@@ -77,12 +70,12 @@ void CheckLogic::check() {
     s.targetH = s.H;
 }
 
-spring::CheckClick CheckLogic::ClickOk() {
+spring::CheckClick VerifyCalcLogic::ClickOk() {
     spring::SpringState& s = core_.state;
     focus_.reset();
     double left = 0;
     double right = 0;
-    if (!FieldValue(Text(DesignField::LeftHook), left) || !FieldValue(Text(DesignField::RightHook), right) || left <= 0
+    if (!FieldValue(Text(ProjectField::LeftHook), left) || !FieldValue(Text(ProjectField::RightHook), right) || left <= 0
         || right <= 0 || s.F2 <= 0) {
         return spring::CheckClick::Ignored;
     }
@@ -93,8 +86,8 @@ spring::CheckClick CheckLogic::ClickOk() {
     if (!(s.d < s.D1)) {
         // The wire as thick as the spring: the outer diameter is the value to change.
         failure = spring::SearchOutcome::ChangeD1;
-        red_[int(DesignField::Diam)] = true;
-        focus_ = DesignField::Diam;
+        red_[int(ProjectField::Diam)] = true;
+        focus_ = ProjectField::Diam;
         failed = true;
     } else {
         try {
@@ -112,10 +105,10 @@ spring::CheckClick CheckLogic::ClickOk() {
     return spring::CheckClick::Checked;
 }
 
-void CheckLogic::LoadInputData(const QString& fileName) {
+void VerifyCalcLogic::LoadInputData(const QString& fileName) {
     spring::SpringState& s = core_.state;
     const double deltaN = s.deltaN;
-    DesignLogic::LoadInputData(fileName);
+    ProjectCalcLogic::LoadInputData(fileName);
     s.deltaN = deltaN;
     existing_.ShowLoaded();
 }

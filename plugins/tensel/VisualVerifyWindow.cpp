@@ -1,9 +1,9 @@
-#include "plugins/tensel/DrawingWindow.h"
+#include "plugins/tensel/VisualVerifyWindow.h"
 
 namespace plugins::tensel {
 
-DrawingWindow::DrawingWindow(spring::SpringCore& core, spring::SpringPlugin& plugin, QWidget* parent)
-    : SpringDrawingWindow(std::make_unique<DrawingLogic>(core, plugin),
+VisualVerifyWindow::VisualVerifyWindow(spring::SpringCore& core, spring::SpringPlugin& plugin, QWidget* parent)
+    : SpringDrawingWindow(std::make_unique<VisualVerifyLogic>(core, plugin),
                          QSize(ExtensionLayout::Width, ExtensionLayout::Height),
                          {QStringLiteral("Визуальное тестирование диаграммы пружины растяжения"),
                           QStringLiteral("Расчетные значения"), QStringLiteral("Тестируемые значения"), 90},
