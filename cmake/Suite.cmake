@@ -11,7 +11,6 @@ function(suite_library name)
   # Includes name the path from the top of the tree: #include "materials/foundation/DataStream.h".
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
 # suite_plugin(<name> SOURCES ... LIBS ... [DEPENDS target ...] [REPORTS template ...]): a plug-in the host's
@@ -88,7 +87,7 @@ function(suite_test_support name)
   add_library(${library} STATIC ${ARG_SOURCES})
   target_include_directories(${library} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${library} PUBLIC ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock)
-  target_compile_options(${library} PRIVATE -O1 -Wall -Wextra)
+  target_compile_options(${library} PRIVATE -O1)
   target_compile_definitions(${library} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

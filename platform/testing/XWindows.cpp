@@ -63,7 +63,7 @@ XWindows::~XWindows() {
 xcb_atom_t XWindows::Atom(const char* name) {
     auto reply = Owned(xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name),
                                              nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 std::string XWindows::NameOf(xcb_window_t window) {

@@ -25,7 +25,8 @@ class FindFrameWidget;
 
 // The browser window's widget: menus, tool bars, the tab strip with the catalog tree, the list page and the
 // parameter page. It shows its logic (MainForm) and forwards what the user does; object names are those of
-// the controls the logic names.
+// the controls the logic names. Its code is split by concern: MainWindow.cpp builds the whole and keeps its
+// place, modal loop and keys; the files MainWindow<Concern>.cpp hold the parts named below.
 class MainWindow : public QDialog, public MainFormView {
     Q_OBJECT
 public:
@@ -58,18 +59,22 @@ protected:
 
 private:
     QAction* action(const char* name, const QString& shortcut = QString(), bool checkable = false);
+    // The menus and tool bars (MainWindowMenus.cpp).
     void buildMenus();
     void buildToolBars();
+    // The tree panel (MainWindowTree.cpp).
     void buildTreePanel();
+    void wireFavorites();
+    // Dragging favourites in the tree; true when the event was taken.
+    bool treeDragEvent(QEvent* event);
+    QPoint dragFrom_{-1, -1};
+    // The pages (MainWindowPages.cpp, MainWindowTestPages.cpp).
     void buildPages();
     QWidget* buildPreviewPage();
     QWidget* buildCheckPage();
     QWidget* buildTestPage();
     QScrollArea* testSettings_ = nullptr;
-    void wireFavorites();
-    // Dragging favourites in the tree; true when the event was taken.
-    bool treeDragEvent(QEvent* event);
-    QPoint dragFrom_{-1, -1};
+    // The logic's states shown (MainWindowStates.cpp).
     void applyControl(const QString& name);
     void applyAllControls();
     void showTabs();

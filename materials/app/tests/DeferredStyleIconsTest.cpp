@@ -52,7 +52,7 @@ TEST(DeferredStyleIcons, AnswersAsTheStyleItDefers) {
     const QString name = QApplication::style()->name();
     TDeferredIconsStyle deferring(name);
     const std::unique_ptr<QStyle> plain(QStyleFactory::create(name));
-    for (int sp = QStyle::SP_TitleBarMenuButton; sp <= QStyle::SP_LineEditClearButton; ++sp) {
+    for (int sp = QStyle::SP_TitleBarMenuButton; sp <= int(QStyle::SP_LineEditClearButton); ++sp) {
         const auto standard = QStyle::StandardPixmap(sp);
         SCOPED_TRACE(sp);
         const QIcon deferred = deferring.standardIcon(standard);

@@ -128,7 +128,7 @@ public:
     // The server stopped; `again`: started again, as it is after a restart the idle program did not see.
     void StopServer(bool again) {
         ASSERT_TRUE(server.Stop());
-        if (again) ASSERT_TRUE(server.Start());
+        if (again) { ASSERT_TRUE(server.Start()); }
     }
 
     QTemporaryDir root;
@@ -231,10 +231,11 @@ TEST_P(AppDesktopLostServerTest, TheLostConnectionIsToldOnceNamingWhatWasNotSave
     ASSERT_EQ(shown.size(), own + 1) << all;
     const QString text = shown.last();
     EXPECT_TRUE(text.startsWith(u"Потеряно соединение с базой данных!\nПриложение будет закрыто."_qs)) << all;
-    if (road.Unsaved)
+    if (road.Unsaved) {
         EXPECT_TRUE(text.contains(u"\n\nНе сохранены изменения:\n"_qs) &&
                     text.contains(QString::fromUtf16(road.Unsaved)))
             << all;
+    }
     EXPECT_EQ(GetCoreObject().ErrorCode(), ceConnection);
     QFile log(GetTracer().FileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();

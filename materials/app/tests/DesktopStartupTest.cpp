@@ -124,7 +124,7 @@ TEST_F(AppDesktopFixture, SecondStandaloneStartShowsOneBoxAndEnds) {
 
 TEST_F(AppDesktopFixture, RefusalUnderAutomationShowsNoBox) {
     const auto running = RunningInstance();
-    const TStartOptions options{smAutomation, {}};
+    const TStartOptions options{smAutomation, {}, {}, false, false, {}};
     TDesktopStartupServices services(options);
     TApplicationStartup(services, tracer).Run(options);
     EXPECT_TRUE(boxes.Shown().empty());
@@ -153,7 +153,7 @@ TEST_F(AppDesktopFixture, AutomationWithoutItsBusNameFailsAndRunsNoLoop) {
     ASSERT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(name).value(), holder.baseService())
         << "this process was on another session bus before the test";
 
-    const TStartOptions options{smAutomation, {}};
+    const TStartOptions options{smAutomation, {}, {}, false, false, {}};
     TDesktopStartupServices services(options);
     EXPECT_EQ(TApplicationStartup(services, tracer).Run(options), 1);
     QFile log(tracer.FileName());
@@ -168,7 +168,7 @@ TEST_F(AppDesktopFixture, AutomationWithoutItsBusNameFailsAndRunsNoLoop) {
 }
 
 TEST_F(AppDesktopFixture, ConnectionFailureShowsTheMaskedErrorAndNoMainWindow) {
-    const TStartOptions options{smStandalone, QStringLiteral("Provider=Jet;Password=secret;Data Source=x.mdb")};
+    const TStartOptions options{smStandalone, QStringLiteral("Provider=Jet;Password=secret;Data Source=x.mdb"), {}, false, false, {}};
     TDesktopStartupServices services(options);
     TApplicationStartup startup(services, tracer);
     // The message loop would wait for a user: a failed start never reaches it.
@@ -239,7 +239,7 @@ TEST_F(AppDesktopFixture, StartedProgramGivesTheModelItsServicesUntilItEnds) {
 TEST_F(AppDesktopFixture, DamagedCatalogFailsTheStartNamingTheCatalogAndTheReason) {
     const QString file = Folder("catalog.db");
     QFile(file).open(QIODevice::WriteOnly);
-    const TStartOptions options{smStandalone, QStringLiteral("Provider=SQLite;Data Source=") + file};
+    const TStartOptions options{smStandalone, QStringLiteral("Provider=SQLite;Data Source=") + file, {}, false, false, {}};
     {
         TDesktopStartupServices services(options);
         services.SetAutomation(false);
@@ -729,7 +729,7 @@ TEST_F(AppDesktopFixture, DamagedConfigurationIsNeverReplacedSilently) {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     };
     {
-        const TStartOptions options{smAutomation, {}};
+        const TStartOptions options{smAutomation, {}, {}, false, false, {}};
         TDesktopStartupServices services(options);
         services.SetAutomation(true);
         services.CreateDataModules();
@@ -787,7 +787,7 @@ TEST_F(AppDesktopFixture, AnEarlierConfigurationBackupIsKeptAndNamed) {
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString earlier = config + QStringLiteral(".bak");
         const QString earlierFile = asFolder ? earlier + QStringLiteral("/saved.xml") : earlier;
-        if (asFolder) ASSERT_TRUE(QDir().mkpath(earlier));
+        if (asFolder) { ASSERT_TRUE(QDir().mkpath(earlier)); }
         for (const auto& [name, text] : {std::pair{earlierFile, QByteArray("<config><key name=\"earlier\"/></config>")},
                                          std::pair{config, cut}}) {
             QFile file(name);

@@ -41,7 +41,7 @@ protected:
         GetCoreObject().SetError({}, false);
         connection = QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("catalog.db"));
         space = std::make_unique<TObjectSpace>();
-        space->Preparation = TCatalogPreparation{folder.filePath(QStringLiteral("catalog.db"))};
+        space->Preparation = TCatalogPreparation{folder.filePath(QStringLiteral("catalog.db")), {}, {}};
         space->SetConnection(ReadConnectionString(connection));
         space->UserAccountName = [] { return QStringLiteral("host\\binder"); };
         binding = std::make_unique<TModelServicesBinding>(*space);

@@ -57,7 +57,7 @@ protected:
     QTemporaryDir logFolder;
     TTracer tracer{logFolder.path()};
     TRecordingServices services;
-    int Run(TStartMode mode) { return TApplicationStartup(services, tracer).Run(TStartOptions{mode, {}}); }
+    int Run(TStartMode mode) { return TApplicationStartup(services, tracer).Run(TStartOptions{mode, {}, {}, false, false, {}}); }
     QStringList LogLines() {
         QFile file(tracer.FileName());
         if (!file.open(QIODevice::ReadOnly)) return {};
@@ -94,7 +94,7 @@ TEST_F(AppStartupFixture, RefusedSecondInstanceLeavesTheBusNameAndTheLogAlone) {
     services.singleInstance = false;
     services.initializeError = QStringLiteral("name taken");
     TApplicationStartup startup(services, tracer);
-    EXPECT_EQ(startup.Run(TStartOptions{smAutomation, {}}), 1);
+    EXPECT_EQ(startup.Run(TStartOptions{smAutomation, {}, {}, false, false, {}}), 1);
     EXPECT_TRUE(startup.RefusedSecondInstance());
     EXPECT_EQ(services.steps, (Steps{"automation", "lock", "titles", "placeholder", "release"}));
     EXPECT_FALSE(QFile::exists(tracer.FileName()));

@@ -383,13 +383,13 @@ const WindowCase kWindows[] = {
      }},
     {"SelectFromFavorites", [](WindowSizesTest& t) { SelectFromFavorites(t.System()); }},
     {"FavoritesFolder",
-     [](WindowSizesTest& t) {
+     [](WindowSizesTest&) {
          QString name;
          bool root = false;
          EditSelFolder(0, true, name, root);
      }},
     {"LoadSelection",
-     [](WindowSizesTest& t) {
+     [](WindowSizesTest&) {
          QString folder;
          AskLoadSelectionMode(folder);
      }},
@@ -401,12 +401,12 @@ const WindowCase kWindows[] = {
     {"SetupTool", [](WindowSizesTest& t) { EditExternalTool(S(t), nullptr); }},
     {"AbilityEditor", [](WindowSizesTest& t) { ExecuteAbilityEditor(S(t), 0, Material(t)); }},
     {"PrefixSuffix",
-     [](WindowSizesTest& t) {
+     [](WindowSizesTest&) {
          QString text = QStringLiteral("d");
          EditPrefixSuffix(QStringLiteral("Префикс для \"Диаметр\""), 0, text, 50);
      }},
     {"PelvarSelect",
-     [](WindowSizesTest& t) {
+     [](WindowSizesTest&) {
          TCardInfoList cards;
          ExecutePelvarSelect(QStringLiteral("ГОСТ 8509-93"), cards);
      }},
@@ -471,7 +471,7 @@ const WindowCase kWindows[] = {
     {"CodificationAttributeEditor", [](WindowSizesTest& t) { ExecuteCodificationAttributeEditor(S(t), 0, nullptr); }},
     {"CodificationTableEditor", [](WindowSizesTest& t) { ExecuteCodificationTableEditor(S(t), 0, nullptr); }},
     {"CodificationValueInput",
-     [](WindowSizesTest& t) {
+     [](WindowSizesTest&) {
          QString text;
          ShowValueInputDialog(0, QStringLiteral("Значение"), text, true, {});
      }},
@@ -519,7 +519,7 @@ const WindowCase kWindows[] = {
          ExecutePropDefFilterManager(S(t), name);
      }},
     {"PropDefFilterName",
-     [](WindowSizesTest& t) {
+     [](WindowSizesTest&) {
          QString name;
          ExecuteFilterNameEditor(0, name);
      }},

@@ -14,7 +14,7 @@ TAutomationBenchSpace::TAutomationBenchSpace(const char* programName, const QStr
     if (!QApplication::instance()) new QApplication(argc, argv);
     fileName = dir.filePath(catalogName);
     const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + fileName;
-    space.Preparation = TCatalogPreparation{fileName};
+    space.Preparation = TCatalogPreparation{fileName, {}, {}};
     space.SetConnection(ReadConnectionString(connection));
     space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
     space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };

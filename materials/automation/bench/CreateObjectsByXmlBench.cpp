@@ -28,7 +28,7 @@ struct XmlCatalog {
         if (!QApplication::instance()) new QApplication(argc, argv);
         file = dir.filePath(QStringLiteral("xml.db"));
         const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + file;
-        space.Preparation = TCatalogPreparation{file};
+        space.Preparation = TCatalogPreparation{file, {}, {}};
         space.SetConnection(ReadConnectionString(connection));
         space.UserAccountName = [] { return QStringLiteral("host\\bench"); };
         space.UnitsCatalogue = [] { return QStringLiteral("<MNatureCol/>"); };

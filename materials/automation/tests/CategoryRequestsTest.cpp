@@ -276,7 +276,7 @@ TEST_P(CategoryRequestsTest, ACategoryDeletedOnRequestLeavesNoEmptyHolder) {
     EXPECT_EQ(steel->havingCategories().Count(), 1);
     EXPECT_EQ(steel->havingCategories()[0], internal);
     for (TAbsCategoryObject* holder : steels->categoryAccessObject())
-        if (!holder->isDeleted()) EXPECT_GT(holder->admCategory().Count(), 0);
+        if (!holder->isDeleted()) { EXPECT_GT(holder->admCategory().Count(), 0); }
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ADMCATEGORY WHERE NAME='Секретно'")), 0);
     // In the database too: every holder still lists a category.
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ABSCATEGORYOBJECT h WHERE NOT EXISTS "

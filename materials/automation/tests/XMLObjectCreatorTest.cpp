@@ -201,7 +201,7 @@ TEST_P(XMLObjectCreatorTest, BadTextAndBadObjectsAnswerTheirErrorsAndStoreNothin
     for (const auto& c : cases) {
         QString message;
         EXPECT_EQ(Create(c.xml, &message), c.code) << c.xml.left(200).toStdString() << " " << message.toStdString();
-        if (!c.message.isEmpty()) EXPECT_EQ(message, c.message) << c.xml.left(200).toStdString();
+        if (!c.message.isEmpty()) { EXPECT_EQ(message, c.message) << c.xml.left(200).toStdString(); }
         EXPECT_EQ(query->Response()->Count(), 0);
     }
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), materials);

@@ -295,7 +295,7 @@ TEST_F(MainWindowUseTest, EnabledActionsAllHaveHandlers) {
     SelectAnglePair();
     Logic().SetEditMode(true);
     for (QAction* a : Logic().Actions())
-        if (a->isEnabled()) EXPECT_TRUE(HasActionHandler(a)) << a->objectName().toStdString();
+        if (a->isEnabled()) { EXPECT_TRUE(HasActionHandler(a)) << a->objectName().toStdString(); }
     for (const char* name : {"ActionPropertiesViewInherited", "ActionPropertiesPaste", "ActionPropertiesCopy",
                              "ActionPropertiesChangeFilter"})
         EXPECT_FALSE(Logic().Action(QString::fromLatin1(name))->isEnabled()) << name;
@@ -392,7 +392,7 @@ TEST_F(MainWindowUseTest, TheTypoSizeSwitchKeepsTheFocusedRowHighlightedAndThePa
         ASSERT_NE(focused, nullptr);
         EXPECT_EQ(window->TypoSizeGrid()->currentIndex().row(), Logic().TypoSizes().List().IndexOf(focused));
         om::Object* instance = Logic().Instances().GetCurrent();
-        if (instance) EXPECT_EQ(LinkOf(instance, u"typoSizeValue"), focused);
+        if (instance) { EXPECT_EQ(LinkOf(instance, u"typoSizeValue"), focused); }
         EXPECT_EQ(window->DesignationText().isEmpty(), instance == nullptr) << window->DesignationText().toStdString();
     }
 }

@@ -83,7 +83,7 @@ TEST_F(CatalogWindowTest, PicturesOfEveryTreeOnTheDemoCatalog) {
         const QString file = QDir(folder).filePath(QStringLiteral("CatalogMainWindow-%1.png")
                                                        .arg(logic.Tree(tab).Description().Name));
         EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
-        if (tab != mtLegacy) EXPECT_GT(tree.rowCount(), 0) << tab;
+        if (tab != mtLegacy) { EXPECT_GT(tree.rowCount(), 0) << tab; }
     }
 }
 

@@ -96,7 +96,7 @@ class ParseColorValueTextTest : public ::testing::TestWithParam<ColorValueCase> 
 TEST_P(ParseColorValueTextTest, NineNumbersWithTheFirstThreeClosedByDots) {
     std::array<std::uint8_t, 9> values{};
     EXPECT_EQ(ParseColorValueText(QString::fromLatin1(GetParam().text), values), GetParam().accepted);
-    if (GetParam().accepted) EXPECT_EQ(values, GetParam().values);
+    if (GetParam().accepted) { EXPECT_EQ(values, GetParam().values); }
 }
 INSTANTIATE_TEST_SUITE_P(Table, ParseColorValueTextTest, ::testing::Values(
     ColorValueCase{"255.0.0", false, {}}, ColorValueCase{"255.0.0.", true, {255, 0, 0, 0, 0, 0, 0, 0, 0}},

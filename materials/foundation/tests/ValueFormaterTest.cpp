@@ -127,7 +127,7 @@ TEST_P(TryParseFloatTest, ReadsEitherSeparatorAndRestoresTheProgramSeparator) {
     TDecimalSeparatorScope separator(QLatin1Char('.'));
     double value = -12345;
     EXPECT_EQ(TryParseFloat(QString::fromUtf8(GetParam().text), value), GetParam().accepted);
-    if (GetParam().accepted) EXPECT_DOUBLE_EQ(value, GetParam().value);
+    if (GetParam().accepted) { EXPECT_DOUBLE_EQ(value, GetParam().value); }
     EXPECT_EQ(DecimalSeparator(), QLatin1Char('.'));
 }
 INSTANTIATE_TEST_SUITE_P(Table, TryParseFloatTest, ::testing::Values(

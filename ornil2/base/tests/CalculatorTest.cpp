@@ -41,7 +41,7 @@ TEST_P(Ornil2CalcTableTest, EvaluatesOrReportsTheCode) {
     double result = -12345;
     const std::u16string text = calcText(GetParam().text);
     EXPECT_EQ(Calc(text.c_str(), result), GetParam().code) << GetParam().text;
-    if (GetParam().code == 0) EXPECT_NEAR(result, GetParam().value, 1e-12) << GetParam().text;
+    if (GetParam().code == 0) { EXPECT_NEAR(result, GetParam().value, 1e-12) << GetParam().text; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ornil2CalcTableTest, ::testing::Values(

@@ -14,13 +14,6 @@ namespace o1 = outside::ornil1;
 
 QString name(const ReadingRegime* r) { return r ? QString::fromStdU16String(r->GetReadingRegimeName().u16()) : "<null>"; }
 
-std::vector<std::uint8_t> written(const ReadingRegimes& list, std::int32_t version) {
-    o1::membuf buf;
-    o1::writer out(buf, version);
-    EXPECT_TRUE(list.Write(out));
-    return buf.take();
-}
-
 bool readBack(const std::vector<std::uint8_t>& bytes, std::int32_t version, ReadingRegimes& list) {
     o1::membuf buf(bytes.data(), bytes.size());
     o1::reader in(buf, version);
@@ -177,9 +170,9 @@ TEST(ReadingRegimeTest, FieldsByVersion) {
         EXPECT_EQ(r->GetFileName().GetAbsoluteFileName(), o1::string(u"/work/comp.part"));
         EXPECT_EQ(r->GetPathInLib(), o1::string(u"lib/part"));
         const QgPath& path = r->GetId().Path();
-        if (c.pathAll) EXPECT_EQ(path.Names(), (std::vector<std::uint32_t>{11, 12}));
-        if (c.pathFirst) EXPECT_EQ(path.Names(), (std::vector<std::uint32_t>{11}));
-        if (!c.pathAll && !c.pathFirst) EXPECT_TRUE(path.IsEmpty());
+        if (c.pathAll) { EXPECT_EQ(path.Names(), (std::vector<std::uint32_t>{11, 12})); }
+        if (c.pathFirst) { EXPECT_EQ(path.Names(), (std::vector<std::uint32_t>{11})); }
+        if (!c.pathAll && !c.pathFirst) { EXPECT_TRUE(path.IsEmpty()); }
         ASSERT_EQ(r->SubComponentsCount(), 1u);
         EXPECT_EQ(r->GetSubComponent(0u)->GetRegime().kind, 6);
     }

@@ -746,7 +746,7 @@ TEST_F(Ornil1CatalogTest, LargeEntriesSavedInPlaceRewrittenSharedOrDropped) {
     membuf memory;
     const auto fill = [&](Catalog& c, bool rewrite) {
         FileEntry* a = c.create(u"a", 0, defaultVersion());
-        if (rewrite) ASSERT_TRUE(writeEntry(c, a, first));
+        if (rewrite) { ASSERT_TRUE(writeEntry(c, a, first)); }
         ASSERT_TRUE(writeEntry(c, a, second));
         ASSERT_TRUE(writeEntry(c, c.create(u"b", 0, defaultVersion()), third));
         c.md(u"D");

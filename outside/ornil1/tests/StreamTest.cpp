@@ -21,8 +21,6 @@ std::vector<std::uint8_t> bytesOf(const std::function<void(writer&)>& write) {
     return buf.bytes();
 }
 
-reader readerOf(membuf& buf) { return reader(buf, defaultVersion()); }
-
 } // namespace
 
 TEST(Ornil1StreamEncoding, NumbersAreLittleEndianWithFixedWidths) {

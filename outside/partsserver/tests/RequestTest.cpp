@@ -117,8 +117,9 @@ TEST_P(PartsPrefilterTest, ConditionsNarrowTheMainTable) {
     const Selection selection = SelectRows(part, ParsePrefilter(QString::fromUtf8(GetParam().prefilter)));
     const ParsedTable table = ParseTableString(TableString(part, 0, selection));
     EXPECT_EQ(table.rows, GetParam().rows);
-    if (table.rows > 0)
+    if (table.rows > 0) {
         EXPECT_EQ(table.values[std::size_t(GetParam().column)].value(0), QString::fromUtf8(GetParam().firstValue));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PartsPrefilterTest, ::testing::Values(
@@ -258,8 +259,9 @@ TEST(PartsModels, EveryModelIsAClosedSolidWoundOutwardWithTheStatedMass) {
         EXPECT_EQ(solid.woundAgainstNormals, 0);
         EXPECT_EQ(solid.openEdges, 0);
         EXPECT_GT(solid.volume, 0);
-        if (const double mass = Mass(part, typesize); mass > 0)
+        if (const double mass = Mass(part, typesize); mass > 0) {
             EXPECT_NEAR(solid.volume * kSteelDensity, mass, 0.02 * mass);
+        }
     }
     // ISO 4014 M10x50: the hexagon head and the shank, about 0.042 kg.
     const PartClass& bolt = *ShippedCatalog().findClass(QStringLiteral("CLS_BOLT_ISO4014"));

@@ -375,8 +375,8 @@ TEST_F(VantrelHostTest, SystemStylesAreDrawnIntoAPicture) {
         int inked = 0;
         for (int x = 0; x < picture.width(); ++x) inked += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
         EXPECT_GT(inked, 40) << "style " << n;
-        if (n == 0) EXPECT_GE(inked, 377) << "style 0 is solid";
-        if (n == 10) EXPECT_LT(inked, 377 - 6 * 10) << "ISO 02 has six gaps of 3 mm";
+        if (n == 0) { EXPECT_GE(inked, 377) << "style 0 is solid"; }
+        if (n == 10) { EXPECT_LT(inked, 377 - 6 * 10) << "ISO 02 has six gaps of 3 mm"; }
     }
 }
 
@@ -607,7 +607,7 @@ TEST_P(HostWriteFaultTest, AWriteTheDiskRefusesEndsWithExitOneAndChangesNothing)
     const suite::testing::LimitedRun run =
         suite::testing::RunProgramUnderFileSizeLimit(VANTREL_HOST, words(GetParam().write), 1024, cwd());
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString() << run.errors.toStdString();
-    if (GetParam().warning) EXPECT_TRUE(QString::fromUtf8(run.errors).contains(warning())) << run.errors.toStdString();
+    if (GetParam().warning) { EXPECT_TRUE(QString::fromUtf8(run.errors).contains(warning())) << run.errors.toStdString(); }
     EXPECT_EQ(content(), before);
 }
 
@@ -623,7 +623,7 @@ TEST_P(HostWriteFaultTest, AWriteIntoAReadOnlyFolderEndsWithExitOneAndChangesNot
         run = host(words(GetParam().write));
     }
     EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
-    if (GetParam().warning) EXPECT_TRUE(run.err.contains(warning())) << run.err.toStdString();
+    if (GetParam().warning) { EXPECT_TRUE(run.err.contains(warning())) << run.err.toStdString(); }
     EXPECT_EQ(content(), before);
 }
 

@@ -440,7 +440,7 @@ TEST_F(OmRuntimeTest, StoredObjectsAreFoundByIdAsIdsComeAndGo) {
             }
         for (size_t i = 0; i < kCount; ++i) {
             ASSERT_EQ(loaded.objectByDbId(id(i)), i % 3 ? objects[i] : nullptr) << i;
-            if (i % 3 == 0) ASSERT_EQ(loaded.objectByDbId(id(kCount + i)), objects[i]) << i;
+            if (i % 3 == 0) { ASSERT_EQ(loaded.objectByDbId(id(kCount + i)), objects[i]) << i; }
         }
     }
 }
@@ -890,7 +890,7 @@ TEST_F(OmRuntimeTest, LifeHooksRunInTheOrderOfTheObjectsLife) {
     const auto save = [&] {
         qint64 id = 100;
         for (Object* o : system->dirtyObjects()) {
-            if (!o->isDeleted()) EXPECT_TRUE(o->MayUpdate());
+            if (!o->isDeleted()) { EXPECT_TRUE(o->MayUpdate()); }
             system->markSaved(o, o->isNew() ? ++id : o->dbId());
         }
     };
@@ -1019,7 +1019,7 @@ TEST_F(OmRuntimeTest, AListOfTensOfThousandsFindsEveryObjectAsItGrowsAndShrinks)
     for (int i = 0; i < 70000; ++i) {
         items.push_back(system->create(u"Item"));
         parts.add(items.back());
-        if (i % 9973 == 0) ASSERT_EQ(parts.indexOf(items[size_t(i / 2)]), i / 2);
+        if (i % 9973 == 0) { ASSERT_EQ(parts.indexOf(items[size_t(i / 2)]), i / 2); }
     }
     for (int i = 0; i < 70000; i += 7) ASSERT_EQ(parts.indexOf(items[size_t(i)]), i);
     for (size_t i = 0; i < items.size(); i += 2) parts.remove(items[i]);
@@ -1380,8 +1380,11 @@ TEST(OmRuntimeSlotsTest, EveryDerivedMemberOfAWideClassKeepsItsOwnValue) {
     ASSERT_TRUE(system.unloadObject(leaf));
     for (int i = 0; i < kDerived; ++i) {
         const MemberInfo& m = leaf->memberInfo(QStringLiteral("d%1").arg(i));
-        if (isList(i) && i != 9) EXPECT_TRUE(system.heldList(leaf, m).empty()) << i;
-        else if (!isList(i)) EXPECT_TRUE(system.heldValue(leaf, m).isNull()) << i;
+        if (isList(i) && i != 9) {
+            EXPECT_TRUE(system.heldList(leaf, m).empty()) << i;
+        } else if (!isList(i)) {
+            EXPECT_TRUE(system.heldValue(leaf, m).isNull()) << i;
+        }
     }
     for (int i = 0; i < kDerived; ++i) EXPECT_EQ(read(leaf, i), expected(QStringLiteral("twig"), i, QStringLiteral("top"))) << i;
     EXPECT_EQ(evaluator.runs.size(), size_t(kDerived - 1));  // the chain of parents read no name of the leaf
@@ -1567,7 +1570,7 @@ TEST_F(OmRuntimeTest, AMemberReadByManyKeepsItsLiveSubscriptions) {
     quiet->set(u"name", QStringLiteral("q"));
     ASSERT_EQ(quiet->get(u"shout").toString(), u"qa");
     const auto [busy, other] = ReadTwoBusyShoutsInTurn(*system, u'a');
-    for (const QString next : {QStringLiteral("b"), QStringLiteral("c")}) {
+    for (const QString& next : {QStringLiteral("b"), QStringLiteral("c")}) {
         ev.source->set(u"name", next);
         EXPECT_EQ(counter.heard, 1) << next.toStdString() << ": the outside subscription is spent by the first change";
         EXPECT_EQ(quiet->get(u"shout").toString(), QStringLiteral("q") + next);

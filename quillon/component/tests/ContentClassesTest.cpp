@@ -187,8 +187,9 @@ TEST(QuillonLocationReadersTest, KindsAndValues) {
         const QString location = QString::fromUtf8(c.location);
         EXPECT_EQ(LocationKind(location), c.kind) << c.location;
         EXPECT_EQ(PositionalValue(location, c.k), QString::fromUtf8(c.positional)) << c.location;
-        if (*c.code)
+        if (*c.code) {
             EXPECT_EQ(CodedValue(location, QString::fromUtf8(c.code)), QString::fromUtf8(c.coded)) << c.location;
+        }
     }
     const QString favourite = QStringLiteral("FAVLOC:X[A{B##@1##@}$$&A{C##@2##@}$$&Б{C##@3##@}$$&]");
     EXPECT_EQ(NamedValue(favourite, QStringLiteral("A"), QStringLiteral("C")), "2");

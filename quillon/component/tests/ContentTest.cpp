@@ -242,11 +242,6 @@ std::vector<FavoriteShape> favoritesTree() {
     return shape;
 }
 
-bool operator==(const FavoriteShape& a, const FavoriteShape& b) {
-    return a.name == b.name && a.parentName == b.parentName && a.type == b.type && a.location == b.location &&
-           a.targetType == b.targetType;
-}
-
 class FavoritesTest : public ContentTest {
 protected:
     FavoriteNode& add(const QString& name, const QString& parentOID, quint8 type, const QString& location = {}) {

@@ -163,8 +163,9 @@ TEST_P(NorvexSQLTest, ClassesGoWithTheirLinksAndWithTheirFolder) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Classes")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ClassAttributes")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Folders")), 1);
-    if (GetParam() == Engine::SQLite)
+    if (GetParam() == Engine::SQLite) {
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_check")), 0);
+    }
 
     Norvex_SQL::ClearNorvex();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Folders")), 0);

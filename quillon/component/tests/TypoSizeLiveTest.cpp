@@ -63,8 +63,9 @@ TEST_F(QuillonTypoSizeLiveTest, TablesOfServedClassesMatchTheCatalog) {
             ASSERT_TRUE(expected.count(table.OrtName())) << oid << " " << qPrintable(table.OrtName());
             EXPECT_EQ(table.ColCount(), expected[table.OrtName()].first) << oid << " " << qPrintable(table.OrtName());
             // A free-value column's table has the rows of its one value.
-            if (!table.HasFreeValues())
+            if (!table.HasFreeValues()) {
                 EXPECT_EQ(table.RowCount(), expected[table.OrtName()].second) << oid << " " << qPrintable(table.OrtName());
+            }
         }
     }
 }

@@ -333,7 +333,7 @@ TEST(UiFavoritesSessionsTest, TwoHostsAddingInTurnKeepEachOthersFavourites) {
         }
     };
     ASSERT_TRUE(reaches(hosts[0], "start") && reaches(hosts[1], "start")) << printed.toStdString();
-    for (const QByteArray next : {QByteArray("second"), QByteArray("end")})
+    for (const QByteArray& next : {QByteArray("second"), QByteArray("end")})
         for (Host& host : hosts) {
             host.process.write("\n");
             ASSERT_TRUE(reaches(host, next)) << printed.toStdString() << host.process.readAllStandardError().toStdString();

@@ -104,8 +104,9 @@ TEST_F(UiSelectRoadTest, APartChosenInTheParameterTableComesBackToTheHost) {
                   EXPECT_EQ(Main().Params().BandCaption(), QStringLiteral("Болт М6x30 ГОСТ 7798-70"));
                   for (int i = 0; i < Main().ExtraInf().Count(); ++i) {
                       EXPECT_NE(Main().ExtraInf().Row(i).second, "NULL_VALUE");
-                      if (Main().ExtraInf().Row(i).first == QStringLiteral("Масса"))
+                      if (Main().ExtraInf().Row(i).first == QStringLiteral("Масса")) {
                           EXPECT_GT(Main().ExtraInf().Row(i).second.toDouble(), 0);
+                      }
                   }
                   Main().ParamRowDblClick(paramRow(QStringLiteral("[Размеры]Длина, мм")));
               })

@@ -657,8 +657,9 @@ TEST_F(TKRConfigTest, ASetTheServerRefusesIsNeitherAddedToTheTreeNorDeletedFromI
     frame.SaveTKRConfigAs(QStringLiteral("Второй"));
     EXPECT_EQ(frame.Model().TKRCode, first);
     for (const outside::partsserver::PartClass& part : catalog().classes)
-        if (part.name == QLatin1String("Второй"))
+        if (part.name == QLatin1String("Второй")) {
             EXPECT_EQ(Content::GetNodeByOID(part.oid), nullptr);
+        }
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, "Не удалось сохранить набор.");
     EXPECT_EQ(testing::SessionLogLinesWith(QStringLiteral("Can't save TKR configuration: ")).size(), 1);

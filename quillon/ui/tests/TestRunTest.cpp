@@ -252,9 +252,10 @@ TEST_F(UiTestRunTest, ValidatorErrorsAreLoggedByKind) {
         main.btnTestClick();
         const QStringList log = runLogLines();
         EXPECT_EQ(log.filter(QStringLiteral("              ") + QString::fromUtf8(c.line)).size(), 2) << log.join('\n').toStdString();
-        if (c.brokenDatabase)
+        if (c.brokenDatabase) {
             EXPECT_EQ(log.filter(QStringLiteral("Error in Ivalidator.init: file is not a database")).size(), 1)
                 << log.join('\n').toStdString();
+        }
         // The row goes on and counts.
         EXPECT_EQ(main.TestCount().Tested, 2);
     }

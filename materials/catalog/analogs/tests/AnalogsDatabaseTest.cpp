@@ -135,7 +135,7 @@ TEST_P(CatalogWizardDatabaseTest, TheAnalogCollectorsFindWhatInheritsAMatchingVa
     for (size_t i = 0; i < withStatus.size(); ++i) {
         names << TextOf(withStatus[i], u"name");
         EXPECT_NE(withStatus[i]->memberState(withStatus[i]->memberInfo(u"options").index), om::PersistenceState::Invalid);
-        if (i > 0) EXPECT_LT(withStatus[i - 1]->dbId(), withStatus[i]->dbId());
+        if (i > 0) { EXPECT_LT(withStatus[i - 1]->dbId(), withStatus[i]->dbId()); }
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Круг 10 Латунь"), QStringLiteral("Круг 10 Сталь 20"),

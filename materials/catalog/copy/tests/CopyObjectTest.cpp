@@ -449,12 +449,14 @@ TEST_P(SortamentCopyDatabaseTest, TheWindowCopiesASortamentAndLeavesItsModelChan
     window.Logic().Indicator().Start(2000, QStringLiteral("Копирование типоразмеров"));
     window.Logic().Indicator().ForceProgress(700);
     EXPECT_TRUE(window.StatusBar()->isVisible());
-    if (GetParam() == sqltest::SqlTestKind::SQLite)
+    if (GetParam() == sqltest::SqlTestKind::SQLite) {
         EXPECT_TRUE(window.grab().save(QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("CloneObjectCopying.png"))));
+    }
     window.Logic().Indicator().Finish();
     EXPECT_FALSE(window.StatusBar()->isVisible());
-    if (GetParam() == sqltest::SqlTestKind::SQLite)
+    if (GetParam() == sqltest::SqlTestKind::SQLite) {
         EXPECT_TRUE(window.grab().save(QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("CloneObject.png"))));
+    }
 
     window.NameEdit()->setText(QStringLiteral("Круг калиброванный"));
     const int storedBefore = Count(QStringLiteral("TYPOSIZEVALUE"));

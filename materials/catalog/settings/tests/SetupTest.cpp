@@ -259,8 +259,9 @@ TEST_P(SetupTest, CancellingANewToolLeavesNoKeyAndCancellingAnEditOnlyMakesItsMi
         dialog.ParamsEdit()->setText(QStringLiteral("--mode \"a b\""));
         ASSERT_TRUE(dialog.OkButton()->isEnabled());
         EXPECT_EQ(TfrmSetupTools::ProgramFilter(), QStringLiteral("Все файлы (*)"));
-        if (GetParam() == sqltest::SqlTestKind::SQLite)
+        if (GetParam() == sqltest::SqlTestKind::SQLite) {
             EXPECT_TRUE(dialog.grab().save(QDir(QStringLiteral(SUITE_CATALOG_SHOT_DIR)).filePath(QStringLiteral("SetupTool.png"))));
+        }
         dialog.OkButton()->click();
         ASSERT_NE(dialog.Result(), nullptr);
         EXPECT_EQ(TextOf(dialog.Result(), u"id"), QStringLiteral(" Калькулятор "));

@@ -200,7 +200,6 @@ TEST_F(RenameSortamentExTest, RenamesGoThroughTheModelCutToTheStoredLength) {
 
 TEST_F(RenameSortamentExTest, ModelFollowUpsCollectForced) {
     // An enumeration item of a property (forced): its instances under a pattern of a field of its property.
-    TRenameSortamentExList& list = RenameSortamentExList();
     RegisterFollowUpList(QStringLiteral("rename"),
                          [](om::Object& object) { RenameSortamentExList().CollectAffected(&object, true); });
     om::Object* shape = Leaf(QStringLiteral("Shape"), QStringLiteral("Круг"), Group(QStringLiteral("ShapeGroup"), QStringLiteral("Формы")));

@@ -362,8 +362,9 @@ TEST_F(TypoSizesWindowTest, ContinuousInputKeepsAcceptedTypoSizesAndDiscardsTheF
         editor.OkClick();
         EXPECT_EQ(edit.Designation(), QStringLiteral("10"));
         EXPECT_FALSE(boxes.Shown().empty());
-        if (!boxes.Shown().empty())
+        if (!boxes.Shown().empty()) {
             EXPECT_EQ(boxes.Last().Text, QStringLiteral("Типоразмер с таким обозначением уже присутствует в списке."));
+        }
         value->set(u"bu_Origin", 0.077);
         ModelCast<TPropHavingObject>(edit.TypoSize())->EnsureValidDesignation();
         editor.show();
@@ -415,8 +416,9 @@ TEST_F(TypoSizesWindowTest, StatusPicturesAndPaintedValues) {
     EXPECT_FALSE(TypoSizeStatusImage(0).isNull());
     // A value whose property the pattern does not hold has no picture.
     for (int r = 0; r < values.Count(); ++r)
-        if (IntOf(values.ObjectAt(r), u"designationStatus") == -1)
+        if (IntOf(values.ObjectAt(r), u"designationStatus") == -1) {
             EXPECT_FALSE(values.data(values.index(r, 0), Qt::DecorationRole).isValid());
+        }
     value->set(u"visibleAtDesignation", true);
     EXPECT_TRUE(qobject_cast<TPropValueCellDelegate*>(window.ValuesGrid()->itemDelegateForColumn(2)));
     window.show();

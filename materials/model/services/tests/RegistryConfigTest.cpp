@@ -155,7 +155,7 @@ TEST(ServicesRegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisco
     EXPECT_THROW(GetRegistryConfig(), EMaterialsError);
     auto system = CreateBusinessSystem();
     om::Object* config = CreateUserConfig(*system, QStringLiteral("user"));
-    SetRegistryConfigSource({system.get(), [config] { return config; }, {}});
+    SetRegistryConfigSource({system.get(), [config] { return config; }, {}, {}});
     TRegistryConfig* store = GetRegistryConfig();
     EXPECT_EQ(store->Root(), config);
     EXPECT_EQ(GetRegistryConfig(), store);

@@ -236,7 +236,7 @@ TEST_P(ServicesUndoLongUpdateTable, WindowAboveTwoHundred) {
     for (int i = 0; i < GetParam().first; ++i) NewMaterial(*f.system, QStringLiteral("m%1").arg(i));
     f.undo.UpdateDatabase();
     EXPECT_EQ(shown, GetParam().second);
-    if (shown) EXPECT_EQ(caption, QStringLiteral("Сохранение изменений"));
+    if (shown) { EXPECT_EQ(caption, QStringLiteral("Сохранение изменений")); }
     EXPECT_EQ(CurrentLongOperation(), nullptr);
     EXPECT_EQ(f.system->dirtyCount(), 0);
 }
@@ -274,7 +274,7 @@ TEST_P(ServicesUndoConfirmCancelTable, AsksOnlyWhenChangesWouldBeLost) {
     const bool mayCancel = f.undo.ConfirmCancel(c.flags);
     EXPECT_EQ(messages.Shown().size(), c.asks ? 1u : 0u);
     EXPECT_EQ(mayCancel, !c.asks);  // the user answers No
-    if (c.asks) EXPECT_EQ(messages.Last().Text, QStringLiteral("Отказываетесь от внесенных изменений?"));
+    if (c.asks) { EXPECT_EQ(messages.Last().Text, QStringLiteral("Отказываетесь от внесенных изменений?")); }
     f.undo.RollBack();
     f.undo.RollBack();
 }

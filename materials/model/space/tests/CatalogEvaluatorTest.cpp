@@ -174,7 +174,7 @@ TEST_P(SpaceEvaluatorTest, ChainsOfParentsOfAStoredTreeAreSharedAndFollowMoves) 
         auto check = [&](const char* chain, const char* path) {
             EXPECT_EQ(names(g[Below]), chain);
             EXPECT_NE(g[Below]->list(u"allParents").sharedChain(), nullptr) << "derived as a shared chain";
-            if (tree.path) EXPECT_EQ(g[Below]->get(tree.path).toString().replace(u'\\', u'/').toStdString(), path);
+            if (tree.path) { EXPECT_EQ(g[Below]->get(tree.path).toString().replace(u'\\', u'/').toStdString(), path); }
         };
         check("leaf/middle/top", "top/middle/leaf/below");
         // Under a group whose chain was never read and whose row was never loaded.
@@ -270,7 +270,7 @@ TEST_P(SpaceEvaluatorTest, RandomTreeEditsKeepChainsOfParentsFresh) {
             const std::string derived = chain(o);
             const std::string path = hasPath ? o->get(u"path").toString().replace(u'\\', u'/').toStdString() : std::string();
             EXPECT_EQ(derived, walk(o)) << "step " << step << " " << o->get(u"name").toString().toStdString();
-            if (hasPath) EXPECT_EQ(path, walkPath(o)) << "step " << step;
+            if (hasPath) { EXPECT_EQ(path, walkPath(o)) << "step " << step; }
         };
         auto inSubtree = [](om::Object* candidate, om::Object* root) {
             for (om::Object* p = candidate; p; p = p->get(u"partOf").toObject())

@@ -260,7 +260,7 @@ TEST_P(SpacePersistenceTest, ALinkWrittenToAnObjectAnotherProgramDeletedRefusesT
                                                     u"объекты:\n"_qs))
                 << error.UserText().toStdString();
             const QString name = gone->classInfo().member(u"name") ? gone->get(u"name").toString() : QString();
-            if (!name.isEmpty()) EXPECT_TRUE(error.UserText().endsWith(u'"' + name + u'"')) << error.UserText().toStdString();
+            if (!name.isEmpty()) { EXPECT_TRUE(error.UserText().endsWith(u'"' + name + u'"')) << error.UserText().toStdString(); }
         }
         EXPECT_EQ(rows(), before) << "nothing of the save is stored";
     }
@@ -963,7 +963,7 @@ TEST_P(SpacePersistenceTest, ReadStatementsAreKeptPerTextUpToABound) {
     // The connection closed and opened again under the session: its statements are made anew, and the SQLite
     // connection the kept statements held open is closed with them (no descriptor of the file is left behind).
     const int files = OpenCatalogFiles();
-    if (GetParam() == SqlTestKind::SQLite) EXPECT_EQ(files, 1);
+    if (GetParam() == SqlTestKind::SQLite) { EXPECT_EQ(files, 1); }
     CloseAndOpenConnection();
     std::vector<om::Object*> again = persistence->LoadWhere(material, QStringLiteral("NAME = ?"), {QStringLiteral("M02")});
     ASSERT_EQ(again.size(), 1u);
@@ -1019,7 +1019,7 @@ TEST_P(SpacePersistenceTest, ABlockReadLeavesChangedNewAndDeletedObjectsAlone) {
     EXPECT_EQ(all[0]->get(u"name").toString(), u"M0*"_qs);
     EXPECT_LE(persistence->StatementCount() - before, 1);
     for (size_t i = 1; i < all.size(); ++i)
-        if (all[i] != changed) EXPECT_EQ(all[i]->memberState(name), om::PersistenceState::Current) << i;
+        if (all[i] != changed) { EXPECT_EQ(all[i]->memberState(name), om::PersistenceState::Current) << i; }
     EXPECT_EQ(changed->memberState(name), om::PersistenceState::Invalid) << "present choice: a changed object is left to its own read";
     EXPECT_EQ(changed->get(u"partOf").toObject(), g);
     EXPECT_EQ(changed->get(u"name").toString(), u"M3*"_qs);

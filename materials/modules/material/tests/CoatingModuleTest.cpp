@@ -145,7 +145,7 @@ protected:
     QStringList Shown() {
         QStringList rows;
         for (int row = 0; row < logic->Items().rowCount(); ++row)
-            if (TAssemblyMember* member = logic->Items().MemberAt(row))
+            if (logic->Items().MemberAt(row))
                 rows << logic->Items().RowAt(row)->itemValue() + (logic->Items().InheritedAt(row) ? QStringLiteral("^") : QString());
         return rows;
     }
@@ -596,7 +596,7 @@ TEST_P(CoatingModuleTest, NumbersOfTheCellsAreReadAsTheEditorLetsThemThrough) {
         const QString text = QString::fromUtf8(c.text);
         TCoatingNumber number;
         EXPECT_EQ(ParseCoatingNumber(text, number), c.accepted) << c.text;
-        if (c.accepted) EXPECT_EQ(number.Range, c.range) << c.text;
+        if (c.accepted) { EXPECT_EQ(number.Range, c.range) << c.text; }
     }
     EXPECT_TRUE(CoatingNumberPattern().match(QStringLiteral("5 - 3")).hasMatch()) << "the editor lets it through, the check refuses";
     EXPECT_FALSE(CoatingNumberPattern().match(QStringLiteral("1 -- 2")).hasMatch());

@@ -110,7 +110,7 @@ TEST_F(AnalogsPropertiesTest, TheSourceOfAnInheritedRowAndOfAnInheritedObjectVal
         values->selectRow(r);
         const bool inherited = values->model()->index(r, 2).data().toString() == QStringLiteral("Покрытие");
         EXPECT_EQ(valueSource->isEnabled(), inherited) << r;
-        if (inherited) EXPECT_EQ(InfoObjectText(valueSource), TextOf(steels, u"displayValue"));
+        if (inherited) { EXPECT_EQ(InfoObjectText(valueSource), TextOf(steels, u"displayValue")); }
     }
     // Nothing of the frame edits: no command adds a value to the result.
     for (QAction* a : values->actions()) EXPECT_FALSE(a->isVisible() && a->isEnabled() && a->text().contains(u"Добав"));

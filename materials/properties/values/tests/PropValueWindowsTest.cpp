@@ -375,8 +375,9 @@ TEST_F(TemperatureFixture, TheUnitCellChoosesEveryUnitInWhichAValueSurvivesOpenA
             for (int row = 0; row < combo->count(); ++row) {
                 EXPECT_EQ(combo->itemText(row), units[size_t(row)]->designation());
                 EXPECT_EQ(combo->itemData(row, Qt::FontRole).value<QFont>().bold(), units[size_t(row)]->isBasic());
-                if (units[size_t(row)]->isBasic())
+                if (units[size_t(row)]->isBasic()) {
                     EXPECT_EQ(combo->itemData(row, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
+                }
             }
             EXPECT_EQ(combo->currentText(), list.CellText(0, 4));
             // The row is chosen in the drop-down list as a user does, with the arrows and Enter.
@@ -824,7 +825,7 @@ TEST_F(PropValueWindowsTest, TheSetChoiceRefusesADuplicateAndNeedsACheckedItem) 
         EXPECT_TRUE(ok->isEnabled());
         ok->click();
         EXPECT_FALSE(boxes.Shown().empty());
-        if (!boxes.Shown().empty()) EXPECT_EQ(boxes.Last().Text, u"Набор значений \"[В]\" уже существует"_qs);
+        if (!boxes.Shown().empty()) { EXPECT_EQ(boxes.Last().Text, u"Набор значений \"[В]\" уже существует"_qs); }
         EXPECT_FALSE(ok->isEnabled());
         Shot(d, QStringLiteral("EnumSetEditor"));
         return int(QDialog::Rejected);

@@ -74,7 +74,7 @@ TEST(RasterContext, WindowContextKeepsLinesWithinTheLimitsAndMemoryContextPasses
         dc.LineTo(100, 200);
         dc.MoveTo(-10000, 5);
         dc.LineTo(10000, 5);
-        if (window) EXPECT_EQ(dc.GetDevice()->GetCurrentPositionEx(), (TPoint{8191, 5}));
+        if (window) { EXPECT_EQ(dc.GetDevice()->GetCurrentPositionEx(), (TPoint{8191, 5})); }
         EXPECT_EQ(DifferingPixels(s.Image(), window ? "window-lines" : "memory-lines"), 0);
         // The end pixel of a line is left out.
         EXPECT_EQ(s.Image().pixel(299, 5) & 0xFFFFFF, 0u);

@@ -233,8 +233,9 @@ TEST_F(StyleLibraryTest, ALibraryReadWrittenAndReadAgainHoldsTheSameStyles) {
         ASSERT_TRUE(WsLibStyle::RenameLibrary(lib));
         // Written within one tick of the packed clock (two seconds), the records' stamps are alike and so is the
         // whole file.
-        if (GetPackDate() == date && GetPackTime() == time)
+        if (GetPackDate() == date && GetPackTime() == time) {
             EXPECT_TRUE(fileBytes() == readFile(qs(lib.c_str()) + ".bak"));
+        }
         const LibraryContent second = contentOf(type, dir);
         EXPECT_EQ(second.entries, first.entries);
         EXPECT_EQ(second.recordNames, first.recordNames);
