@@ -116,7 +116,7 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
     QAction* newGroup = act("ActionNewGroup", "Новая группа избранного...", "", [this] { NewFolder(); });
     QAction* rename = act("ActionUpdate", "Изменить наименование...", "F4", [this] { RenameFolder(); });
     QAction* copy = act("ActionCopy", "Копировать", "Ctrl+C", [this] {
-        if (om::Object* object = LinkOf(CurrentElement(), u"refObject")) GetClipBoard().AddObject(object);
+        if (om::Object* object = LinkOf(CurrentElement(), u"refObject")) GetClipBoard().CopyObjects({object});
         UpdateActions();
     });
     QAction* select = act("ActionSelect", "Выбрать", "Ctrl+Return", [this] { Select(); });

@@ -350,6 +350,26 @@ TEST_F(MainWindowUseTest, PathPanelAndGridsHaveMenusAndCtrlCCopiesRows) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ст3сп ГОСТ 380-2005"));
 }
 
+// Ctrl+C on the instance row of the "Сортамент" pane copies the instance into the program's clipboard, and its
+// designation reaches the desktop's clipboard as text.
+TEST_F(MainWindowUseTest, CtrlCOnAnInstanceCopiesItsDesignationToTheDesktopClipboard) {
+    SelectAnglePair();
+    Logic().SetEditMode(true);
+    om::Object* instance = Logic().Instances().GetCurrent();
+    ASSERT_NE(instance, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("прежний текст"));
+    GetClipBoard().Clear();
+    QTableView* instances = window->InstanceGrid();
+    instances->setFocus();
+    ProcessEvents();
+    ASSERT_EQ(Logic().ActiveControlKind(), ackSortamentEx);
+    QTest::keyClick(instances, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), TextOf(instance, u"name"));
+    EXPECT_EQ(TextOf(instance, u"name"), QStringLiteral("Уголок равнополочный 25x25x3 ГОСТ 8509-93/Ст3сп ГОСТ 535-2005"));
+    EXPECT_EQ(GetClipBoard().Objects(), std::vector<om::Object*>{instance}) << "the program's clipboard as before";
+    GetClipBoard().Clear();
+}
+
 // Every pane follows the current object: after the applicability toggle no instance is shown, its designation
 // included, and the path panel empties with the panes.
 TEST_F(MainWindowUseTest, DesignationAndPathFollowTheApplicabilityToggle) {
