@@ -359,10 +359,13 @@ TEST_F(MainWindowUseTest, CtrlCOnAnInstanceCopiesItsDesignationToTheDesktopClipb
     ASSERT_NE(instance, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("прежний текст"));
     GetClipBoard().Clear();
+    // The user clicks the instance's row.
     QTableView* instances = window->InstanceGrid();
-    instances->setFocus();
+    const QModelIndex row = Logic().Instances().List().index(Logic().Instances().List().IndexOf(instance), 1);
+    QTest::mouseClick(instances->viewport(), Qt::LeftButton, {}, instances->visualRect(row).center());
     ProcessEvents();
     ASSERT_EQ(Logic().ActiveControlKind(), ackSortamentEx);
+    ASSERT_EQ(QApplication::focusWidget(), instances);
     QTest::keyClick(instances, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), TextOf(instance, u"name"));
     EXPECT_EQ(TextOf(instance, u"name"), QStringLiteral("Уголок равнополочный 25x25x3 ГОСТ 8509-93/Ст3сп ГОСТ 535-2005"));
