@@ -159,10 +159,16 @@ void TfrmClient::Initialise() {
     l.OnHideWindow = [this] { hide(); };
     l.OnCloseWindow = [this] { close(); };
     l.OnRepaintTree = [this] { trees_[size_t(logic_->ActiveTab())]->viewport()->update(); };
+    // A wizard's window closing gives the activation back to nobody (it has no parent): the window takes it and the
+    // tree the keys, so that Ins, F4 or Del act at once.
+    l.OnFocusTree = [this](int tab) {
+        activateWindow();
+        trees_[size_t(tab)]->setFocus(Qt::OtherFocusReason);
+    };
     l.OnNotFound = [this](const QString&, om::Object* object, const std::set<int>& reasons) {
         // An object that exists gets the reasons why the trees may not show it; a reference to nothing the plain word.
         if (object) ShowNotFoundReasons(*object, reasons);
-        else GetMessageService().ShowMessageBox(QStringLiteral("Объект не найден."), windowTitle(), mbOK | mbIconWarning);
+        else ShowWarningMessage(QStringLiteral("Объект не найден."));
     };
     BindAction(l.Action(QStringLiteral("ActionAbout")), this, [this] { ShowAboutBox(this); });
     BindAction(l.Action(QStringLiteral("ActionHelp")), this, [this] { ShowHelp(); });
@@ -211,10 +217,10 @@ void TfrmClient::Initialise() {
         instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 1));
     };
     l.Instances().Confirm = [this](const QString& question) {
-        return GetMessageService().ShowMessageBox(question, windowTitle(), mbYesNo | mbIconQuestion) == idYes;
+        return AskYesNo(question);
     };
     l.TypoSizes().ShowInformation = [this](const QString& text) {
-        GetMessageService().ShowMessageBox(text, windowTitle(), mbOK | mbIconInformation);
+        ShowInfoMessage(text);
     };
     connect(&l, &TMainWindowLogic::EditModeChanged, this, [this] { SyncView(); });
     connect(&l, &TMainWindowLogic::ClipboardCountChanged, this, [this] { SyncView(); });
@@ -711,7 +717,7 @@ std::unique_ptr<QMenu> TfrmClient::ContextMenuOf(QWidget* widget) {
 
 void TfrmClient::ShowHelp() {
     if (ApplicationHelpFile().isEmpty()) {
-        GetMessageService().ShowMessageBox(MissingHelpText(), windowTitle(), mbOK | mbIconInformation);
+        ShowInfoMessage(MissingHelpText());
         return;
     }
     ShowHelpContext(-1);
@@ -946,10 +952,10 @@ bool TfrmClient::LoadDemoUnderLock(bool onlyIntoEmpty) {
         LoadDemoCatalog(*space_);
         if (lock) lock->Commit();
     } catch (const EMaterialsError& e) {
-        GetMessageService().ShowMessageBox(e.Message(), windowTitle(), mbOK | mbIconWarning);
+        ShowWarningMessage(e.Message());
         return false;
     } catch (const std::exception& e) {
-        GetMessageService().ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), mbOK | mbIconWarning);
+        ShowWarningMessage(QString::fromUtf8(e.what()));
         return false;
     }
     // Shown once the demo is stored: the refresh reads the catalog anew.

@@ -2,6 +2,8 @@
 
 #include "materials/foundation/Localizer.h"
 
+#include <QCoreApplication>
+
 namespace materials {
 
 namespace {
@@ -16,6 +18,11 @@ QString& DialogCaption() {
     return caption;
 }
 
+QString& ApplicationTitle() {
+    static QString title;
+    return title;
+}
+
 int ShowDialogBox(const QString& text, const QString& caption, int flags) {
     return GetMessageService().ShowMessageBox(text, caption.isEmpty() ? DialogCaption() : caption, flags);
 }
@@ -25,6 +32,12 @@ int ShowDialogBox(const QString& text, const QString& caption, int flags) {
 void SetDialogCaption(const QString& caption) { DialogCaption() = caption; }
 
 QString GetDialogCaption() { return DialogCaption(); }
+
+void SetApplicationTitle(const QString& title) { ApplicationTitle() = title; }
+
+QString GetApplicationTitle() {
+    return ApplicationTitle().isEmpty() ? QCoreApplication::applicationName() : ApplicationTitle();
+}
 
 void ShowMessageBox(const QString& text, const QString& caption, int flags) { ShowDialogBox(text, caption, flags); }
 

@@ -10,6 +10,10 @@ namespace materials {
 // means the program-wide caption, which start-up sets to the translated program name.
 void SetDialogCaption(const QString& caption);
 QString GetDialogCaption();
+// The program's title (its main window's, and what an automation client reads as its "Application.Title"), which
+// start-up sets; without one, the application's name.
+void SetApplicationTitle(const QString& title);
+QString GetApplicationTitle();
 
 void ShowMessageBox(const QString& text, const QString& caption, int flags);
 void ShowErrorMessage(const QString& text, const QString& caption = {});
