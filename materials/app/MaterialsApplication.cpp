@@ -11,7 +11,10 @@ bool TMaterialsApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const EMaterialsError& error) {
         GetCoreObject().ApplicationException(receiver, error.Message());
     } catch (const std::exception& error) {
-        GetCoreObject().ApplicationException(receiver, QString::fromLocal8Bit(error.what()));
+        // None of the program's own messages (a fault of the program, memory short): said so in the user's words,
+        // its technical words after them.
+        GetCoreObject().ApplicationException(
+            receiver, QStringLiteral("Внутренняя ошибка программы (%1)").arg(QString::fromLocal8Bit(error.what())));
     }
     return false;
 }

@@ -20,6 +20,17 @@ private:
     QString message_;
 };
 
+// A statement or transaction step the database refused, with the database's code of the refusal (SQLite's result
+// code, a PostgreSQL SQLSTATE), so that a caller can tell a refusal for want of rights from a full disk.
+class EStatementError : public EMaterialsError {
+public:
+    EStatementError(const QString& message, QString code) : EMaterialsError(message), code_(std::move(code)) {}
+    const QString& Code() const noexcept { return code_; }
+
+private:
+    QString code_;
+};
+
 // A failure of the catalog database itself (a statement refused, a file that cannot be read): raised by the
 // database layer. The layers above may carry it on inside errors of their own (an expression's evaluation does);
 // TDatabaseErrorWatch tells whether one was raised while it watched.
@@ -46,14 +57,18 @@ private:
 };
 
 // A write of changes to objects the catalog no longer holds (another program deleted them since they were read):
-// the statement changed no row. The message names the first such object as a request names an object that does
-// not exist; Ids are the database ids of all of them.
+// the statement changed no row. The message names them in the user's words (the class's caption and the object's
+// name); RequestText names them as a request names an object that does not exist (the automation's answer); Ids are
+// the database ids of all of them.
 class EObjectsGone : public EMaterialsError {
 public:
-    EObjectsGone(const QString& message, std::vector<qint64> ids) : EMaterialsError(message), ids_(std::move(ids)) {}
+    EObjectsGone(const QString& message, QString requestText, std::vector<qint64> ids)
+        : EMaterialsError(message), requestText_(std::move(requestText)), ids_(std::move(ids)) {}
+    const QString& RequestText() const noexcept { return requestText_; }
     const std::vector<qint64>& Ids() const noexcept { return ids_; }
 
 private:
+    QString requestText_;
     std::vector<qint64> ids_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/Exception.h"
+#include "materials/model/ClassCaptions.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/sql/BoldADOSQL.h"
 #include "materials/model/sql/CatalogDatabase.h"
@@ -768,6 +769,28 @@ const TCatalogPersistence::TSavePlan& TCatalogPersistence::SavePlan(const om::Cl
     return *plan;
 }
 
+namespace {
+
+// What a text member is to the user ("наименование"); a member of no caption of its own is "текст".
+QString MemberCaptionText(const QString& member) {
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("name"), QStringLiteral("наименование")},
+        {QStringLiteral("shortName"), QStringLiteral("краткое наименование")},
+        {QStringLiteral("code"), QStringLiteral("код")},
+        {QStringLiteral("designation"), QStringLiteral("обозначение")},
+        {QStringLiteral("textValue"), QStringLiteral("текстовое значение")},
+        {QStringLiteral("itemValue"), QStringLiteral("значение")},
+        {QStringLiteral("data"), QStringLiteral("значение")},
+        {QStringLiteral("id"), QStringLiteral("имя")},
+        {QStringLiteral("prefix"), QStringLiteral("префикс")},
+        {QStringLiteral("suffix"), QStringLiteral("суффикс")},
+        {QStringLiteral("fileName"), QStringLiteral("имя файла")},
+    };
+    return captions.value(member, QStringLiteral("текст"));
+}
+
+}  // namespace
+
 void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dirty) const {
     om::forEachAhead(dirty, [this](om::Object* o) {
         if (o->isDeleted()) return;
@@ -784,12 +807,40 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
             for (qsizetype k = 0; k < text.size(); ++k, ++characters)
                 if (text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) ++k;
             if (characters <= column.Length) continue;
-            throw EMaterialsError(QStringLiteral("Значение %1.%2 длиной %3 символов длиннее допустимых %4.")
-                                      .arg(cls.name, member.name)
+            // The user reads the object and what of it is too long, never the model's names.
+            throw EMaterialsError(QStringLiteral("%1: %2 длиной %3 символов длиннее допустимых %4.")
+                                      .arg(ObjectCaptionText(o), MemberCaptionText(member.name))
                                       .arg(characters)
                                       .arg(column.Length));
         }
     });
+}
+
+QString ObjectCaptionText(om::Object* object) {
+    if (!object) return QString();
+    // The caption the model's expression gives, else the captions of the classes it does not name itself.
+    const QString key = object->classInfo().name + QStringLiteral(".displayName");
+    QString caption = ModelClassCaptionText(key) == key ? object->classInfo().name : ModelClassCaptionText(key), name;
+    // The name as memory holds it (the object may be one the catalog no longer holds, or deleted here); what
+    // cannot be read (a system without the model's expressions) leaves the text without it.
+    try {
+        if (const om::MemberInfo* member = object->classInfo().member(u"name"))
+            name = object->objectSystem().heldValue(object, *member).toString();
+    } catch (...) {
+    }
+    if (!object->isDeleted()) {
+        try {
+            if (object->classInfo().member(u"displayName")) {
+                const QString shown = object->get(u"displayName").toString();
+                if (!shown.isEmpty() && !shown.endsWith(u".displayName")) caption = shown;
+            }
+        } catch (...) {
+        }
+    }
+    // A name too long for its column is what a message may be about: enough of it to know it.
+    constexpr qsizetype kShownName = 60;
+    if (name.size() > kShownName) name = name.left(kShownName - 1) + u'…';
+    return name.isEmpty() ? caption : QStringLiteral("%1 \"%2\"").arg(caption, name);
 }
 
 EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) {
@@ -804,19 +855,25 @@ EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) 
     std::vector<qint64> gone;
     for (qint64 id : named)
         if (!found.count(id) && (gone.empty() || gone.back() != id)) gone.push_back(id);
-    QStringList lines;
+    QStringList lines, objects;
     for (qint64 id : gone) {
-        const om::Object* o = system_.objectByDbId(id);
+        om::Object* o = system_.objectByDbId(id);
         if (!o) continue;
         // Named as a request names it: by its object identifier where it has one.
         const om::MemberInfo* key = o->classInfo().member(u"objectID");
-        const QString text = key ? system_.heldValue(const_cast<om::Object*>(o), *key).toString() : QString();
+        const QString text = key ? system_.heldValue(o, *key).toString() : QString();
         lines << QStringLiteral("Объект класса \"%1\" с идентификатором \"%2\" не существует")
                      .arg(o->classInfo().name, text.isEmpty() ? QStringLiteral("P%1").arg(id) : text);
+        // The user reads the class's caption and the object's name.
+        objects << ObjectCaptionText(o);
     }
     // Rows that came back meanwhile leave a save that cannot be told apart from a refused one.
     if (gone.empty()) throw EDatabaseError(QStringLiteral("Изменения не записаны: строки объектов не найдены."));
-    return EObjectsGone(lines.join(u'\n'), std::move(gone));
+    const QString message = (objects.size() == 1
+                                 ? QStringLiteral("Изменения не сохранены: объект удалён из справочника другим пользователем:")
+                                 : QStringLiteral("Изменения не сохранены: объекты удалены из справочника другим пользователем:")) +
+                            u'\n' + objects.join(u'\n');
+    return EObjectsGone(message, lines.join(u'\n'), std::move(gone));
 }
 
 void TCatalogPersistence::Save() {
@@ -831,8 +888,7 @@ void TCatalogPersistence::Save() {
     }
     om::forEachAhead(dirty, [](om::Object* o) {
         if (!o->isDeleted() && !o->MayUpdate())
-            throw EMaterialsError(QStringLiteral("Объект %1 (%2) не может быть сохранен.")
-                                      .arg(o->classInfo().name, o->locatorKey()));
+            throw EMaterialsError(QStringLiteral("Объект не может быть сохранён: %1.").arg(ObjectCaptionText(o)));
     });
     CheckStringLengths(dirty);
     std::unordered_map<om::Object*, qint64> newIds;

@@ -31,6 +31,10 @@
 
 namespace materials {
 
+// An object as the user knows it in a message: its class's caption ("Группа материалов"; the model's class name for
+// a class without one) and its name in quotes when it has one, a long name cut short.
+QString ObjectCaptionText(om::Object* object);
+
 class TCatalogPersistence : public om::PersistenceController {
 public:
     static constexpr int kFetchBlockSize = 250;

@@ -42,6 +42,11 @@ QHash<QString, quint64>& RolledBack() {
     return counts;
 }
 
+// The step's words, a line break and the error as the user reads it, with the database's code.
+[[noreturn]] void RaiseStatementError(const QString& step, const QSqlError& error) {
+    throw EStatementError(step + u'\n' + DatabaseErrorText(error), error.nativeErrorCode());
+}
+
 QSqlError RunControlStatement(const QSqlDatabase& database, const QString& sql) {
     QSqlQuery query(database);
     if (!query.exec(sql)) {
@@ -247,23 +252,14 @@ void ExecuteStatement(const QSqlDatabase& database, const QString& sql, const QV
     QSqlQuery query(database);
     // PostgreSQL prepares no schema statements: a statement without values runs as it is.
     if (values.isEmpty()) {
-        if (!query.exec(sql)) {
-            throw EMaterialsError(
-                QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(query.lastError())));
-        }
+        if (!query.exec(sql)) RaiseStatementError(QStringLiteral("Ошибка при выполнении запроса к базе данных:"), query.lastError());
         return;
     }
-    if (!query.prepare(sql)) {
-        throw EMaterialsError(
-            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(query.lastError())));
-    }
+    if (!query.prepare(sql)) RaiseStatementError(QStringLiteral("Ошибка при выполнении запроса к базе данных:"), query.lastError());
     for (qsizetype i = 0; i < values.size(); ++i) {
         query.bindValue(static_cast<int>(i), values.at(i));
     }
-    if (!query.exec()) {
-        throw EMaterialsError(
-            QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(query.lastError())));
-    }
+    if (!query.exec()) RaiseStatementError(QStringLiteral("Ошибка при выполнении запроса к базе данных:"), query.lastError());
 }
 
 TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(database) {
@@ -276,10 +272,7 @@ TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(datab
         begin = QStringLiteral("SAVEPOINT materials_%1").arg(next);
     }
     const QSqlError error = RunControlStatement(database, begin);
-    if (error.isValid()) {
-        throw EMaterialsError(
-            QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(DatabaseErrorText(error)));
-    }
+    if (error.isValid()) RaiseStatementError(QStringLiteral("Не удалось начать транзакцию базы данных:"), error);
     level = next;
     level_ = next;
     open_ = true;
@@ -319,10 +312,7 @@ void TSqlTransaction::Commit() {
     const QString sql = level_ == 1 ? QStringLiteral("COMMIT")
                                     : QStringLiteral("RELEASE SAVEPOINT materials_%1").arg(level_);
     const QSqlError error = RunControlStatement(database_, sql);
-    if (error.isValid()) {
-        throw EMaterialsError(
-            QStringLiteral("Не удалось сохранить изменения в базе данных:\n%1").arg(DatabaseErrorText(error)));
-    }
+    if (error.isValid()) RaiseStatementError(QStringLiteral("Не удалось сохранить изменения в базе данных:"), error);
     open_ = false;
     TransactionLevels()[database_.connectionName()] = level_ - 1;
 }

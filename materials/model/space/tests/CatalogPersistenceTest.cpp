@@ -132,8 +132,14 @@ TEST_P(SpacePersistenceTest, AChangeOrDeletionOfRowsAnotherProgramDeletedRefuses
             ADD_FAILURE() << "the save answered success";
         } catch (const EObjectsGone& error) {
             EXPECT_EQ(error.Ids(), std::vector<qint64>{goneId});
-            EXPECT_EQ(error.Message(), QStringLiteral("Объект класса \"Material\" с идентификатором \"VGONE%1\" не "
-                                                      "существует").arg(int(deleteIt)));
+            // A request answers as the Parts have it; the user reads the object by its name.
+            EXPECT_EQ(error.RequestText(), QStringLiteral("Объект класса \"Material\" с идентификатором \"VGONE%1\" не "
+                                                          "существует").arg(int(deleteIt)));
+            EXPECT_TRUE(error.Message().startsWith(
+                u"Изменения не сохранены: объект удалён из справочника другим пользователем:\n"_qs))
+                << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().endsWith(u" \"gone\""_qs)) << error.Message().toStdString();
+            EXPECT_FALSE(error.Message().contains(u"VGONE"_qs));
         }
         EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(keptId)).toString(), u"kept"_qs);
     }
@@ -334,7 +340,9 @@ TEST_P(SpacePersistenceTest, ValuesLongerThanTheirColumnRefuseTheSaveByName) {
         persistence->Save();
         FAIL() << "a 300-character name was saved";
     } catch (const EMaterialsError& e) {
-        EXPECT_EQ(e.Message(), u"Значение Material.name длиной 300 символов длиннее допустимых 255."_qs);
+        EXPECT_TRUE(e.Message().endsWith(u"\": наименование длиной 300 символов длиннее допустимых 255."_qs))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(u"Material.name"_qs));
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE CODE = 'c'")), 0);
@@ -345,7 +353,8 @@ TEST_P(SpacePersistenceTest, ValuesLongerThanTheirColumnRefuseTheSaveByName) {
         persistence->Save();
         FAIL() << "a 51-character code was saved";
     } catch (const EMaterialsError& e) {
-        EXPECT_EQ(e.Message(), u"Значение Material.code длиной 51 символов длиннее допустимых 50."_qs);
+        EXPECT_TRUE(e.Message().endsWith(u"\"kept\": код длиной 51 символов длиннее допустимых 50."_qs))
+            << e.Message().toStdString();
     }
     // 50 characters outside the basic plane are 100 UTF-16 units and fit.
     QString wide;
