@@ -11,10 +11,7 @@ bool TMaterialsApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const EMaterialsError& error) {
         GetCoreObject().ApplicationException(receiver, error.Message());
     } catch (const std::exception& error) {
-        // None of the program's own messages (a fault of the program, memory short): said so in the user's words,
-        // its technical words after them.
-        GetCoreObject().ApplicationException(
-            receiver, QStringLiteral("Внутренняя ошибка программы (%1)").arg(QString::fromLocal8Bit(error.what())));
+        GetCoreObject().ApplicationException(receiver, UserErrorText(error));
     }
     return false;
 }

@@ -955,7 +955,7 @@ bool TfrmClient::LoadDemoUnderLock(bool onlyIntoEmpty) {
         ShowWarningMessage(e.Message());
         return false;
     } catch (const std::exception& e) {
-        ShowWarningMessage(QString::fromUtf8(e.what()));
+        ShowWarningMessage(UserErrorText(e));
         return false;
     }
     // Shown once the demo is stored: the refresh reads the catalog anew.
@@ -1108,7 +1108,7 @@ void TfrmClient::RunSetup() {
     try {
         synchronised = SetupWindow(*space_, ObjectSpace(), logic_->IsEditMode());
     } catch (const std::exception& e) {
-        ShowErrorMessage(ErrorMessageOf(e));
+        ShowErrorMessage(UserErrorText(e));
     }
     if (synchronised) logic_->Refresh(false);
     logic_->SetTabVisible(mtLegacy, false);

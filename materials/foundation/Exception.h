@@ -90,4 +90,12 @@ inline QString ErrorMessageOf(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+// What a box tells the user of a failure: the message of the system's own error; any other is a fault of the
+// program (a rule of the object model broken, memory short) whose text names the model's classes and members in
+// English: the user reads that it is one, its technical text in brackets after it.
+inline QString UserErrorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const EMaterialsError*>(&error)) return own->Message();
+    return QStringLiteral("Внутренняя ошибка программы (%1)").arg(QString::fromUtf8(error.what()));
+}
+
 }  // namespace materials

@@ -462,7 +462,7 @@ bool LoadFavoritesFile(om::System& system, om::Object* root, const QString& file
         ShowErrorMessage(e.Message());
         return false;
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
         return false;
     }
     return true;

@@ -771,7 +771,7 @@ void TfrmSetup::ResetSettings() {
     try {
         logic_->ResetSettings();
     } catch (const std::exception& e) {
-        ShowErrorMessage(ErrorMessageOf(e));
+        ShowErrorMessage(UserErrorText(e));
     }
     FillFontPages();
     FillStatusControls();
@@ -787,7 +787,7 @@ void TfrmSetup::done(int result) {
         try {
             result_ = logic_->Close();
         } catch (const std::exception& e) {
-            ShowErrorMessage(ErrorMessageOf(e));
+            ShowErrorMessage(UserErrorText(e));
             return;
         }
         closed_ = true;
