@@ -63,7 +63,7 @@ QMetaObject::Connection ConnectIdleRepaint() {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher) return {};
     TCoreObject* core = &GetCoreObject();
-    return QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, core, [core] { core->UpdateWindows(); });
+    return QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, core, [core] { core->ApplicationIdle(); });
 }
 
 TDesktopStartupServices::TDesktopStartupServices(const TStartOptions& options) : options_(options) {}

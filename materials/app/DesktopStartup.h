@@ -91,8 +91,9 @@ class TRegistryXML;
 // the trace log) and the file is left as it is. A false start has said why.
 bool AcceptConfiguration(TRegistryXML& registry);
 
-// Repaints the core object's listed windows each time the message loop of this thread has nothing left to do and
-// is about to wait. Answers the connection, to be dropped when the program ends; none without a message loop.
+// The core object's idle work (its listed windows repainted, the database failures raised meanwhile looked at) each
+// time the message loop of this thread has nothing left to do and is about to wait. Answers the connection, to be
+// dropped when the program ends; none without a message loop.
 QMetaObject::Connection ConnectIdleRepaint();
 
 }  // namespace materials

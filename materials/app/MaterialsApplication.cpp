@@ -8,6 +8,10 @@ namespace materials {
 bool TMaterialsApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EObjectsGone& gone) {
+        GetCoreObject().ChangeRefused(gone.UserText());
+    } catch (const EObjectsLinked& linked) {
+        GetCoreObject().ChangeRefused(linked.Message());
     } catch (const EMaterialsError& error) {
         GetCoreObject().ApplicationException(receiver, error.Message());
     } catch (const std::exception& error) {

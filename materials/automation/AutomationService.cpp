@@ -3,6 +3,7 @@
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/sql/CatalogWait.h"
 #include "platform/bus/FlatObjects.h"
 #include "platform/AddressSanitizer.h"
 #include "platform/bus/ObjectService.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include <malloc.h>
@@ -99,6 +101,12 @@ TAutomationService::TAutomationService(QDBusConnection connection)
                std::exchange(freed_, 0), int(providers_.size()));
     });
     service_->OnOwnerGone = [this](const QString& path) { DropProvider(path); };
+    serveWaiting_.setSingleShot(true);
+    serveWaiting_.setInterval(0);
+    QObject::connect(&serveWaiting_, &QTimer::timeout, [this] {
+        if (calls_.empty()) service_->ServeWaiting();
+    });
+    SetCatalogWaitHook(this, [this] { return ServeWhileCatalogWaits(); });
     service_->AddObject(QString::fromLatin1(kAutomationRootPath), QString(),
                         {{QString::fromLatin1(kAutomationServerInterface),
                           {{QStringLiteral("CreateProvider"), QString(), QStringLiteral("o"), {}, {QStringLiteral("provider")},
@@ -108,6 +116,7 @@ TAutomationService::TAutomationService(QDBusConnection connection)
 }
 
 TAutomationService::~TAutomationService() {
+    ClearCatalogWaitHook(this);
     service_->Unregister();
     service_->OnOwnerGone = nullptr;
     providers_.clear();
@@ -155,7 +164,7 @@ QVariantList TAutomationService::RunCall(const QString& path, const TMethodRun& 
     // One request at a time: another one that comes in a nested event loop of a running request waits for its
     // end, or is answered busy while a window of it waits for its user. The own request and response of a
     // provider wait while a call of that provider runs.
-    if (run.kind == TCallKind::Request && RequestRunning()) {
+    if (run.kind == TCallKind::Request && (RequestRunning() || catalogWaits_)) {
         if (run.busy && WaitsForUser()) return run.busy(call);
         throw bus::DeferCall();
     }
@@ -167,6 +176,10 @@ QVariantList TAutomationService::RunCall(const QString& path, const TMethodRun& 
     QVariantList answer;
     std::exception_ptr failure;
     try {
+        // A request meets a locked catalog once: a lock longer than the busy timeout is answered after it, not after
+        // a timeout for each of its statements.
+        std::optional<TCatalogWaitBudget> budget;
+        if (run.kind == TCallKind::Request) budget.emplace();
         answer = run.handler(call);
     } catch (...) {
         failure = std::current_exception();
@@ -190,6 +203,21 @@ void TAutomationService::CancelCalls(const QString& path, const TRunningCall* as
         for (auto window = (*call)->windows.rbegin(); window != (*call)->windows.rend(); ++window)
             if (*window) cancelWindow(*window);
     }
+}
+
+bool TAutomationService::ServeWhileCatalogWaits() {
+    if (catalogWaits_) return true;
+    catalogWaits_ = true;
+    // The calls of this service only: they come to its object on the bus as posted calls, and are answered from
+    // its own posts of them (the second round); nothing else of the program runs inside the statement that waits.
+    for (int round = 0; round < 2; ++round) QCoreApplication::sendPostedEvents(service_.get(), QEvent::MetaCall);
+    catalogWaits_ = false;
+    if (service_->WaitingCalls() == 0) return true;
+    // A request that came meanwhile waits for the running one, or, when the wait is no request's, for the wait.
+    serveWaiting_.start();
+    // Under automation nobody but the clients asks for anything: work of no request (a hidden window catching up
+    // with what a request changed) gives way to the request, which waits for the lock itself.
+    return !calls_.empty() || !GetCoreObject().Automation();
 }
 
 void TAutomationService::WindowShown(QWidget* window) {
@@ -266,9 +294,10 @@ QString TAutomationService::CreateProvider(const bus::Call& call) {
                    int code = 0;
                    QString message;
                    p->ExecuteQuery(query, code, message);
-                   return QVariantList{code, message, objectsValue(bus::FlattenObjects(*query->Response()->Objects())),
-                                       attributesValue(bus::FlattenAttributes(*query->Response()->Attributes())),
-                                       attributesValue(bus::FlattenAttributes(*query->Request()->Attributes()))};
+                   // The answer goes from the query's own collections into the reply, which is sent at once.
+                   return QVariantList{code, message, QVariant::fromValue(bus::ObjectsAnswer{query->Response()->Objects()}),
+                                       QVariant::fromValue(bus::AttributesAnswer{query->Response()->Attributes()}),
+                                       QVariant::fromValue(bus::AttributesAnswer{query->Request()->Attributes()})};
                },
                [](const bus::Call& call) {
                    return QVariantList{kBusyErrorCode, BusyErrorText(), objectsValue({}), attributesValue({}),

@@ -31,6 +31,12 @@
 // its user the request is answered busy, error 1007 (the Select operations: False; GetObject: not found; the
 // error on the provider's own response where the operation answers there); otherwise it waits and runs when the
 // running request has ended.
+//
+// A request waits for a catalog another program holds at most the busy timeout (30 s) however many of its
+// statements meet the lock, and then answers the locked catalog (1000, "database is locked"). While it waits the
+// calls that need no catalog (a new provider, the provider's own request and response, Release, ClientID, ...)
+// are answered; other requests wait for it as above. Under automation the work of no request (a hidden window
+// catching up with the catalog) gives up its wait for a lock when a request comes, and the request runs.
 
 #include <QDBusConnection>
 #include <QHash>
@@ -118,6 +124,7 @@ private:
     bool WaitsForUser() const;
     void CancelCalls(const QString& path, const TRunningCall* asking);
     void WindowShown(QWidget* window);
+    bool ServeWhileCatalogWaits();
 
     std::unique_ptr<bus::ObjectService> service_;
     std::map<QString, TProviderEntry> providers_;
@@ -128,6 +135,8 @@ private:
     QTimer trim_;
     int freed_ = 0;  // providers freed since memory last went back to the system
     std::unique_ptr<TWindowWatch> windowWatch_;
+    bool catalogWaits_ = false;           // a statement waits for a locked catalog: calls are answered inside it
+    QTimer serveWaiting_;                 // the requests that came then, once the wait is over
 };
 
 }  // namespace materials

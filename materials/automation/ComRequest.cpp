@@ -15,6 +15,7 @@
 #include "materials/automation/ComRequestSortaments.h"
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/foundation/ConnectionString.h"
+#include "materials/model/sql/CatalogWait.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/ObjectSpace.h"
 
@@ -194,6 +195,8 @@ TRequestResult DispatchComRequest(TComRequestEvaluator& evaluator) {
     // A catalog that failed under a request is answered as such (what happened, in the database's words), never as
     // a failed call; other errors fail the call.
     const TDatabaseErrorWatch database;
+    // However many of its statements meet a catalog another program holds, the request waits for it once.
+    const TCatalogWaitBudget budget;
     try {
         handler(evaluator);
     } catch (const std::exception& error) {

@@ -121,40 +121,46 @@ void RequestSetProperty(TComRequestEvaluator& e) {
     // What a text value may hold: the stored column's length (a longer text would make every later save fail).
     const om::MemberInfo* textMember = p.System()->typeSystem().classInfo(u"PropValue")->member(u"textValue");
     const int textLimit = textMember && textMember->length >= 0 ? textMember->length : 255;
-    const auto rejected = [&](const QString& text) {
+    const auto rejectedAs = [&](const QString& text, const QString& attribute) {
         p.AddError(4, QStringLiteral("%1. \"%2\" - недопустимое значение атрибута \"%3\"")
-                          .arg(p.RequestName(), text, QStringLiteral("Value")));
+                          .arg(p.RequestName(), text, attribute));
     };
+    const auto rejected = [&](const QString& text) { rejectedAs(text, QStringLiteral("Value")); };
     switch (def->propType()) {
     case 0: {
         TBOParam* kind = p.AddParam(QStringLiteral("ValueType"), kParamRequired, ptText);
         kind->SetAllowedValues({bo::Variant(QStringLiteral("1")), bo::Variant(QStringLiteral("2")), bo::Variant(QStringLiteral("3"))});
         if (!kind->Validate()) return;
         record.FormatType = kind->Value.toString().trimmed().toInt();
+        // The attributes the record's origin, minimum and maximum come from.
+        TBOParam *origin = nullptr, *low = nullptr, *high = nullptr;
         if (record.FormatType == 1) {
-            TBOParam* v = value(QStringLiteral("Value"), ptFloat);
-            if (!v) return;
-            record.Origin = record.MinValue = record.MaxValue = v->Value.toDouble();
+            if (!(origin = low = high = value(QStringLiteral("Value"), ptFloat))) return;
+            record.Origin = record.MinValue = record.MaxValue = origin->Value.toDouble();
         } else if (record.FormatType == 2) {
-            TBOParam* low = value(QStringLiteral("MinValue"), ptFloat);
-            if (!low) return;
-            TBOParam* high = value(QStringLiteral("MaxValue"), ptFloat);
-            if (!high) return;
+            if (!(low = value(QStringLiteral("MinValue"), ptFloat))) return;
+            if (!(high = value(QStringLiteral("MaxValue"), ptFloat))) return;
+            origin = low;
             record.MinValue = low->Value.toDouble();
             record.MaxValue = high->Value.toDouble();
             record.Origin = record.MinValue;
         } else {
-            TBOParam* v = value(QStringLiteral("Value"), ptFloat);
-            if (!v) return;
-            TBOParam* low = value(QStringLiteral("MinValue"), ptFloat);
-            if (!low) return;
-            TBOParam* high = value(QStringLiteral("MaxValue"), ptFloat);
-            if (!high) return;
-            record.Origin = v->Value.toDouble();
+            if (!(origin = value(QStringLiteral("Value"), ptFloat))) return;
+            if (!(low = value(QStringLiteral("MinValue"), ptFloat))) return;
+            if (!(high = value(QStringLiteral("MaxValue"), ptFloat))) return;
+            record.Origin = origin->Value.toDouble();
             record.MinValue = low->Value.toDouble();
             record.MaxValue = high->Value.toDouble();
             record.DeltaLower = record.MinValue - record.Origin;
             record.DeltaUpper = record.MaxValue - record.Origin;
+        }
+        // An infinite or NaN number (a bus double may carry one), or one the tolerance's arithmetic takes past the
+        // doubles, is no value: it is refused as the attribute that gave it, and nothing is stored.
+        const TRecordNumber unstorable = UnstorableNumber(record);
+        if (unstorable != TRecordNumber::None) {
+            TBOParam* given = unstorable == TRecordNumber::Origin ? origin : unstorable == TRecordNumber::Min ? low : high;
+            rejectedAs(given->Value.toString(), given->Name);
+            return;
         }
         break;
     }

@@ -214,7 +214,7 @@ bool CatalogFailureAnswer(const std::exception& error, const TDatabaseErrorWatch
                           QString& message, int otherCode, const QString& text) {
     if (const auto* gone = dynamic_cast<const EObjectsGone*>(&error)) {
         code = 2;
-        message = gone->RequestText();
+        message = gone->Message();
         return true;
     }
     const QString failure = dynamic_cast<const EDatabaseError*>(&error) ? ErrorMessageOf(error) : database.Raised();

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <pugixml.hpp>
 
@@ -122,44 +123,31 @@ QStringList requiredOf(const QString& className) {
     return {};
 }
 
-// Whether a character may stand in an XML 1.0 document: tab, line feed, carriage return and the rest of the
-// planes other than the C0 controls, the surrogates and U+FFFE, U+FFFF.
-bool XmlCharAllowed(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The text holds only characters XML 1.0 allows, as they stand and as character references outside CDATA
-// sections and comments. The parser would take "&#0;" as the end of a text and store "&#x1;", a lone surrogate
-// or "&#xFFFF;" as they come.
-bool XmlCharactersAllowed(const QString& xml) {
+// The text holds no lone surrogate: it has no character, and the well-formedness check below, which reads the text
+// as characters, lets it through.
+bool NoLoneSurrogates(const QString& xml) {
     for (auto it = xml.cbegin(); it != xml.cend(); ++it) {
         if (it->isHighSurrogate() && it + 1 != xml.cend() && (it + 1)->isLowSurrogate()) {
             ++it;
             continue;
         }
-        if (it->isSurrogate() || !XmlCharAllowed(it->unicode())) return false;
-    }
-    for (qsizetype at = 0; at < xml.size(); ++at) {
-        if (xml[at] == u'<') {
-            const auto skip = [&](QStringView open, QStringView close) {
-                if (!QStringView(xml).mid(at).startsWith(open)) return false;
-                const qsizetype end = xml.indexOf(close, at + open.size());
-                at = end < 0 ? xml.size() : end + close.size() - 1;
-                return true;
-            };
-            if (skip(u"<![CDATA[", u"]]>") || skip(u"<!--", u"-->")) continue;
-        } else if (xml[at] == u'&' && at + 1 < xml.size() && xml[at + 1] == u'#') {
-            const qsizetype end = xml.indexOf(u';', at);
-            if (end < 0) return false;
-            const QStringView digits = QStringView(xml).mid(at + 2, end - at - 2);
-            bool ok = false;
-            const qulonglong code = digits.startsWith(u'x') ? digits.mid(1).toULongLong(&ok, 16) : digits.toULongLong(&ok, 10);
-            if (!ok || code > 0x10FFFF || !XmlCharAllowed(char32_t(code))) return false;
-            at = end;
-        }
+        if (it->isSurrogate()) return false;
     }
     return true;
+}
+
+// The text is a well-formed XML 1.0 document without a document type, as Qt's stream reader checks it (names,
+// characters and character references, entity references, tags, attributes, one document element, nothing but
+// comments, processing instructions and blanks around it). The tree is then built by pugixml, which takes much of
+// what is not well-formed as it stands: text around the document element, an undeclared entity or a lone "&"
+// kept as text, "&#+65;" read as "A".
+bool WellFormedWithoutDocumentType(const QString& xml) {
+    QXmlStreamReader reader(xml);
+    // Element and attribute names are XML 1.0 names: a prefix no declaration binds is no error of the document.
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::DTD) return false;
+    return !reader.hasError();
 }
 
 // One document element: a second one after it would be dropped without a word.
@@ -174,7 +162,7 @@ bool SingleDocumentElement(const pugi::xml_document& document) {
 bool withinLimits(const pugi::xml_node& node, int depth, int nesting) {
     if (depth > TXMLObjectCreator::kMaxDepth || nesting > TXMLObjectCreator::kMaxNesting) return false;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_doctype || c.type() == pugi::node_pi) return false;
+        if (c.type() == pugi::node_doctype) return false;
         if (c.type() != pugi::node_element) continue;
         if (!withinLimits(c, depth + 1, nesting + (nameIs(c, "newobject") ? 1 : 0))) return false;
     }
@@ -277,14 +265,14 @@ void TXMLObjectCreator::Execute(const QString& xml, int& code, QString& message)
     database_ = TDatabaseErrorWatch();
     pugi::xml_document document;
     try {
-        if (xml.length() > kMaxXmlLength || !XmlCharactersAllowed(xml)) {
+        if (xml.length() > kMaxXmlLength || !NoLoneSurrogates(xml) || !WellFormedWithoutDocumentType(xml)) {
             fail(120, kBadStructure);
         } else {
             const QByteArray utf8 = xml.toUtf8();
-            // No document type and so no entity of any kind; a DOCTYPE is kept only to be refused.
-            const pugi::xml_parse_result parsed =
-                document.load_buffer(utf8.constData(), size_t(utf8.size()),
-                                     pugi::parse_default | pugi::parse_doctype | pugi::parse_pi, pugi::encoding_utf8);
+            // No document type and so no entity of any kind; a DOCTYPE is kept only to be refused. Processing
+            // instructions are left out of the tree: they carry nothing for the objects.
+            const pugi::xml_parse_result parsed = document.load_buffer(
+                utf8.constData(), size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
             if (!parsed || !document.document_element() || !SingleDocumentElement(document) || !withinLimits(document, 0, 0))
                 fail(120, kBadStructure);
         }
@@ -499,11 +487,15 @@ om::Object* TXMLObjectCreator::Resolve(pugi::xml_node node, QString className, c
                    known != found_.end() && !known->second->isDeleted()) {
             found = known->second;
         } else {
+            const TDatabaseErrorWatch database;
             try {
                 found = FindObjectByKey(system(), className, key);
             } catch (const std::exception&) {
                 found = nullptr;
             }
+            // A catalog that cannot be read finds nothing, and that is no answer that the object does not exist.
+            if (!found)
+                if (const QString failure = database.Raised(); !failure.isEmpty()) throw EDatabaseError(failure);
             if (found && (found->isDeleted() || !classIs(found, className))) found = nullptr;
             // Only stored objects are kept: they outlive a failed item's roll-back.
             if (found && !found->isNew()) found_[{className.toLower(), key}] = found;
@@ -869,23 +861,22 @@ om::Object* TXMLObjectCreator::CreatePropDefEnumItem(pugi::xml_node node) {
 }
 
 // The numbers of a value as the value dialog takes them: a range from its minimum up, a tolerance from its lower
-// deviation up, and each end finite in the basic unit it is stored in (1e308 g/cm³ is no density).
+// deviation up, and each number the value stores finite in the basic unit it is stored in (1e308 g/cm³ is no
+// density).
 bool TXMLObjectCreator::NumbersStorable(const pugi::xml_node& node, const TPropValueRec& record, const QString& name) {
     if (record.FormatType == 2 && record.MinValue > record.MaxValue)
         return fail(120, kValueError.arg(name, QStringLiteral("Минимальное значение больше максимального.")));
     if (record.FormatType == 3 && record.DeltaLower > record.DeltaUpper)
         return fail(120, kValueError.arg(name, QStringLiteral("Нижнее отклонение больше верхнего.")));
-    TMeasurementManager* units = record.MUnit ? space_->MeasurementManager() : nullptr;
-    const std::pair<const char*, double> ends[] = {{"origin", record.Origin},
-                                                   {"min", record.MinValue},
-                                                   {"max", record.MaxValue},
-                                                   {"low", record.Origin + record.DeltaLower},
-                                                   {"high", record.Origin + record.DeltaUpper}};
-    for (const auto& [element, number] : ends) {
-        const double stored = units ? units->ToBasic(record.MUnit, number) : number;
-        if (!std::isfinite(stored)) return fail(120, kNotNumber.arg(childText(node, element).trimmed()));
+    // The element a number the value cannot store comes from: a tolerance's ends come from its deviations.
+    const char* element = nullptr;
+    switch (UnstorableNumber(record)) {
+    case TRecordNumber::None: return true;
+    case TRecordNumber::Origin: element = "origin"; break;
+    case TRecordNumber::Min: element = record.FormatType == 3 ? "low" : "min"; break;
+    case TRecordNumber::Max: element = record.FormatType == 3 ? "high" : "max"; break;
     }
-    return true;
+    return fail(120, kNotNumber.arg(childText(node, element).trimmed()));
 }
 
 om::Object* TXMLObjectCreator::CreatePropValue(pugi::xml_node node) {

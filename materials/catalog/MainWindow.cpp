@@ -205,6 +205,9 @@ void TfrmClient::Initialise() {
     l.OnReloadObjectSpace = [this] {
         TObjectSpace* objectSpace = ObjectSpace();
         if (!objectSpace) return;
+        // A catalog whose connection is gone is not reloaded: the windows keep their objects for the lost
+        // connection's road.
+        objectSpace->RequireConnection();
         // The objects go with the old system: nothing may listen to it any more.
         space_->Detach();
         objectSpace->Reload();
@@ -496,6 +499,10 @@ void TfrmClient::BuildLayout() {
     statusPanels_[2]->setText(QStringLiteral("Включен фильтр по категориям"));
     statusPanels_[2]->hide();
     statusPanels_[3]->setText(QStringLiteral("Буфер обмена"));
+    // The notice of an object the tree does not show names the object and the mode that hides it: it goes on in a
+    // second line rather than past the window's edge.
+    statusPanels_[5]->setObjectName(QStringLiteral("StatusNotice"));
+    statusPanels_[5]->setWordWrap(true);
     root->addWidget(statusBar_);
 }
 

@@ -4,6 +4,7 @@
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/DialogTools.h"
+#include "materials/forms/ModalTyping.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
@@ -14,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -130,7 +132,22 @@ TModalRunner& CurrentModalRunner() {
 
 int ExecModal(QDialog& dialog) {
     if (TModalRunner runner = CurrentModalRunner()) return runner(dialog);
-    return dialog.exec();
+    // Shown here rather than by exec, so that the keys typed while it opens are kept for it from the moment it
+    // blocks the window they were typed in.
+    TModalTyping typing(dialog);
+    QPointer<QDialog> alive(&dialog);
+    const bool wasModal = dialog.testAttribute(Qt::WA_ShowModal);
+    dialog.setAttribute(Qt::WA_ShowModal, true);
+    dialog.show();
+    // A dialog that closed itself while it opened has its answer already.
+    if (!dialog.isVisible()) {
+        dialog.setAttribute(Qt::WA_ShowModal, wasModal);
+        return dialog.result();
+    }
+    typing.Shown();
+    const int result = dialog.exec();
+    if (alive) alive->setAttribute(Qt::WA_ShowModal, wasModal);
+    return result;
 }
 
 TModalRunnerScope::TModalRunnerScope(TModalRunner runner) : saved_(std::move(CurrentModalRunner())) {

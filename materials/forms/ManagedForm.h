@@ -47,8 +47,9 @@ QString MissingHelpText();
 void ShowHelpContext(int context);
 void SetHelpViewer(std::function<void(const QString& helpFile, int context)> viewer);
 
-// Shows a dialog modally and answers its result. Tests install a runner that drives the dialog instead (it gets the
-// dialog before it is shown and answers the result); runners nest, the innermost answering.
+// Shows a dialog modally and answers its result. The keys typed while it opens, before it has the focus, reach it
+// (TModalTyping of ModalTyping.h). Tests install a runner that drives the dialog instead (it gets the dialog before
+// it is shown and answers the result); runners nest, the innermost answering.
 int ExecModal(QDialog& dialog);
 using TModalRunner = std::function<int(QDialog& dialog)>;
 class TModalRunnerScope {

@@ -23,13 +23,21 @@ QString& ApplicationTitle() {
     return title;
 }
 
+std::function<bool()>& DialogBoxGate() {
+    static std::function<bool()> gate;
+    return gate;
+}
+
 int ShowDialogBox(const QString& text, const QString& caption, int flags) {
+    if ((flags & mbButtonsMask) == mbOK && DialogBoxGate() && !DialogBoxGate()()) return idOK;
     return GetMessageService().ShowMessageBox(text, caption.isEmpty() ? DialogCaption() : caption, flags);
 }
 
 }  // namespace
 
 void SetDialogCaption(const QString& caption) { DialogCaption() = caption; }
+
+void SetDialogBoxGate(std::function<bool()> gate) { DialogBoxGate() = std::move(gate); }
 
 QString GetDialogCaption() { return DialogCaption(); }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace materials {
 
 // The message boxes of the program. All are modal and return when the user closes the box. An empty Caption
@@ -14,6 +16,10 @@ QString GetDialogCaption();
 // start-up sets; without one, the application's name.
 void SetApplicationTitle(const QString& title);
 QString GetApplicationTitle();
+
+// Asked before every box below that only tells (its one button OK): a box it refuses is not shown (the call answers
+// OK). The catalog program refuses them once its catalog's connection is lost (GetCoreObject).
+void SetDialogBoxGate(std::function<bool()> gate);
 
 void ShowMessageBox(const QString& text, const QString& caption, int flags);
 void ShowErrorMessage(const QString& text, const QString& caption = {});

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace materials {
@@ -20,56 +21,70 @@ private:
     QString message_;
 };
 
-// A statement or transaction step the database refused, with the database's code of the refusal (SQLite's result
-// code, a PostgreSQL SQLSTATE), so that a caller can tell a refusal for want of rights from a full disk.
-class EStatementError : public EMaterialsError {
-public:
-    EStatementError(const QString& message, QString code) : EMaterialsError(message), code_(std::move(code)) {}
-    const QString& Code() const noexcept { return code_; }
-
-private:
-    QString code_;
-};
-
-// A failure of the catalog database itself (a statement refused, a file that cannot be read): raised by the
-// database layer. The layers above may carry it on inside errors of their own (an expression's evaluation does);
-// TDatabaseErrorWatch tells whether one was raised while it watched.
+// A failure of the catalog database itself (a statement refused, a transaction that cannot begin, a file that
+// cannot be read): raised by the database layer. The layers above may carry it on inside errors of their own (an
+// expression's evaluation does); TDatabaseErrorWatch tells whether one was raised while it watched.
 class EDatabaseError : public EMaterialsError {
 public:
     // A driver that gives no words (a connection it closed under the program) still fails with a text: an empty one
-    // would read as no failure to every reader of the message.
-    explicit EDatabaseError(const QString& message)
-        : EMaterialsError(message.trimmed().isEmpty() ? QStringLiteral("База данных не назвала причину.") : message) {
+    // would read as no failure to every reader of the message. `connectionLoss`: the driver's kind of the error says
+    // that the connection is gone (DatabaseFailure of QueryHelper.h tells it).
+    // `code`: the database's code of the refusal (SQLite's result code, a PostgreSQL SQLSTATE), so that a caller
+    // can tell a refusal for want of rights from a full disk.
+    explicit EDatabaseError(const QString& message, bool connectionLoss = false, QString code = {})
+        : EMaterialsError(message.trimmed().isEmpty() ? QStringLiteral("База данных не назвала причину.") : message),
+          connectionLoss_(connectionLoss), code_(std::move(code)) {
         ++Raised().Count;
         Raised().Message = Message();
+        if (connectionLoss) Raised().LossCount = Raised().Count;
     }
+    bool ConnectionLoss() const noexcept { return connectionLoss_; }
+    const QString& Code() const noexcept { return code_; }
 
 private:
     friend class TDatabaseErrorWatch;
     struct TRaised {
         quint64 Count = 0;
         QString Message;
+        quint64 LossCount = 0;  // the Count of the last one whose kind says the connection is gone
     };
+    bool connectionLoss_ = false;
+    QString code_;
     static TRaised& Raised() {
         thread_local TRaised raised;
         return raised;
     }
 };
 
-// A write of changes to objects the catalog no longer holds (another program deleted them since they were read):
-// the statement changed no row. The message names them in the user's words (the class's caption and the object's
-// name); RequestText names them as a request names an object that does not exist (the automation's answer); Ids are
-// the database ids of all of them.
+// A write of changes to objects the catalog no longer holds, or of links to them (another program deleted them
+// since they were read): the statement changed no row, or the row linked to is gone. The message names the first
+// such object as a request names an object that does not exist; UserText says the same in the words of the
+// program's windows (the class caption and the name); Ids are the database ids of all of them.
 class EObjectsGone : public EMaterialsError {
 public:
-    EObjectsGone(const QString& message, QString requestText, std::vector<qint64> ids)
-        : EMaterialsError(message), requestText_(std::move(requestText)), ids_(std::move(ids)) {}
-    const QString& RequestText() const noexcept { return requestText_; }
+    EObjectsGone(const QString& message, std::vector<qint64> ids, const QString& userText = {})
+        : EMaterialsError(message), ids_(std::move(ids)), userText_(userText) {}
     const std::vector<qint64>& Ids() const noexcept { return ids_; }
+    const QString& UserText() const noexcept { return userText_.isEmpty() ? Message() : userText_; }
 
 private:
     QString requestText_;
     std::vector<qint64> ids_;
+    QString userText_;
+};
+
+// A deletion of objects to which another program linked rows since they were read (a material made in a group
+// being deleted): the catalog refuses it, as a constraint of its own would, and keeps those rows. The message names
+// the objects in the words of the program's windows; Links are the database id of each and the name of the role
+// through which the rows it did not know name it.
+class EObjectsLinked : public EDatabaseError {
+public:
+    EObjectsLinked(const QString& message, std::vector<std::pair<qint64, QString>> links)
+        : EDatabaseError(message), links_(std::move(links)) {}
+    const std::vector<std::pair<qint64, QString>>& Links() const noexcept { return links_; }
+
+private:
+    std::vector<std::pair<qint64, QString>> links_;
 };
 
 class TDatabaseErrorWatch {
@@ -79,6 +94,8 @@ public:
     QString Raised() const {
         return EDatabaseError::Raised().Count == start_ ? QString() : EDatabaseError::Raised().Message;
     }
+    // Whether one of them said by its kind that the connection is gone.
+    bool ConnectionLossRaised() const { return EDatabaseError::Raised().LossCount > start_; }
 
 private:
     quint64 start_;

@@ -87,7 +87,7 @@ QStringList NamedPlaceholders(const QString& sql) {
 }
 
 [[noreturn]] void RaiseQueryError(const QSqlError& error) {
-    throw EMaterialsError(QStringLiteral("Ошибка при выполнении запроса к базе данных:\n%1").arg(DatabaseErrorText(error)));
+    throw DatabaseFailure(error, QStringLiteral("Ошибка при выполнении запроса к базе данных:"));
 }
 
 // The Russian meaning of a database error a user meets, by its code: SQLite's result code (its primary code, the
@@ -136,6 +136,20 @@ bool IsWriteRightsRefusal(const QString& code) {
     const int value = code.toInt(&number);
     // SQLITE_READONLY (a read-only file or folder) and SQLITE_AUTH.
     return number && code.size() <= 4 && ((value & 0xFF) == 8 || (value & 0xFF) == 23);
+}
+
+bool IsConnectionLoss(const QSqlError& error) {
+    // Only the server's code counts: Qt's SQLite driver calls every failed step a connection error.
+    const QString code = error.nativeErrorCode();
+    if (code.size() != 5) return false;
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+           code == QLatin1String("57P03");
+}
+
+EDatabaseError DatabaseFailure(const QSqlError& error, const QString& context) {
+    const QString text = DatabaseErrorText(error);
+    return EDatabaseError(context.isEmpty() ? text : context + u'\n' + text, IsConnectionLoss(error),
+                          error.nativeErrorCode());
 }
 
 TSqlQuery::TSqlQuery(const QSqlDatabase& connection) : connection_(connection), query_(connection) {}

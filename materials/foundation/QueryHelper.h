@@ -1,5 +1,7 @@
 #pragma once
 
+#include "materials/foundation/Exception.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -85,6 +87,14 @@ QString DatabaseErrorText(const QSqlError& error);
 // not write: a read-only file or folder, a role without the right, a read-only transaction; not a full disk or a
 // busy or damaged catalog.
 bool IsWriteRightsRefusal(const QString& code);
+// Whether the error's code says that the connection is gone: a PostgreSQL connection exception (SQLSTATE class 08)
+// or the server ending the session (57P01 administrator shutdown, 57P02 crash shutdown, 57P03 cannot connect now).
+// Errors without such a code (libpq's own "server closed the connection unexpectedly", anything of SQLite) say
+// nothing either way: a probe of the connection tells those.
+bool IsConnectionLoss(const QSqlError& error);
+// The failure of a statement on the catalog as it is raised: the context line (what could not be done) when given,
+// then DatabaseErrorText, with the error's kind of connection loss.
+EDatabaseError DatabaseFailure(const QSqlError& error, const QString& context = {});
 // Adds a parameter; a Size of 0 leaves the driver's default.
 TParameter& AddQueryParam(TSqlQuery& query, const QString& name, TFieldType dataType, int size);
 TParameter& AddQueryParamValue(TSqlQuery& query, const QString& name, TFieldType dataType, const QVariant& value);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -66,7 +67,7 @@ bool ParseFloatWithSeparator(const QString& text, QChar separator, double& value
 
 }  // namespace
 
-QString FormatFloatValue(double value) {
+QString FormatFloatValue(double value, TNotation notation) {
     if (value == 0) return QStringLiteral("0");
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
@@ -81,6 +82,13 @@ QString FormatFloatValue(double value) {
     const int exponent = exponentForm.mid(e + 1).toInt();
     if (exponent == 0) return mantissa;
 
+    // The usual notation: the ten significant digits in fixed notation, without the exponent's zeros of a short form.
+    if (notation == TNotation::Usual && exponent >= -5 && exponent < 15) {
+        QString fixed = FloatCText(value, std::chars_format::fixed, std::max(0, 9 - exponent));
+        fixed.replace(QLatin1Char('.'), separator);
+        StripFractionZeros(fixed, separator);
+        return fixed;
+    }
     // Fixed notation while the digits before "E" and the exponent fit into eleven places.
     const qsizetype p = mantissa.size() + 1;
     if (p + std::abs(exponent) <= 11) {
@@ -93,9 +101,9 @@ QString FormatFloatValue(double value) {
            QString::number(std::abs(exponent));
 }
 
-QString SignedFloatText(double value) {
+QString SignedFloatText(double value, TNotation notation) {
     if (value == 0) return QStringLiteral("0");
-    const QString text = FormatFloatValue(value);
+    const QString text = FormatFloatValue(value, notation);
     return value > 0 ? QLatin1Char('+') + text : text;
 }
 
@@ -120,16 +128,17 @@ double ParseFloat(const QString& text) {
     return TryParseFloat(text, value) ? value : 0;
 }
 
-QString TValueFormater::FormatRange(double low, double high) {
-    return FormatFloatValue(low) + QStringLiteral(" - ") + FormatFloatValue(high);
+QString TValueFormater::FormatRange(double low, double high, TNotation notation) {
+    return FormatFloatValue(low, notation) + QStringLiteral(" - ") + FormatFloatValue(high, notation);
 }
 
-QString TValueFormater::FormatTolerance(double nominal, double low, double high) {
+QString TValueFormater::FormatTolerance(double nominal, double low, double high, TNotation notation) {
     const double dLow = low - nominal;
     const double dHigh = high - nominal;
-    if (dLow != dHigh && FormatFloatValue(std::fabs(dHigh)) == FormatFloatValue(std::fabs(dLow)))
-        return QStringLiteral("%1(±%2)").arg(FormatFloatValue(nominal), FormatFloatValue(dHigh));
-    return QStringLiteral("%1(%2;%3)").arg(FormatFloatValue(nominal), SignedFloatText(dHigh), SignedFloatText(dLow));
+    const auto text = [notation](double value) { return FormatFloatValue(value, notation); };
+    if (dLow != dHigh && text(std::fabs(dHigh)) == text(std::fabs(dLow)))
+        return QStringLiteral("%1(±%2)").arg(text(nominal), text(dHigh));
+    return QStringLiteral("%1(%2;%3)").arg(text(nominal), SignedFloatText(dHigh, notation), SignedFloatText(dLow, notation));
 }
 
 QString TValueFormater::BoolToText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }

@@ -1,5 +1,7 @@
 #include "materials/model/ClassCaptions.h"
 
+#include "platform/objectmodel/Object.h"
+
 #include <QHash>
 
 namespace materials {
@@ -79,5 +81,30 @@ const QHash<QString, QString>& captions() {
 }  // namespace
 
 QString ModelClassCaptionText(const QString& text) { return captions().value(text, text); }
+
+QString ObjectCaptionText(om::Object* object, bool deleted) {
+    if (!object) return QString();
+    // A class whose caption the model's expression does not give reads the captions the program holds.
+    const QString key = object->classInfo().name + QStringLiteral(".displayName");
+    QString caption = ModelClassCaptionText(key) == key ? object->classInfo().name : ModelClassCaptionText(key), name;
+    if (deleted || !object->isDeleted()) {
+        // What cannot be read leaves the text without it.
+        try {
+            if (object->classInfo().member(u"displayName")) {
+                const QString shown = object->get(u"displayName").toString();
+                if (!shown.isEmpty() && !shown.endsWith(u".displayName")) caption = shown;
+            }
+        } catch (...) {
+        }
+        try {
+            if (object->classInfo().member(u"name")) name = object->get(u"name").toString();
+        } catch (...) {
+        }
+    }
+    // A name too long for its column may be what a message is about: enough of it to know it.
+    constexpr qsizetype kShownName = 60;
+    if (name.size() > kShownName) name = name.left(kShownName - 1) + u'…';
+    return name.isEmpty() ? caption : QStringLiteral("%1 \"%2\"").arg(caption, name);
+}
 
 }  // namespace materials

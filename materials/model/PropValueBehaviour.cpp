@@ -161,30 +161,47 @@ double RoundedDifference(double a, double b) {
     return std::round(difference * scale) / scale;
 }
 
+TStoredNumbers StoredNumbersOf(const TPropValueRec& pvr) {
+    TStoredNumbers stored;
+    switch (pvr.FormatType) {
+    case 1: stored.Origin = stored.Min = stored.Max = recordToBasic(pvr, pvr.Origin); break;
+    case 2:
+        stored.Origin = stored.Min = recordToBasic(pvr, pvr.MinValue);
+        stored.Max = recordToBasic(pvr, pvr.MaxValue);
+        break;
+    case 3: {
+        const auto toBasic = [&pvr](double number) { return recordToBasic(pvr, number); };
+        stored.Origin = recordToBasic(pvr, pvr.Origin);
+        stored.Min = stored.Origin + ConvertDeviation(toBasic, pvr.Origin, pvr.DeltaLower);
+        stored.Max = stored.Origin + ConvertDeviation(toBasic, pvr.Origin, pvr.DeltaUpper);
+        break;
+    }
+    default: break;
+    }
+    return stored;
+}
+
+TRecordNumber UnstorableNumber(const TPropValueRec& pvr) {
+    if (pvr.FormatType < 1 || pvr.FormatType > 3) return TRecordNumber::None;
+    const TStoredNumbers stored = StoredNumbersOf(pvr);
+    // A range's origin is its minimum: it is named as the minimum.
+    if (pvr.FormatType != 2 && !std::isfinite(stored.Origin)) return TRecordNumber::Origin;
+    if (!std::isfinite(stored.Min)) return TRecordNumber::Min;
+    if (!std::isfinite(stored.Max)) return TRecordNumber::Max;
+    return TRecordNumber::None;
+}
+
 void TPropValue::LoadFromRecord(const TPropValueRec& pvr) {
     setFormatType(pvr.FormatType);
     setTextValue(pvr.Text);
     switch (pvr.FormatType) {
-    case 1: {
-        const double origin = recordToBasic(pvr, pvr.Origin);
-        setBu_Origin(origin);
-        setBu_Min(origin);
-        setBu_Max(origin);
-        break;
-    }
-    case 2: {
-        const double low = recordToBasic(pvr, pvr.MinValue);
-        setBu_Min(low);
-        setBu_Max(recordToBasic(pvr, pvr.MaxValue));
-        setBu_Origin(low);
-        break;
-    }
+    case 1:
+    case 2:
     case 3: {
-        const double origin = recordToBasic(pvr, pvr.Origin);
-        const auto toBasic = [&pvr](double number) { return recordToBasic(pvr, number); };
-        setBu_Origin(origin);
-        setBu_Min(origin + ConvertDeviation(toBasic, pvr.Origin, pvr.DeltaLower));
-        setBu_Max(origin + ConvertDeviation(toBasic, pvr.Origin, pvr.DeltaUpper));
+        const TStoredNumbers stored = StoredNumbersOf(pvr);
+        setBu_Origin(stored.Origin);
+        setBu_Min(stored.Min);
+        setBu_Max(stored.Max);
         break;
     }
     case 4:

@@ -23,6 +23,22 @@ struct TPropValueRec {
     TPropDefEnumItem* EnumItem = nullptr;
 };
 
+// The numbers a value takes from a numeric record (format types 1 to 3), in the basic unit it stores them in: what
+// TPropValue::LoadFromRecord sets as its origin, minimum and maximum.
+struct TStoredNumbers {
+    double Origin = 0;
+    double Min = 0;
+    double Max = 0;
+};
+TStoredNumbers StoredNumbersOf(const TPropValueRec& pvr);
+
+// The number of a numeric record that the catalog cannot store, none when it can (and for a record of another
+// format type): a value holds finite numbers only, once converted to the basic unit and its deviations added (an
+// infinite number would be written as the text "inf" and a NaN as no number at all). Every road that writes a value
+// asks this before it loads the record, and answers in its own words which of its inputs it refuses.
+enum class TRecordNumber { None, Origin, Min, Max };
+TRecordNumber UnstorableNumber(const TPropValueRec& pvr);
+
 // a - b to the precision the two carry: 15 significant digits of the larger, so that a difference of two converted
 // numbers shows no digits of their rounding (10 rather than 10.0000000000002).
 double RoundedDifference(double a, double b);

@@ -38,6 +38,7 @@ TMeasurementUnit* PropValueUserUnit(TPropValue* value) {
 namespace {
 
 enum class TextNumbers { Display, Basic };
+constexpr TNotation kUsual = TNotation::Usual;
 
 QString textOfPropValue(TPropValue* value, TMeasurementUnit* unit, TextNumbers numbers) {
     // Only the numbers the format shows are read: a derived display number costs a conversion.
@@ -53,10 +54,14 @@ QString textOfPropValue(TPropValue* value, TMeasurementUnit* unit, TextNumbers n
     const bool size = PropValueIsSize(value);
     QString text;
     switch (value->formatType()) {
-    case 1: text = TValueFormater::FormatFloat(nominal()); break;
-    case 2: text = size ? TValueFormater::FormatFloat(nominal()) : TValueFormater::FormatRange(low(), high()); break;
+    // A value's number reads as a usual number wherever that serves: "980000000 Па", never "9,8E+8 Па".
+    case 1: text = TValueFormater::FormatFloat(nominal(), kUsual); break;
+    case 2:
+        text = size ? TValueFormater::FormatFloat(nominal(), kUsual) : TValueFormater::FormatRange(low(), high(), kUsual);
+        break;
     case 3:
-        text = size ? TValueFormater::FormatFloat(nominal()) : TValueFormater::FormatTolerance(nominal(), low(), high());
+        text = size ? TValueFormater::FormatFloat(nominal(), kUsual)
+                    : TValueFormater::FormatTolerance(nominal(), low(), high(), kUsual);
         break;
     case 4: text = value->textValue(); break;
     case 5: text = value->enumItem() ? value->enumItem()->itemValue() : QString(); break;

@@ -7,6 +7,7 @@
 #include "materials/properties/RichText.h"
 
 #include "platform/objectmodel/System.h"
+#include "platform/pictures/Pictures.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -97,7 +98,7 @@ private:
 };
 
 TDescriptionEditorLogic::TDescriptionEditorLogic(QObject* parent)
-    : QObject(parent), document_(std::make_unique<QTextDocument>()) {
+    : QObject(parent), document_(std::make_unique<suite::pictures::GuardedDocument>()) {
     LoadEditor = LoadBlobEditorFromProgramFolder;
 }
 

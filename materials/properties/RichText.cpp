@@ -250,7 +250,7 @@ QString EmbeddedImageAddress(const QTextDocument& document, const QString& name)
     if (image.isNull()) {
         if (resource.canConvert<QPixmap>()) image = resource.value<QPixmap>().toImage();
     }
-    if (image.isNull()) image = suite::pictures::ReadPicture(QUrl(name).isLocalFile() ? QUrl(name).toLocalFile() : name);
+    if (image.isNull()) image = suite::pictures::PictureAt(QUrl(name));
     if (image.isNull()) throw EMaterialsError(QStringLiteral("Не удается прочитать рисунок \"%1\"").arg(name));
     QByteArray png;
     QBuffer buffer(&png);
@@ -293,8 +293,8 @@ void LoadDescriptionDocument(const QByteArray& blob, QTextDocument& document, bo
         const QString html = QString::fromUtf8(blob);
         document.clear();
         // The pictures of stored HTML are embedded; the document learns them (through the picture guard) before it
-        // lays the text out.
-        suite::pictures::AddDataPictures(html, document, pictures);
+        // reads the text, which asks for backgrounds at once and for images when it is laid out.
+        suite::pictures::AddGuardedResources(html, document, pictures);
         document.setHtml(html);
     } else {
         document.setPlainText(DecodePlainText(blob));

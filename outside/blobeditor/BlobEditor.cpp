@@ -34,12 +34,10 @@ extern "C" __attribute__((visibility("default"))) int ShowBlobEditor(QWidget* pa
         auto* bar = new QToolBar(&dialog);
         auto* edit = new QTextEdit(&dialog);
         edit->setObjectName(QStringLiteral("RichEdit"));
+        // Pictures of the text, and of text pasted into it, are read through the suite's guard.
+        edit->setDocument(new suite::pictures::GuardedDocument(edit));
         const QString given = QString::fromUtf8(*text);
-        // Pictures embedded in the text are read through the suite's guard before the editor lays it out.
-        if (Qt::mightBeRichText(given)) {
-            suite::pictures::AddDataPictures(given, *edit->document());
-            edit->setHtml(given);
-        }
+        if (Qt::mightBeRichText(given)) edit->setHtml(given);
         else edit->setPlainText(given);
         edit->document()->setModified(false);
         edit->setReadOnly(readOnly);

@@ -67,9 +67,12 @@ bool ParseDouble(const QString& text, double& value) {
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     const double parsed = c.toDouble(normal, &ok);
-    if (ok)
-        value = parsed;
-    return ok;
+    // "inf" and "nan" are words, not numbers: a text is read as a number only when it gives a finite one, as a
+    // text past the range of doubles ("1e999") is refused.
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
 bool Variant::toBool() const {

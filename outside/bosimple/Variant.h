@@ -71,7 +71,8 @@ private:
 
 // The text of a number as this library writes it: C locale, shortest form that reads back exactly.
 QString FormatDouble(double value);
-// Reads a number written with "." or "," as decimal separator; false when the text is not a number.
+// Reads a number written with "." or "," as decimal separator; false when the text is not a finite number (also
+// "inf", "nan" and numbers past the range of doubles).
 bool ParseDouble(const QString& text, double& value);
 
 }  // namespace outside::bosimple

@@ -47,7 +47,7 @@ QString derivedRecords(const PartClass& part, const Typesize& typesize) {
            record(QStringLiteral("DocDesignation"), QStringLiteral("Обозначение документа"),
                   part.standard.isEmpty() ? QStringLiteral("NULL_VALUE") : part.standard) +
            record(QStringLiteral("Name"), QStringLiteral("Наименование"), part.name) +
-           record(QStringLiteral("[МЦХ][Масса]"), QStringLiteral("Масса"),
+           record(QStringLiteral("[МЦХ][Масса]"), QStringLiteral("Масса, кг"),
                   mass > 0 ? FormatNumber(std::round(mass * 10000.0) / 10000.0) : QStringLiteral("NULL_VALUE"));
 }
 
@@ -64,7 +64,7 @@ void getPartClass(ServerState& state, const bo::Request& request, bo::Response& 
         ort->Attributes()->Add(QStringLiteral("Standard"), part.tables[t].standard);
     }
     const bo::ObjectPtr names = response.Add(QStringLiteral("DerivedNames"), QString(), QStringLiteral("DerivedNames"));
-    for (const char* name : {"Обозначение", "Обозначение документа", "Наименование", "Масса"})
+    for (const char* name : {"Обозначение", "Обозначение документа", "Наименование", "Масса, кг"})
         names->Attributes()->Add(QString::fromUtf8(name), QString());
 }
 

@@ -69,6 +69,13 @@ std::optional<ColumnRef> columnById(const PartClass& part, const QString& id) {
     return std::nullopt;
 }
 
+// A name without the unit it gives after its last comma ("[Размеры]Длина, мм" -> "[Размеры]Длина").
+QString withoutUnit(const QString& name) {
+    const qsizetype comma = name.lastIndexOf(QLatin1String(", "));
+    return comma < 0 ? name : name.left(comma);
+}
+
+// The columns a condition names, "[group][name]" or "[table][name]", the name with or without the column's unit.
 std::vector<ColumnRef> columnsNamed(const PartClass& part, const Condition& condition) {
     std::vector<ColumnRef> found;
     const QString full = QLatin1Char('[') + condition.group + QLatin1Char(']') + condition.name;
@@ -76,8 +83,10 @@ std::vector<ColumnRef> columnsNamed(const PartClass& part, const Condition& cond
     for (std::size_t t = 0; t < part.tables.size(); ++t)
         for (std::size_t c = 0; c < part.tables[t].columns.size(); ++c) {
             const Column& column = part.tables[t].columns[c];
-            if (column.name == full || column.name == bracketed ||
-                (part.tables[t].name == condition.group && ShortColumnName(column.name) == condition.name))
+            const QString shortName = ShortColumnName(column.name);
+            if (column.name == full || column.name == bracketed || withoutUnit(column.name) == full ||
+                (part.tables[t].name == condition.group &&
+                 (shortName == condition.name || withoutUnit(shortName) == condition.name)))
                 found.push_back({t, c});
         }
     return found;

@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <cmath>
 #include <cstring>
@@ -87,9 +86,9 @@ bool QtRasterOutput::LoadFile(const char16_t* path, int* error) {
         return false;
     };
     if (!QFileInfo(file).isFile()) return fail(FileNotFound);
-    if (!QImageReader(file).canRead()) return fail(UnknownFormat);
     QByteArray format;
     const QImage image = suite::pictures::ReadPicture(file, nullptr, nullptr, &format);
+    if (format.isEmpty()) return fail(UnknownFormat);
     if (image.isNull() || !setImage(image)) return fail(Unreadable);
     resolution_ = {dpiOf(image.dotsPerMeterX()), dpiOf(image.dotsPerMeterY())};
     type_ = typeOf(format);

@@ -13,15 +13,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace outside::vantrel {
 
@@ -148,6 +152,19 @@ private:
         }
         if (verb == QLatin1String("waited"))
             return true;
+        if (verb == QLatin1String("await")) {
+            // A script that drives several hosts in turn lets this one go on with a line on its input.
+            if (!awaiting_) {
+                out_ << "awaiting: " << rest << Qt::endl;
+                awaiting_ = true;
+                listenToInput();
+            }
+            if (inputLines_ == 0)
+                return false;
+            --inputLines_;
+            awaiting_ = false;
+            return true;
+        }
         if (box)
             return false;  // a box is up that the script does not answer yet
         if (verb == QLatin1String("screenshot"))
@@ -249,9 +266,27 @@ private:
         return false;
     }
 
+    void listenToInput() {
+        if (input_)
+            return;
+        input_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(input_, &QSocketNotifier::activated, this, [this] {
+            char buffer[256];
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got <= 0) {
+                input_->setEnabled(false);  // the input ended
+                return;
+            }
+            inputLines_ += int(std::count(buffer, buffer + got, '\n'));
+        });
+    }
+
     QStringList steps_;
     QTextStream& out_;
     qsizetype next_ = 0;
+    bool awaiting_ = false;
+    int inputLines_ = 0;
+    QSocketNotifier* input_ = nullptr;
     QTimer timer_;
     QElapsedTimer waitUntil_;
     int waitMs_ = 0;
@@ -263,7 +298,7 @@ QStringList BadSelectSteps(const QStringList& steps) {
     static const QStringList verbs = {QStringLiteral("tab"),    QStringLiteral("select"), QStringLiteral("double-click"),
                                       QStringLiteral("param"),  QStringLiteral("filter"), QStringLiteral("free"),
                                       QStringLiteral("row"),    QStringLiteral("button"), QStringLiteral("enabled"), QStringLiteral("answer"),
-                                      QStringLiteral("type"),
+                                      QStringLiteral("type"),   QStringLiteral("await"),
                                       QStringLiteral("wait"),   QStringLiteral("screenshot")};
     QStringList bad;
     for (const QString& step : steps)

@@ -40,12 +40,86 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, FlatObject& objec
     return argument;
 }
 
+namespace {
+
+// The entries of FlattenAttributes and FlattenObjects, written as they are met; `next` is the index the next entry
+// of the list takes.
+void writeAttributes(QDBusArgument& argument, const bo::AttributeCollection& attributes, int parent, int& next) {
+    for (const bo::AttributePtr& attribute : attributes.items()) {
+        const int index = next++;
+        argument.beginStructure();
+        argument << parent << attribute->Name() << ToDBusValue(attribute->Value());
+        argument.endStructure();
+        writeAttributes(argument, *attribute->Attributes(), index, next);
+    }
+}
+
+void writeAttributeList(QDBusArgument& argument, const bo::AttributeCollection* attributes) {
+    argument.beginArray(QMetaType::fromType<FlatAttribute>());
+    int next = 0;
+    if (attributes) writeAttributes(argument, *attributes, -1, next);
+    argument.endArray();
+}
+
+void writeObject(QDBusArgument& argument, const bo::Object& object, int parent, int& next) {
+    const int index = next++;
+    argument.beginStructure();
+    argument << parent << object.ClassID() << object.ObjectID() << object.Name();
+    writeAttributeList(argument, object.Attributes().get());
+    argument.endStructure();
+    for (const bo::ObjectPtr& child : object.Objects()->items()) writeObject(argument, *child, index, next);
+}
+
+}  // namespace
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectsAnswer& answer) {
+    argument.beginArray(QMetaType::fromType<FlatObject>());
+    int next = 0;
+    if (answer.objects)
+        for (const bo::ObjectPtr& object : answer.objects->items()) writeObject(argument, *object, -1, next);
+    argument.endArray();
+    return argument;
+}
+
+namespace {
+
+// A flat list read from a message and rebuilt into a collection of its own.
+template <class Flat, class Collection>
+std::shared_ptr<const Collection> readRebuilt(const QDBusArgument& argument,
+                                              void (*unflatten)(const Flat&, Collection&)) {
+    Flat flat;
+    argument >> flat;
+    auto built = std::make_shared<Collection>();
+    unflatten(flat, *built);
+    return built;
+}
+
+}  // namespace
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectsAnswer& answer) {
+    answer.objects = readRebuilt(argument, &UnflattenObjects);
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const AttributesAnswer& answer) {
+    writeAttributeList(argument, answer.attributes.get());
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, AttributesAnswer& answer) {
+    answer.attributes = readRebuilt(argument, &UnflattenAttributes);
+    return argument;
+}
+
 void RegisterFlatTypes() {
     static const bool registered = [] {
         qDBusRegisterMetaType<FlatAttribute>();
         qDBusRegisterMetaType<FlatAttributes>();
         qDBusRegisterMetaType<FlatObject>();
         qDBusRegisterMetaType<FlatObjects>();
+        // After the flat types: their signatures are the element signatures of these.
+        qDBusRegisterMetaType<ObjectsAnswer>();
+        qDBusRegisterMetaType<AttributesAnswer>();
         return true;
     }();
     Q_UNUSED(registered);

@@ -20,6 +20,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
+
 namespace bus {
 
 struct FlatAttribute {
@@ -41,10 +43,26 @@ inline constexpr int kMaxFlatDepth = 1000;
 using FlatAttributes = QList<FlatAttribute>;
 using FlatObjects = QList<FlatObject>;
 
+// An answer's objects or attributes written straight from their collection into a reply: on the bus the very
+// entries FlattenObjects and FlattenAttributes make (a(isssa(isv)), a(isv)), without the flat lists between, so
+// that an answer of hundreds of attributes is not copied once more and freed. The collection is held until the
+// reply is marshalled, which QDBusConnection::send does at once. Read from a message, the entries are rebuilt into a
+// new collection as UnflattenObjects and UnflattenAttributes rebuild them.
+struct ObjectsAnswer {
+    std::shared_ptr<const outside::bosimple::ObjectCollection> objects;
+};
+struct AttributesAnswer {
+    std::shared_ptr<const outside::bosimple::AttributeCollection> attributes;
+};
+
 QDBusArgument& operator<<(QDBusArgument& argument, const FlatAttribute& attribute);
 const QDBusArgument& operator>>(const QDBusArgument& argument, FlatAttribute& attribute);
 QDBusArgument& operator<<(QDBusArgument& argument, const FlatObject& object);
 const QDBusArgument& operator>>(const QDBusArgument& argument, FlatObject& object);
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectsAnswer& answer);
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectsAnswer& answer);
+QDBusArgument& operator<<(QDBusArgument& argument, const AttributesAnswer& answer);
+const QDBusArgument& operator>>(const QDBusArgument& argument, AttributesAnswer& answer);
 
 // Registers the flat types with QtDBus (once per process; later calls do nothing).
 void RegisterFlatTypes();
@@ -67,3 +85,5 @@ QDBusVariant ToDBusValue(const outside::bosimple::Variant& value);
 
 Q_DECLARE_METATYPE(bus::FlatAttribute)
 Q_DECLARE_METATYPE(bus::FlatObject)
+Q_DECLARE_METATYPE(bus::ObjectsAnswer)
+Q_DECLARE_METATYPE(bus::AttributesAnswer)

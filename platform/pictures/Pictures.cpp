@@ -2,127 +2,230 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
-#include <QRegularExpression>
-#include <QTextDocument>
-#include <QUrl>
 #include <QSize>
+#include <QTextFormat>
+#include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace suite::pictures {
 
 namespace {
 
-bool tooLarge(const QSize& size) {
-    return size.width() > kMaxSide || size.height() > kMaxSide || qint64(size.width()) * size.height() > kMaxPixels;
+// The formats decoded, as the content tells them, with the names of their decoders.
+enum class Kind { Unknown, Png, Jpeg, Gif, Bmp };
+
+QByteArray decoderOf(Kind kind) {
+    switch (kind) {
+    case Kind::Png: return "png";
+    case Kind::Jpeg: return "jpeg";
+    case Kind::Gif: return "gif";
+    case Kind::Bmp: return "bmp";
+    case Kind::Unknown: break;
+    }
+    return {};
+}
+
+Kind kindOf(const QByteArray& bytes) {
+    if (bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) return Kind::Png;
+    if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return Kind::Jpeg;
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return Kind::Gif;
+    if (bytes.startsWith("BM")) return Kind::Bmp;
+    return Kind::Unknown;
+}
+
+// What a header declares: the picture's size (invalid when it declares none) and what is wrong with the parts it
+// describes (empty when nothing is).
+struct Declared {
+    QSize size;
+    QString damage;
+};
+
+quint32 be32(const QByteArray& b, qsizetype at) { return qFromBigEndian<quint32>(b.constData() + at); }
+quint16 be16(const QByteArray& b, qsizetype at) { return qFromBigEndian<quint16>(b.constData() + at); }
+quint32 le32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint16 le16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+
+QSize clampedSize(qint64 width, qint64 height) {
+    return QSize(int(std::clamp<qint64>(width, INT_MIN, INT_MAX)), int(std::clamp<qint64>(height, INT_MIN, INT_MAX)));
+}
+
+QString pastTheEnd() { return QStringLiteral("The picture is damaged: a part of it runs past the end of the file"); }
+
+// A PNG: the header chunk (IHDR, first: width and height at bytes 16-23, big-endian), then a row of chunks, each
+// declaring its length (4 bytes) before its type, data and check sum; none may run past the end of the file.
+Declared pngDeclared(const QByteArray& bytes) {
+    Declared declared;
+    if (bytes.size() >= 24 && bytes.mid(12, 4) == "IHDR")
+        declared.size = clampedSize(be32(bytes, 16), be32(bytes, 20));
+    for (qsizetype at = 8; at + 8 <= bytes.size();) {
+        const qint64 whole = qint64(be32(bytes, at)) + 12;
+        if (whole > bytes.size() - at) {
+            declared.damage = pastTheEnd();
+            break;
+        }
+        if (bytes.mid(at + 4, 4) == "IEND") break;
+        at += whole;
+    }
+    return declared;
+}
+
+// A JPEG is a row of segments after the start of the image, each declaring its length, with the coded data of a
+// scan after each start of scan (SOS) up to the next marker. The size is the first start of a frame's (SOF0-SOF15
+// but DHT, JPG and DAC: height and width after the precision byte); every scan is counted, because the decoder
+// passes over the whole picture for each.
+Declared jpegDeclared(const QByteArray& bytes, int* scans) {
+    Declared declared;
+    *scans = 0;
+    const qsizetype end = bytes.size();
+    for (qsizetype at = 2; at + 4 <= end;) {
+        if (quint8(bytes[at]) != 0xFF) break;
+        const quint8 marker = quint8(bytes[at + 1]);
+        if (marker == 0xFF || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += marker == 0xFF ? 1 : 2;  // fill bytes and the markers without a length
+            continue;
+        }
+        if (marker == 0xD9) break;
+        const int length = be16(bytes, at + 2);
+        if (length < 2) break;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC &&
+            !declared.size.isValid() && at + 9 <= end)
+            declared.size = QSize(be16(bytes, at + 7), be16(bytes, at + 5));
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        ++*scans;
+        // The coded data: a 0xFF in it is followed by 0 (a stuffed byte) or a restart marker; anything else ends it.
+        while (at + 1 < end) {
+            if (quint8(bytes[at]) == 0xFF) {
+                const quint8 next = quint8(bytes[at + 1]);
+                if (next != 0 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF) break;
+            }
+            ++at;
+        }
+    }
+    return declared;
+}
+
+// A GIF's logical screen (bytes 6-9, little-endian), on which the decoder paints every frame.
+Declared gifDeclared(const QByteArray& bytes) {
+    Declared declared;
+    if (bytes.size() >= 10) declared.size = QSize(le16(bytes, 6), le16(bytes, 8));
+    return declared;
+}
+
+// A BMP: its 14-byte file header (the offset of the pixel rows at 10), then the bitmap's header (its size at 0;
+// width, height, planes, bit count, compression and image size after it). The rows must lie inside the file: for
+// uncompressed rows all of them, for compressed ones at least their declared size.
+Declared bmpDeclared(const QByteArray& bytes) {
+    Declared declared;
+    if (bytes.size() < 26) return declared;
+    const qint64 size = bytes.size();
+    const qint64 offset = le32(bytes, 10);
+    const quint32 headerSize = le32(bytes, 14);
+    qint64 width = 0, height = 0;
+    quint32 bits = 0, compression = 0, image = 0;
+    if (headerSize == 12) {
+        width = le16(bytes, 18);
+        height = le16(bytes, 20);
+        bits = le16(bytes, 24);
+    } else if (headerSize >= 40 && size >= 54) {
+        width = qint32(le32(bytes, 18));
+        height = std::llabs(qint32(le32(bytes, 22)));
+        bits = le16(bytes, 28);
+        compression = le32(bytes, 30);
+        image = le32(bytes, 34);
+    } else {
+        return declared;  // a header the decoder refuses itself
+    }
+    declared.size = clampedSize(width, height);
+    if (offset >= size) {
+        declared.damage = pastTheEnd();
+        return declared;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return declared;
+    const bool compressed = compression == 1 || compression == 2 || compression == 4 || compression == 5;
+    const qint64 rows = compressed ? qint64(image) : (width * qint64(bits) + 31) / 32 * 4 * height;
+    if (rows > size - offset) declared.damage = pastTheEnd();
+    return declared;
 }
 
 QString tooLargeText(const QSize& size) {
     return QStringLiteral("The picture is too large: %1 x %2").arg(size.width()).arg(size.height());
 }
 
-// The logical screen of a GIF (bytes 6-9 after "GIF87a" or "GIF89a", little-endian).
-QSize gifScreen(const QByteArray& head) {
-    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a"))) return QSize();
-    const auto word = [&](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
-    return QSize(word(6), word(8));
-}
-
-// The size a PNG's header chunk declares (the first chunk, IHDR: width and height at bytes 16-23, big-endian); an
-// invalid size when the file does not begin so.
-QSize pngSize(const QByteArray& head) {
-    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") return QSize();
-    const quint32 width = qFromBigEndian<quint32>(head.constData() + 16);
-    const quint32 height = qFromBigEndian<quint32>(head.constData() + 20);
-    return QSize(int(std::min<quint32>(width, INT_MAX)), int(std::min<quint32>(height, INT_MAX)));
-}
-
-// The size a JPEG's frame header declares: the segments after the start of the image are walked (each declares its
-// length) to the first start of a frame (SOF0-SOF15 but DHT, JPG and DAC), whose height and width follow its
-// precision byte; an invalid size when none is found in the part looked at.
-QSize jpegSize(const QByteArray& head) {
-    if (head.size() < 4 || quint8(head[0]) != 0xFF || quint8(head[1]) != 0xD8) return QSize();
-    for (qsizetype at = 2; at + 9 <= head.size();) {
-        if (quint8(head[at]) != 0xFF) return QSize();
-        const quint8 marker = quint8(head[at + 1]);
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        const int length = int(qFromBigEndian<quint16>(head.constData() + at + 2));
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return QSize(qFromBigEndian<quint16>(head.constData() + at + 7), qFromBigEndian<quint16>(head.constData() + at + 5));
-        if (marker == 0xD9 || marker == 0xDA || length < 2) return QSize();
-        at += 2 + length;
-    }
-    return QSize();
-}
-
-// A PNG is a row of chunks, each declaring its length (4 bytes, big-endian) before its type, data and check sum:
-// true when one runs past the end of a file that is all there (a device that can seek).
-bool pngChunkPastEnd(QIODevice& device) {
-    static const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
-    if (device.isSequential() || device.peek(8) != kSignature) return false;
-    const qint64 start = device.pos();
-    const qint64 end = device.size();
-    bool past = false;
-    for (qint64 at = start + 8; at + 8 <= end;) {
-        if (!device.seek(at)) break;
-        const QByteArray head = device.read(8);
-        if (head.size() < 8) break;
-        const qint64 whole = qint64(qFromBigEndian<quint32>(head.constData())) + 12;
-        if (whole > end - at) {
-            past = true;
-            break;
-        }
-        if (head.mid(4, 4) == "IEND") break;
-        at += whole;
-    }
-    device.seek(start);
-    return past;
-}
-
-// A BMP file: its 14-byte file header (the offset of the pixel rows at 10), then the bitmap's header (its size at
-// 0; width, height, planes, bit count, compression and image size after it). The rows must lie inside the file:
-// for uncompressed rows all of them, for compressed ones at least their declared size. Empty when the file is no
-// BMP or its pixels are there.
-QString bmpPixelsPastEnd(QIODevice& device) {
-    if (device.isSequential()) return {};
-    const QByteArray head = device.peek(54);
-    if (head.size() < 26 || !head.startsWith("BM")) return {};
-    const auto u16 = [&](int at) { return quint32(qFromLittleEndian<quint16>(head.constData() + at)); };
-    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(head.constData() + at); };
-    const qint64 size = device.size() - device.pos();
-    const qint64 offset = u32(10);
-    const quint32 headerSize = u32(14);
-    qint64 width = 0, height = 0;
-    quint32 bits = 0, compression = 0, image = 0;
-    if (headerSize == 12) {
-        width = u16(18);
-        height = u16(20);
-        bits = u16(24);
-    } else if (headerSize >= 40 && head.size() >= 54) {
-        width = qint32(u32(18));
-        height = qint32(u32(22));
-        bits = u16(28);
-        compression = u32(30);
-        image = u32(34);
-    } else {
-        return {};  // a header the decoder refuses itself
-    }
-    height = std::llabs(height);
-    if (tooLarge(QSize(int(std::min<qint64>(width, kMaxSide + 1)), int(std::min<qint64>(height, kMaxSide + 1)))))
-        return tooLargeText(QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX))));
-    const QString past = QStringLiteral("The picture is damaged: its pixels lie past the end of the file");
-    if (offset >= size) return past;
-    if (width <= 0 || height <= 0) return {};
-    const bool compressed = compression == 1 || compression == 2 || compression == 4 || compression == 5;
-    const qint64 rows = compressed ? qint64(image) : (width * qint64(bits) + 31) / 32 * 4 * height;
-    if (rows > size - offset) return past;
+// Why a declared size may not be decoded from a file of so many bytes; empty when it may. An invalid size (none
+// declared) passes: the decoder reports its own, which is checked too.
+QString sizeRefusal(const QSize& size, qint64 bytes) {
+    if (!size.isValid()) return {};
+    if (size.width() > kMaxSide || size.height() > kMaxSide) return tooLargeText(size);
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > kMaxPixels) return tooLargeText(size);
+    if (pixels > std::max(kFreePixels, bytes * kPixelsPerByte))
+        return QStringLiteral("The picture declares more pixels than its %1 bytes hold: %2 x %3")
+            .arg(bytes)
+            .arg(size.width())
+            .arg(size.height());
     return {};
+}
+
+// Why the bytes must not be decoded, from their headers alone; empty when they may be.
+QString headerRefusal(const QByteArray& bytes, Kind kind) {
+    if (kind == Kind::Unknown)
+        return QStringLiteral("The picture is of a format that is not read (only PNG, JPEG, GIF and BMP are)");
+    Declared declared;
+    int scans = 0;
+    switch (kind) {
+    case Kind::Png: declared = pngDeclared(bytes); break;
+    case Kind::Jpeg: declared = jpegDeclared(bytes, &scans); break;
+    case Kind::Gif: declared = gifDeclared(bytes); break;
+    case Kind::Bmp: declared = bmpDeclared(bytes); break;
+    case Kind::Unknown: break;
+    }
+    if (const QString why = sizeRefusal(declared.size, bytes.size()); !why.isEmpty()) return why;
+    if (!declared.damage.isEmpty()) return declared.damage;
+    if (scans > kMaxJpegScans)
+        return QStringLiteral("The picture is too costly to decode: %1 scans (%2 at most)").arg(scans).arg(kMaxJpegScans);
+    return {};
+}
+
+QString tooLongText() {
+    return QStringLiteral("The picture's file is too large: more than %1 bytes").arg(kMaxFileBytes);
+}
+
+// The bytes the device holds from where it is, or an empty `bytes` and `tooLong` when there are more than the
+// largest file read; the device stays where it was when `consume` is false (and it can seek).
+struct Content {
+    QByteArray bytes;
+    bool tooLong = false;
+};
+
+Content contentOf(QIODevice& device, bool consume) {
+    Content content;
+    if (!device.isSequential()) {
+        const qint64 start = device.pos();
+        if (device.size() - start > kMaxFileBytes) return {QByteArray(), true};
+        content.bytes = device.read(device.size() - start);
+        if (!consume) device.seek(start);
+        return content;
+    }
+    if (!consume) {
+        content.bytes = device.peek(kMaxFileBytes + 1);
+    } else {
+        while (content.bytes.size() <= kMaxFileBytes) {
+            const QByteArray part = device.read(std::min<qint64>(1 << 20, kMaxFileBytes + 1 - content.bytes.size()));
+            if (part.isEmpty() && !device.waitForReadyRead(-1)) break;
+            content.bytes += part;
+        }
+    }
+    if (content.bytes.size() > kMaxFileBytes) content = {QByteArray(), true};
+    return content;
 }
 
 // Decoders allocate their pictures within the same budget (Qt's limit is in MiB, for the whole program).
@@ -134,79 +237,144 @@ void limitDecoders() {
     (void)limited;
 }
 
-}  // namespace
-
-namespace {
-
-// What the header and the heads of the parts say, before any decoder looks: empty when nothing is wrong there.
-QString headerRefusal(QIODevice& device) {
-    if (pngChunkPastEnd(device))
-        return QStringLiteral("The picture is damaged: a part of it runs past the end of the file");
-    if (const QString bmp = bmpPixelsPastEnd(device); !bmp.isEmpty()) return bmp;
-    // Sizes the header declares, read here as well as by the decoders: a decoder that fails on a later part
-    // declares no size at all, and then reads anyway.
-    const QByteArray head = device.peek(1 << 16);
-    for (const QSize declared : {gifScreen(head), pngSize(head), jpegSize(head)})
-        if (tooLarge(declared)) return tooLargeText(declared);
-    return {};
-}
-
-}  // namespace
-
-QString Refusal(QIODevice& device, const QByteArray& format) {
-    if (const QString why = headerRefusal(device); !why.isEmpty()) return why;
-    const qint64 start = device.pos();
-    QImageReader reader(&device, format);
-    reader.setDecideFormatFromContent(true);
-    const QSize declared = reader.size();
-    if (!device.isSequential()) device.seek(start);
-    return tooLarge(declared) ? tooLargeText(declared) : QString();
-}
-
-QImage ReadPicture(QIODevice& device, const char* format, QString* error, QByteArray* decodedFormat) {
-    limitDecoders();
-    QString why = headerRefusal(device);
-    QImageReader reader(&device, format);
-    reader.setDecideFormatFromContent(true);
-    if (why.isEmpty()) {
-        // The size the header declares (an invalid size, none declared, is not too large).
-        if (const QSize declared = reader.size(); tooLarge(declared)) why = tooLargeText(declared);
+// A reader of the bytes by the one decoder of their kind: neither another decoder nor a guess from the content.
+struct Reading {
+    explicit Reading(const Content& content)
+        : data(content.bytes), kind(kindOf(content.bytes)), tooLong(content.tooLong) {
+        buffer.setBuffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(decoderOf(kind));
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
     }
-    if (!why.isEmpty()) {
+    // Why the bytes must not be decoded; empty when they may be. The size the decoder reports (a GIF's first frame,
+    // painted on the screen checked already) is held to the same rules as the header's: a decoder that fails on a
+    // later part of the header reports none, and then reads anyway.
+    QString refusal() {
+        if (tooLong) return tooLongText();
+        if (const QString why = headerRefusal(data, kind); !why.isEmpty()) return why;
+        return sizeRefusal(reader.size(), data.size());
+    }
+
+    QByteArray data;
+    Kind kind;
+    bool tooLong;
+    QBuffer buffer;
+    QImageReader reader;
+};
+
+// The picture, decoded after the checks into a picture filled beforehand (the decoders use a picture of their size
+// and format as it is), so that what the file leaves unset is colour 0.
+QImage decode(const Content& content, QString* error, QByteArray* decodedFormat) {
+    limitDecoders();
+    Reading reading(content);
+    if (decodedFormat) *decodedFormat = decoderOf(reading.kind);
+    if (const QString why = reading.refusal(); !why.isEmpty()) {
         if (error) *error = why;
         return QImage();
     }
-    // The format is told before the read, which leaves the device at the end, where none would be found.
-    if (decodedFormat) *decodedFormat = reader.format();
-    QImage image = reader.read();
-    if (image.isNull() && error) *error = reader.errorString();
+    QImage image;
+    const QSize size = reading.reader.size();
+    const QImage::Format format = reading.reader.imageFormat();
+    if (!size.isEmpty() && format != QImage::Format_Invalid) {
+        image = QImage(size, format);
+        if (!image.isNull()) image.fill(0);
+    }
+    if (!reading.reader.read(&image)) {
+        if (error) *error = reading.reader.errorString();
+        return QImage();
+    }
     return image;
 }
 
-QImage ReadPicture(const QByteArray& bytes, const char* format, QString* error, QByteArray* decodedFormat) {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadPicture(buffer, format, error, decodedFormat);
+}  // namespace
+
+QString Refusal(QIODevice& device, const QByteArray& /*format*/) {
+    return Reading(contentOf(device, false)).refusal();
 }
 
-QImage ReadPicture(const QString& file, const char* format, QString* error, QByteArray* decodedFormat) {
+QImage ReadPicture(QIODevice& device, const char*, QString* error, QByteArray* decodedFormat) {
+    // A refused picture leaves the device where it was; a decoded one is read.
+    const Content content = contentOf(device, false);
+    QImage image = decode(content, error, decodedFormat);
+    if (!image.isNull()) device.skip(content.bytes.size());
+    return image;
+}
+
+QImage ReadPicture(const QByteArray& bytes, const char*, QString* error, QByteArray* decodedFormat) {
+    return decode({bytes, bytes.size() > kMaxFileBytes}, error, decodedFormat);
+}
+
+QImage ReadPicture(const QString& file, const char*, QString* error, QByteArray* decodedFormat) {
+    // A device or a pipe is no picture file: it may never end, or never answer.
+    if (!QFileInfo(file).isFile()) {
+        if (error) *error = QStringLiteral("No picture file: %1").arg(file);
+        return QImage();
+    }
     QFile device(file);
     if (!device.open(QIODevice::ReadOnly)) {
         if (error) *error = device.errorString();
         return QImage();
     }
-    return ReadPicture(device, format, error, decodedFormat);
+    return decode(contentOf(device, true), error, decodedFormat);
 }
 
-void AddDataPictures(const QString& html, QTextDocument& document, bool decode) {
-    static const QRegularExpression pattern(QStringLiteral("src=\"(data:image/[a-zA-Z+.-]+;base64,[A-Za-z0-9+/=\\s]*)\""));
-    for (auto it = pattern.globalMatch(html); it.hasNext();) {
-        const QString address = it.next().captured(1);
-        QImage image;
-        if (decode) image = ReadPicture(QByteArray::fromBase64(address.section(u',', 1).toLatin1()));
-        document.addResource(QTextDocument::ImageResource, QUrl(address), image);
+namespace {
+
+// The bytes of a data address ("data:[type][;base64],content").
+QByteArray dataOf(const QUrl& address) {
+    const QByteArray text = address.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0) return {};
+    const QByteArray content = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    return text.left(comma).toLower().endsWith(";base64") ? QByteArray::fromBase64(content) : content;
+}
+
+}  // namespace
+
+QImage PictureAt(const QUrl& address) {
+    if (address.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) return ReadPicture(dataOf(address));
+    if (address.isLocalFile()) return ReadPicture(address.toLocalFile());
+    if (address.scheme().isEmpty() && !address.path().isEmpty()) return ReadPicture(address.path());
+    return QImage();
+}
+
+GuardedDocument::GuardedDocument(QObject* parent, bool decode) : QTextDocument(parent), decode_(decode) {}
+
+QVariant GuardedDocument::loadResource(int type, const QUrl& name) {
+    if (type == ImageResource) return decode_ ? PictureAt(name) : QImage();
+    return QString();
+}
+
+namespace {
+
+// A guarded document that keeps what it answered, for another document to be given.
+class AnsweringDocument : public GuardedDocument {
+public:
+    using GuardedDocument::GuardedDocument;
+    std::vector<std::tuple<int, QUrl, QVariant>> answered;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        for (const auto& [askedType, asked, answer] : answered)
+            if (askedType == type && asked == name) return answer;
+        QVariant answer = GuardedDocument::loadResource(type, name);
+        answered.emplace_back(type, name, answer);
+        return answer;
     }
+};
+
+}  // namespace
+
+void AddGuardedResources(const QString& html, QTextDocument& document, bool decode) {
+    AnsweringDocument reading(nullptr, decode);
+    reading.setBaseUrl(document.baseUrl());
+    // Reading the text asks for the backgrounds and style sheets; the images are asked for when it is laid out.
+    reading.setHtml(html);
+    for (const QTextFormat& format : reading.allFormats())
+        if (format.isImageFormat()) (void)reading.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+    for (const auto& [type, name, answer] : reading.answered) document.addResource(type, name, answer);
 }
 
 }  // namespace suite::pictures

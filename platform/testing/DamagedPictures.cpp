@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace suite::testing {
 
 namespace {
@@ -56,6 +59,46 @@ QByteArray bmp(qint32 width, qint32 height, quint32 offset, int pixels) {
     return out + QByteArray(pixels, '\x7f');
 }
 
+// An MNG: its header (a frame of one pixel), then a PNG image of its own (IHDR, IDAT, IEND) and its end.
+QByteArray mng(quint32 width, quint32 height) {
+    QByteArray header;
+    for (const quint32 field : {1u, 1u, 1u, 0u, 0u, 0u, 0u}) header += be32(field);  // frame, ticks, counts, profile
+    QByteArray ihdr = be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray pixels = qCompress(QByteArray(5, '\0')).mid(4);  // a zlib stream (qCompress puts the length first)
+    return QByteArray("\x8aMNG\r\n\x1a\n", 8) + pngChunk("MHDR", header, 28) + pngChunk("IHDR", ihdr, 13) +
+           pngChunk("IDAT", pixels, quint32(pixels.size())) + pngChunk("IEND", {}, 0) + pngChunk("MEND", {}, 0);
+}
+
+// A 16 x 16 BMP of 8-bit run-length rows with two colours (0 red, 1 green): four green pixels at the start of the
+// bottom row, a skip of 5 right and 5 up, two green pixels, and the end of the bitmap; everything else is skipped.
+QByteArray runLengthBmp() {
+    const QByteArray colours("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
+    const QByteArray runs("\x04\x01\x00\x02\x05\x05\x02\x01\x00\x01", 10);
+    const quint32 offset = 14 + 40 + quint32(colours.size());
+    QByteArray out = "BM" + le32(offset + quint32(runs.size())) + le32(0) + le32(offset);
+    out += le32(40) + le32(16) + le32(16) + le16(1) + le16(8) + le32(1) + le32(quint32(runs.size()));
+    out += le32(2835) + le32(2835) + le32(2) + le32(0);
+    return out + colours + runs;
+}
+
+// What the run-length BMP shows, its skipped pixels in colour 0.
+QImage runLengthBmpPicture() {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    for (int x = 0; x < 4; ++x) picture.setPixel(x, 15, qRgb(0, 255, 0));
+    for (int x = 9; x < 11; ++x) picture.setPixel(x, 10, qRgb(0, 255, 0));
+    return picture;
+}
+
+// A GIF of 55 bytes: a logical screen of 4096 x 4096 with two colours, one interlaced frame as large, and a few
+// bytes of its coded pixels.
+QByteArray sixteenMegapixelGif() {
+    QByteArray gif = QByteArray("GIF89a") + le16(4096) + le16(4096) + QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+    gif += QByteArray("\x2c\x00\x00\x00\x00", 5) + le16(4096) + le16(4096) + QByteArray("\x40\x02\x16", 3);
+    gif += QByteArray("\x84\x8f\xa9\xcb\xed\x0f\xa3\x9c\xb4\xda\x8b\xb3\xde\xbc\xfb\x0f\x86\xe2\x48\x96\xe6\x89", 22);
+    return gif + QByteArray("\x00\x3b", 2);
+}
+
 double peakMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -82,7 +125,33 @@ std::vector<DamagedPicture> DamagedPictures() {
     pictures.push_back({"BmpPixelsStartPastTheEnd", bmp(64, 64, 1u << 20, 0), "image/bmp"});
     pictures.push_back({"BmpRowsRunPastTheEnd", bmp(512, 512, 54, 100), "image/bmp"});
     pictures.push_back({"BmpOfNineHundredMegapixels", bmp(30000, 30000, 54, 12), "image/bmp"});
+    pictures.push_back({"MngOfOnePixelHidingNineHundredMegapixels", mng(30000, 30000), "video/x-mng"});
+    pictures.push_back({"GifOfSixteenMegapixelsInFiftyFiveBytes", sixteenMegapixelGif(), "image/gif"});
+    pictures.push_back({"BmpRunsSkippingPixels", runLengthBmp(), "image/bmp", runLengthBmpPicture()});
     return pictures;
+}
+
+bool ReadAsItMayBe(const DamagedPicture& damaged, const QImage& read) {
+    if (read.isNull()) return true;
+    return !damaged.picture.isNull() &&
+           read.convertToFormat(QImage::Format_RGB32) == damaged.picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QString WriteDamagedPicture(const QString& folder, const DamagedPicture& damaged, const QString& suffix) {
+    const QString path = folder + u'/' + QLatin1String(damaged.name) + suffix;
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(damaged.bytes) == damaged.bytes.size() ? path : QString();
+}
+
+void SoilFreeMemory() {
+    std::vector<void*> blocks;
+    for (std::size_t size = 16; size <= 4096; size += 16) {
+        void* block = std::malloc(size);
+        if (!block) continue;
+        std::memset(block, 0xEE, size);
+        blocks.push_back(block);
+    }
+    for (void* block : blocks) std::free(block);
 }
 
 void WarmUpPictureDecoders() {

@@ -9,8 +9,11 @@ namespace plugins {
 
 namespace {
 
-const QString invalidOperationText = QStringLiteral("Invalid floating point operation");
-const QString divisionByZeroText = QStringLiteral("Floating point division by zero");
+
+// The run-time library's own text of the failure stays in brackets after the user's words.
+[[noreturn]] void throwDivisionByZero() {
+    throw PluginError(QStringLiteral("Деление на ноль (Floating point division by zero)"));
+}
 
 // Round half to even, as the calculations were written for.
 long double roundHalfEven(long double x) {
@@ -18,6 +21,10 @@ long double roundHalfEven(long double x) {
 }
 
 }  // namespace
+
+void ThrowInvalidOperation() {
+    throw PluginError(QStringLiteral("Недопустимая операция с плавающей точкой (Invalid floating point operation)"));
+}
 
 double MaxFloat(double a, double b) { return b >= a ? b : a; }
 double MinFloat(double a, double b) { return b > a ? a : b; }
@@ -36,7 +43,7 @@ double IntPower(int k, double x) {
 
 double PowerOf(double e, double x) {
     if (!(x > 0)) {
-        throw PluginError(invalidOperationText);
+        ThrowInvalidOperation();
     }
     return double(std::exp2l(static_cast<long double>(e) * std::log2l(x)));
 }
@@ -48,14 +55,14 @@ double RoundToStep(double step, double x) {
 
 QPoint LineIntersection(QPoint p1, QPoint p2, QPoint p3, QPoint p4) {
     if (p2.x() == p1.x() || p4.x() == p3.x()) {
-        throw PluginError(divisionByZeroText);
+        throwDivisionByZero();
     }
     const double m1 = double(p2.y() - p1.y()) / double(p2.x() - p1.x());
     const double b1 = p1.y() - p1.x() * m1;
     const double m2 = double(p4.y() - p3.y()) / double(p4.x() - p3.x());
     const double b2 = p3.y() - p3.x() * m2;
     if (m2 == m1) {
-        throw PluginError(divisionByZeroText);
+        throwDivisionByZero();
     }
     return QPoint(int(roundHalfEven((b1 - b2) / (m2 - m1))), int(roundHalfEven((m2 * b1 - m1 * b2) / (m2 - m1))));
 }

@@ -4,6 +4,10 @@
 
 namespace plugins {
 
+// A calculation that cannot go on (a root of a negative number, an overflow): PluginError in the user's words
+// with the run-time library's text in brackets.
+[[noreturn]] void ThrowInvalidOperation();
+
 double MaxFloat(double a, double b);
 double MinFloat(double a, double b);
 int MinInt(int a, int b);

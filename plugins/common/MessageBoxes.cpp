@@ -1,5 +1,8 @@
 #include "plugins/common/MessageBoxes.h"
 
+#include "plugins/common/TextRoutines.h"
+#include "plugins/common/Translator.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -33,6 +36,14 @@ void printMessage(const QString& caption, const QString& text) {
 }
 
 }  // namespace
+
+QString FileNotOpenedText(const QString& path, const QString& reason) {
+    return WithLibraryText(FormatPercentS(TranslateText(QStringLiteral("Не удалось открыть файл %s")), {path}), reason);
+}
+
+QString FileNotWrittenText(const QString& path, const QString& reason) {
+    return WithLibraryText(FormatPercentS(TranslateText(QStringLiteral("Не удалось записать файл %s")), {path}), reason);
+}
 
 void QtPrompter::ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) {
     if (!widgetsAvailable()) {

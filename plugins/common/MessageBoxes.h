@@ -31,6 +31,10 @@ public:
                   DefaultAnswer defaultAnswer = DefaultAnswer::No) override;
 };
 
+// What a message says of a file that could not be opened or written, with the system's reason in brackets.
+QString FileNotOpenedText(const QString& path, const QString& reason);
+QString FileNotWrittenText(const QString& path, const QString& reason);
+
 Prompter& CurrentPrompter();
 // Puts `prompter` in place (not owned); null brings the message boxes back.
 void SetPrompter(Prompter* prompter);

@@ -18,12 +18,13 @@ private:
     QString message_;
 };
 
-// The message text of any exception, as the user sees it.
+// The message text of any exception, as the user sees it: the plug-ins' own in the user's words, another one (the
+// run-time library's, in English) in brackets after them.
 inline QString ExceptionText(const std::exception& e) {
     if (auto* own = dynamic_cast<const PluginError*>(&e)) {
         return own->Message();
     }
-    return QString::fromUtf8(e.what());
+    return QStringLiteral("Непредвиденная ошибка (%1)").arg(QString::fromUtf8(e.what()));
 }
 
 }  // namespace plugins

@@ -71,12 +71,19 @@ ApplicationScope::ApplicationScope() {
     }
     // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
     qttexts::InstallQtRussianTexts();
+    if (Usable()) {
+        typeAhead_ = std::make_unique<TypeAhead>();
+    }
 }
 
 ApplicationScope::~ApplicationScope() = default;
 
 bool ApplicationScope::Usable() const {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QString NoWindowsText() {
+    return QStringLiteral("Окна модуля показать нельзя: программа, вызвавшая его, работает без окон");
 }
 
 void ReportExportException(const QString& caption, const QString& message) noexcept {

@@ -4,6 +4,9 @@
 // take an opaque parent window (a QWidget* of an in-process Qt host, or null) and a UTF-8 folder path,
 // and never let an exception reach the host.
 
+#include "plugins/common/PluginError.h"
+#include "plugins/common/TypeAhead.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -33,7 +36,8 @@ bool CopyPathToBuffer(const QString& path, char* buffer, std::size_t bufferSize)
 QWidget* HostParentWidget(void* hostWindow);
 
 // A widget application for the length of one export call: the host's when it has one, else one made
-// here and removed at the end of the call. A plug-in never assumes it owns the application.
+// here and removed at the end of the call. A plug-in never assumes it owns the application. Meanwhile the
+// keys typed ahead of a window that is opening reach it (`TypeAhead`).
 class ApplicationScope {
 public:
     ApplicationScope();
@@ -45,7 +49,11 @@ public:
 
 private:
     std::unique_ptr<QApplication> own_;
+    std::unique_ptr<TypeAhead> typeAhead_;  // after `own_`: removed before an application made here
 };
+
+// Why an export shows no window: the host runs a Qt application without widgets.
+QString NoWindowsText();
 
 // Shows an exception that reached an export (a message box when widgets can be shown, else the error
 // output).
@@ -58,11 +66,11 @@ int GuardedExport(const QString& caption, Body&& body) noexcept {
         return body();
     } catch (const std::exception& e) {
         try {
-            ReportExportException(caption, QString::fromUtf8(e.what()));
+            ReportExportException(caption, ExceptionText(e));
         } catch (...) {
         }
     } catch (...) {
-        ReportExportException(caption, QStringLiteral("Unknown error"));
+        ReportExportException(caption, QStringLiteral("Непредвиденная ошибка"));
     }
     return 0;
 }

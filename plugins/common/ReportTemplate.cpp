@@ -1,5 +1,6 @@
 #include "plugins/common/ReportTemplate.h"
 
+#include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "platform/files/ReplacingFile.h"
 
@@ -354,7 +355,7 @@ ReportDocument ReadReportFile(const QString& path) {
         return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        throw PluginError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        throw PluginError(FileNotOpenedText(path, file.errorString()));
     }
     if (file.size() > ReportFileLimit) {
         throw PluginError(QStringLiteral("%1: файл больше %2 байт").arg(path).arg(ReportFileLimit));
@@ -409,7 +410,7 @@ void SavePreparedReport(const ReportDocument& prepared, const QString& path) {
     const QByteArray bytes = SerializePreparedReport(prepared);
     QString error;
     if (!suite::files::WriteFileWhole(path, bytes, &error)) {
-        throw PluginError(QStringLiteral("%1: %2").arg(path, error));
+        throw PluginError(FileNotWrittenText(path, error));
     }
 }
 

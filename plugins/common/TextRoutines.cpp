@@ -105,7 +105,7 @@ QString FormatInt(long long value, int width) {
     return shortText(digits.size() >= width ? digits : QString(width - digits.size(), u' ') + digits);
 }
 
-QString ShownNumbers(QString text) { return text.replace(u'.', u','); }
+QString ShownNumbers(QString text) { return text.replace(u'.', ShownDecimalSeparator); }
 
 QString CommaDecimalText(const QString& text) {
     QString s = shortText(text);
@@ -154,6 +154,11 @@ QString ReplaceFirst(const QString& text, const QString& find, const QString& re
         s.replace(at, find.size(), replacement);
     }
     return shortText(s);
+}
+
+QString WithLibraryText(const QString& words, const QString& libraryText) {
+    const QString text = libraryText.trimmed();
+    return text.isEmpty() ? words : words + QStringLiteral(" (") + text + u')';
 }
 
 QString FormatPercentS(const QString& format, const QStringList& values) {
@@ -228,14 +233,22 @@ QString NumberText(double value) {
     return CommaDecimalText(FormatFixed(13, 6, value).trimmed());
 }
 
+double FieldNumberOk(const QString& text, bool& ok) {
+    return StrToFloatOk(QString(text).replace(ShownDecimalSeparator, u'.'), ok);
+}
+
 bool FieldValue(const QString& text, double& value) {
     bool ok = false;
-    value = StrToFloatOk(StripTrailingPoint(text), ok);
+    value = StrToFloatOk(StripTrailingPoint(QString(text).replace(ShownDecimalSeparator, u'.')), ok);
     return ok;
 }
 
-QString FieldText(int decimals, double value) {
+QString StoredNumber(int decimals, double value) {
     return TrimPrintable(FormatFixed(8, decimals, value));
+}
+
+QString FieldText(int decimals, double value) {
+    return ShownNumbers(StoredNumber(decimals, value));
 }
 
 }  // namespace plugins

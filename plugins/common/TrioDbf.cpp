@@ -1,5 +1,7 @@
 #include "plugins/common/TrioDbf.h"
 
+#include "plugins/common/TextRoutines.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -279,14 +281,14 @@ bool DbfOpen(dbffile& table, const QString& fileName, DbfCodePage codePage) {
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        table.error = file.errorString();
+        table.error = WithLibraryText(QStringLiteral("файл не открывается"), file.errorString());
         return false;
     }
     // Read whole, not mapped: a table another program rewrites in place while it is open (a copy over it shortens
     // it first) would end the program at the next read of a mapped page past the file's new end.
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        table.error = file.errorString();
+        table.error = WithLibraryText(QStringLiteral("файл не читается"), file.errorString());
         return false;
     }
     return DbfOpenBytes(table, content, fileName, codePage);

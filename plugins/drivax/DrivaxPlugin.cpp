@@ -31,7 +31,7 @@ int runDrivaxDialogue(DriveState& state, void* parentWindow, char* dataPath, std
                       const std::function<void(MainWindow&)>& shown) {
     ApplicationScope application;
     if (!application.Usable()) {
-        throw PluginError(QStringLiteral("The host runs no widget application: the plug-in's windows cannot be shown"));
+        throw PluginError(NoWindowsText());
     }
     // The windows take their decimals when they are built.
     ReadDecimalsConfig(state);

@@ -9,7 +9,7 @@
 namespace plugins::drivax {
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent), normalPalette_(palette()) {
-    setText(QStringLiteral("0.00"));
+    setText(ShownNumbers(QStringLiteral("0.00")));
     setFixedWidth(55);
     connect(this, &QLineEdit::textChanged, this, &TNumEdit::onTextChanged);
 }
@@ -28,12 +28,12 @@ QString TNumEdit::FormattedValue(double x) const {
     if (valueType_ == NumEditValueType::vtNmInteger) {
         return QString::number(std::llround(x));
     }
-    return TrimPrintable(ReplaceFirst(CommaDecimalText(FormatFixed(20, decimals_, x)), QStringLiteral(","),
-                                      QStringLiteral(".")));
+    return TrimPrintable(CommaDecimalText(FormatFixed(20, decimals_, x)));
 }
 
 double TNumEdit::Value() const {
-    value_ = StrToFloat0(text());
+    bool ok = false;
+    value_ = FieldNumberOk(text(), ok);
     return value_;
 }
 
@@ -87,14 +87,12 @@ void TNumEdit::SetValueType(NumEditValueType type) {
 
 bool TNumEdit::FilterCharacter(QChar& c) const {
     const QString current = text();
-    if (valueType_ == NumEditValueType::vtNmFloat && c == u',') {
-        c = u'.';
-    }
     if (c == u'-') {
         return !refuseMinus_ && !current.contains(u'-');
     }
-    if (c == u'.') {
-        return valueType_ == NumEditValueType::vtNmFloat && !current.contains(u'.');
+    if (c == u'.' || c == u',') {
+        c = ShownDecimalSeparator;
+        return valueType_ == NumEditValueType::vtNmFloat && !current.contains(ShownDecimalSeparator) && !current.contains(u'.');
     }
     return c.isDigit() && c.unicode() < 128;
 }
@@ -124,7 +122,8 @@ void TNumEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TNumEdit::onTextChanged(const QString& text) {
-    const double v = StrToFloat0(text);
+    bool ok = false;
+    const double v = FieldNumberOk(text, ok);
     inRange_ = Clamp(v) == v;
     if (inRange_) {
         setPalette(normalPalette_);

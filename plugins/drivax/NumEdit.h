@@ -24,7 +24,7 @@ public:
     void SetMinValue(double v);
     void SetMaxValue(double v);
     void SetRange(double minValue, double maxValue);
-    // Reading parses the text (a point as separator, 0 for an unreadable text) and does not clamp.
+    // Reading parses the text (the shown separator, or a point; 0 for an unreadable text) and does not clamp.
     double Value() const;
     // Writing clamps into the range; the text changes only when the stored value does.
     void SetValue(double x);
@@ -34,7 +34,7 @@ public:
 
     double Clamp(double x) const;
     QString FormattedValue(double x) const;
-    // The key filter: false for a character the edit refuses; a comma comes back as a point.
+    // The key filter: false for a character the edit refuses; a point comes back as the shown separator.
     bool FilterCharacter(QChar& c) const;
 
 protected:

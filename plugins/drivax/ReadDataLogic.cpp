@@ -1,5 +1,6 @@
 #include "plugins/drivax/ReadDataLogic.h"
 
+#include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/drivax/IniFile.h"
 
@@ -56,7 +57,10 @@ QList<PreviewRecord> PreviewRecords(const QStringList& lines) {
         } else {
             const QStringList words = line.split(u'=');
             r.NAME = words.value(0);
-            r.VALUE = words.value(1);
+            // A number of the file shows as the windows show numbers.
+            bool number = false;
+            StrToFloatOk(words.value(1), number);
+            r.VALUE = number ? ShownNumbers(words.value(1)) : words.value(1);
         }
         records.push_back(r);
     }

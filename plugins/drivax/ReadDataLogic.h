@@ -17,7 +17,7 @@ struct PreviewRecord {
 
 // The file's lines without the "CalcData" section, with the keys replaced by their descriptions.
 QStringList PreviewLines(const QStringList& fileLines);
-// One record per line: "[..." lines are sections, the others split at "=".
+// One record per line: "[..." lines are sections, the others split at "=" (a number shown with the shown separator).
 QList<PreviewRecord> PreviewRecords(const QStringList& lines);
 
 class ReadDataLogic {

@@ -28,6 +28,8 @@ ReadDataWindow::ReadDataWindow(ReadDataLogic& logic, const QString& lastDataFile
     dbgBase_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgBase_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgBase_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // A value is shown whole ("1440,00000000"); the descriptions take the rest.
+    dbgBase_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     btnOk_->setObjectName(QStringLiteral("btnOk"));
     btnOk_->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);

@@ -121,7 +121,7 @@ std::optional<QString> ResultsLogic::GrooveProblem(int row, double d1, double d2
         if (g.NAME != state_.Section.NAME) {
             continue;
         }
-        ranges << QStringLiteral("%1–%2").arg(g.DMIN).arg(g.DMAX);
+        ranges << ShownNumbers(QStringLiteral("%1–%2").arg(g.DMIN).arg(g.DMAX));
         for (int i = 0; i < 2; ++i) {
             covered[i] = covered[i] || (g.DMIN <= diameters[i] && diameters[i] <= g.DMAX);
         }
@@ -130,7 +130,7 @@ std::optional<QString> ResultsLogic::GrooveProblem(int row, double d1, double d2
         if (!covered[i]) {
             return FormatPercentS(
                 TranslateText(QStringLiteral("Для сечения %s диаметр %s мм не входит ни в один диапазон углов канавки шкива (%s мм).")),
-                {state_.Section.NAME, QString::number(diameters[i]),
+                {state_.Section.NAME, ShownNumbers(QString::number(diameters[i])),
                  ranges.isEmpty() ? TranslateText(QStringLiteral("нет строк")) : ranges.join(QStringLiteral(", "))});
         }
     }

@@ -128,7 +128,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         texts_[i] = text;
     }
     bool ok = false;
-    const double value = StrToFloatOk(text, ok);
+    const double value = FieldNumberOk(text, ok);
     switch (field) {
     case ProjectField::Klass:
         texts_[i] = text;
@@ -225,36 +225,24 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
 void ProjectCalcLogic::LoadInputData(const QString& fileName) {
     spring::SpringState& s = core_.state;
     if (!fileName.isEmpty()) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw PluginError(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
-        }
         // Read whole into a copy: a file refused at any line changes nothing.
         spring::SpringState read = s;
-        try {
-            QStringDecoder decoder("windows-1251");
-            spring::InputDataLines in(decoder.decode(file.readAll()));
+        spring::ReadInputDataFile(fileName, [&read](spring::InputDataLines& in) {
+            using spring::Typed;
             read.materialName = in.Text();
             read.Klass = in.Integer();
             read.Typ = in.Integer();
-            read.Clearance = in.Number([&](double v) { return clearanceInRange(v, read.Klass); });
-            read.D1 = in.Number(spring::SpringDiameterAccepted);
+            read.Clearance = in.Number([&read](double v) { return clearanceInRange(v, read.Klass); });
+            // Each value as its field of the design form takes it typed, its length limit included.
+            read.D1 = in.Number(Typed(FieldLengthLimit(ProjectField::Diam), spring::SpringDiameterAccepted));
             read.n2 = in.Number(spring::NotNegative);
             read.n3 = in.Number(spring::NotNegative);
-            read.F1 = in.Number(spring::NotNegative);
-            read.F2 = in.Number(spring::Positive);
-            read.targetH = in.Number(spring::Positive);
-            read.targetL2 = in.Number(spring::Positive);
-            read.G = in.Number(spring::Positive);
-            read.Ro = in.Number(spring::Positive);
-            read.InpTau = in.Number(spring::NotNegative);
-            read.deltaN = in.Number();
-            read.n = in.Number(spring::NotNegative);
-            read.d = in.Number(spring::NotNegative);
-            read.L0 = in.Number(spring::NotNegative);
-        } catch (const PluginError& e) {
-            throw PluginError(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what())));
-        }
+            read.F1 = in.Number(Typed(FieldLengthLimit(ProjectField::F1), spring::NotNegative));
+            read.F2 = in.Number(Typed(FieldLengthLimit(ProjectField::F2), spring::Positive));
+            read.targetH = in.Number(Typed(FieldLengthLimit(ProjectField::H), spring::Positive));
+            read.targetL2 = in.Number(Typed(FieldLengthLimit(ProjectField::L2), spring::Positive));
+            spring::ReadInputDataTail(in).PutInto(read);
+        });
         s = read;
     }
     // The texts go into the fields as if typed, so the same checks apply to them.

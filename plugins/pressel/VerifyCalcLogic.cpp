@@ -65,7 +65,7 @@ VerifyCalcLogic::DeltaKey VerifyCalcLogic::FilterDeltaKey(const QString& text, Q
         return {true, std::nullopt};
     }
     if (*passed != key) {
-        // "," is typed as ".".
+        // "." is typed as the shown separator.
         return {true, text + *passed};
     }
     return {false, std::nullopt};

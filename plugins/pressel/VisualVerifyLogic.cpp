@@ -108,8 +108,7 @@ void VisualVerifyLogic::DragTo(int x) {
 }
 
 void VisualVerifyLogic::Apply() {
-    const QString fallbacks[3] = {TrimPrintable(FormatFixed(0, 1, 0.4)), TrimPrintable(FormatFixed(0, 1, 0.18)),
-                                  TrimPrintable(ViewText(spring::CalculatedValue::L3))};
+    const QString fallbacks[3] = {FieldText(1, 0.4), FieldText(1, 0.18), ShownNumbers(TrimPrintable(ViewText(spring::CalculatedValue::L3)))};
     for (spring::TestField field : {spring::TestField::Fp, spring::TestField::Sp, spring::TestField::Lp}) {
         const int i = int(field);
         if (!red_[i]) {

@@ -31,7 +31,8 @@ double answerNumber(const AnswerWord& word) {
     bool ok = false;
     const double value = word.empty ? 0 : StrToFloatOk(word.text, ok);
     if (!ok) {
-        throw PluginError(QStringLiteral("'%1' is not a valid floating point value").arg(word.text));
+        throw PluginError(QStringLiteral("В ответе выбора материала «%1» не число ('%1' is not a valid floating point value)")
+                              .arg(word.text));
     }
     return value;
 }
@@ -40,7 +41,8 @@ double answerNumber(const AnswerWord& word) {
 int answerFlag(const AnswerWord& word) {
     const double rounded = std::nearbyint(answerNumber(word));
     if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max())) {
-        throw PluginError(QStringLiteral("'%1' is not a valid integer value").arg(word.text));
+        throw PluginError(QStringLiteral("В ответе выбора материала «%1» не целое число ('%1' is not a valid integer value)")
+                              .arg(word.text));
     }
     return int(rounded);
 }

@@ -1,6 +1,7 @@
 #include "plugins/spring/ResultFiles.h"
 
 #include "platform/files/ReplacingFile.h"
+#include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
 
@@ -139,7 +140,7 @@ void WriteResultLines(const QString& path, const QStringList& lines) {
     }
     QString error;
     if (!suite::files::WriteFileWhole(path, bytes, &error)) {
-        throw PluginError(QStringLiteral("I/O error: %1: %2").arg(path, error));
+        throw PluginError(FileNotWrittenText(path, error));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "plugins/spring/SpringCore.h"
 
+#include "plugins/common/MathRoutines.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/Translator.h"
@@ -18,20 +19,16 @@ const QString strengthColumn = QStringLiteral("RM");
 
 }  // namespace
 
-void ThrowFloatError() {
-    throw PluginError(QStringLiteral("Invalid floating point operation"));
-}
-
 double Checked(double value) {
     if (!std::isfinite(value)) {
-        ThrowFloatError();
+        ThrowInvalidOperation();
     }
     return value;
 }
 
 double FloatPower(double x, double e) {
     if (x < 0 || std::isnan(x)) {
-        ThrowFloatError();
+        ThrowInvalidOperation();
     }
     if (x == 0) {
         return 0;

@@ -131,8 +131,6 @@ private:
     dbffile single_;
 };
 
-// Floating-point errors of the calculations, with the texts the user has always seen for them.
-[[noreturn]] void ThrowFloatError();
 // Checks one step's result: infinite or not-a-number means the step divided by zero or was invalid.
 double Checked(double value);
 // x to the power e for x >= 0; a negative x is an invalid operation.

@@ -5,7 +5,22 @@
 #include "plugins/common/Translator.h"
 #include "plugins/spring/MaterialLink.h"
 
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cmath>
+
 namespace plugins::spring {
+
+namespace {
+
+// What a refused line of an input file is called in the message: its number and its text, cut.
+QString lineText(qsizetype number, const QString& text) {
+    return FormatPercentS(TranslateText(QStringLiteral("строка %s: «%s»")),
+                          {QString::number(number), TrimPrintable(text).left(40)});
+}
+
+}  // namespace
 
 QString InputDataLines::Text() {
     QString line = next();
@@ -17,7 +32,7 @@ double InputDataLines::Number() {
     bool ok = false;
     const double value = StrToFloatOk(next().trimmed(), ok);
     if (!ok) {
-        throw PluginError(QStringLiteral("line %1 is not a number").arg(at_));
+        throw PluginError(lineText(at_, lines_[at_ - 1]) + TranslateText(QStringLiteral(" не число")));
     }
     return value;
 }
@@ -26,20 +41,62 @@ int InputDataLines::Integer() {
     bool ok = false;
     const int value = StrToIntOk(next().trimmed(), ok);
     if (!ok) {
-        throw PluginError(QStringLiteral("line %1 is not a whole number").arg(at_));
+        throw PluginError(lineText(at_, lines_[at_ - 1]) + TranslateText(QStringLiteral(" не целое число")));
     }
     return value;
 }
 
 void InputDataLines::outOfRange() const {
-    throw PluginError(QStringLiteral("line %1: %2 is out of range").arg(at_).arg(lines_[at_ - 1].trimmed()));
+    throw PluginError(lineText(at_, lines_[at_ - 1]) + TranslateText(QStringLiteral(" вне допустимых значений")));
 }
 
 QString InputDataLines::next() {
     if (at_ >= lines_.size()) {
-        throw PluginError(QStringLiteral("line %1 is missing").arg(at_ + 1));
+        throw PluginError(FormatPercentS(TranslateText(QStringLiteral("нет строки %s")), {QString::number(at_ + 1)}));
     }
     return lines_[at_++];
+}
+
+void ReadInputDataFile(const QString& fileName, const std::function<void(InputDataLines&)>& read) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw PluginError(FileNotOpenedText(fileName, file.errorString()));
+    }
+    try {
+        QStringDecoder decoder("windows-1251");
+        InputDataLines lines(decoder.decode(file.read(64 * 1024)));
+        read(lines);
+    } catch (const PluginError& e) {
+        throw PluginError(FormatPercentS(TranslateText(QStringLiteral("Файл %s не загружен: %s")), {fileName, e.Message()}));
+    }
+}
+
+bool TypedWithin(double value, int characters) {
+    const double whole = std::pow(10.0, value < 0 ? characters - 1 : characters);
+    return value > -whole && value < whole;
+}
+
+void InputDataTail::PutInto(SpringState& s) const {
+    s.G = G;
+    s.Ro = Ro;
+    s.InpTau = InpTau;
+    s.deltaN = deltaN;
+    s.n = n;
+    s.d = d;
+    s.L0 = L0;
+}
+
+InputDataTail ReadInputDataTail(InputDataLines& in) {
+    InputDataTail t;
+    t.G = in.Number(Positive);
+    t.Ro = in.Number(Positive);
+    t.InpTau = in.Number(NotNegative);
+    // The check forms' fields: six characters each.
+    t.deltaN = in.Number(Typed(6, AnyNumber));
+    t.n = in.Number(Typed(6, Positive));
+    t.d = in.Number(Typed(6, Positive));
+    t.L0 = in.Number(Typed(6, NotNegative));
+    return t;
 }
 
 std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit) {
@@ -49,11 +106,11 @@ std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit) 
     if (limit > 0 && text.size() >= limit) {
         return std::nullopt;
     }
-    const QChar c = key == u',' ? QChar(u'.') : key;
-    if (c == u'.') {
-        return text.contains(u'.') ? std::nullopt : std::optional<QChar>(c);
+    if (key == u',' || key == u'.') {
+        return text.contains(ShownDecimalSeparator) || text.contains(u'.') ? std::nullopt
+                                                                            : std::optional<QChar>(ShownDecimalSeparator);
     }
-    return c.isDigit() && c.unicode() < 128 ? std::optional<QChar>(c) : std::nullopt;
+    return key.isDigit() && key.unicode() < 128 ? std::optional<QChar>(key) : std::nullopt;
 }
 
 void MaterialBox::Fill(SpringState& s, const QStringList& entries) {

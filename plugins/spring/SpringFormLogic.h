@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -19,9 +20,9 @@ namespace plugins::spring {
 
 class MaterialPicker;
 
-// What a key typed into a numeric field becomes: "," is a point, a second point and anything but
-// digits, the point and backspace are dropped, and at `limit` characters (0: none) only backspace
-// passes. Empty when the key is dropped.
+// What a key typed into a numeric field becomes: "," and "." are the shown decimal separator, a second one and
+// anything but digits, the separator and backspace are dropped, and at `limit` characters (0: none) only
+// backspace passes. Empty when the key is dropped.
 std::optional<QChar> FilterNumberKey(const QString& text, QChar key, int limit);
 
 // What "OK" of a design form did.
@@ -51,10 +52,31 @@ private:
     qsizetype at_ = 0;
 };
 
+// Reads the saved input file `fileName` (Windows-1251, its first 64 KiB): `read` takes its lines. PluginError
+// naming the file when it cannot be opened or `read` refused a line.
+void ReadInputDataFile(const QString& fileName, const std::function<void(InputDataLines&)>& read);
+
 // The ranges of loaded values that both spring forms share.
 inline bool Positive(double value) { return value > 0; }
 inline bool NotNegative(double value) { return value >= 0; }
+inline bool AnyNumber(double) { return true; }
 inline bool SpringDiameterAccepted(double value) { return value >= 2; }
+// Whether a field of `characters` characters can hold the value typed: its whole part, with its sign, fits.
+bool TypedWithin(double value, int characters);
+// A field's range together with what the field's length takes when typed.
+template <class Range>
+auto Typed(int characters, Range range) {
+    return [characters, range](double value) { return range(value) && TypedWithin(value, characters); };
+}
+
+// The values both springs' input files end with, each within what its field takes: G and Ro (no field: above
+// 0), the other material's allowable stress, and the existing spring of the check forms (ΔN, n, d, L0).
+struct InputDataTail {
+    double G = 0, Ro = 0, InpTau = 0, deltaN = 0, n = 0, d = 0, L0 = 0;
+    // Into the spring's state.
+    void PutInto(SpringState& s) const;
+};
+InputDataTail ReadInputDataTail(InputDataLines& in);
 
 // The material box of the spring forms: its entries, the entry shown, the other-material button and
 // whether "OK" may search (not while the other material has no allowable stress).

@@ -116,8 +116,10 @@ QString SpringPlugin::ProductCaption() const {
 }
 
 QString SpringPlugin::FormCaption(SpringRoad road) const {
-    return ProductCaption()
-           + TranslateText(road == SpringRoad::Project ? definition_.projectCaptionTail : definition_.verifyCaptionTail);
+    // A tail is looked up as written, a blank at its end included (the dictionary's key); the title shows no blank
+    // after its last word.
+    return TrimRightPrintable(ProductCaption() + TranslateText(road == SpringRoad::Project ? definition_.projectCaptionTail
+                                                                                           : definition_.verifyCaptionTail));
 }
 
 QString SpringPlugin::userFolder() const {
@@ -236,7 +238,7 @@ int SpringPlugin::Run(SpringRoad road, void* hostWindow, const char* dataFolderU
 int SpringPlugin::runForm(SpringRoad road, void* hostWindow, const char* dataFolderUtf8) {
     ApplicationScope application;
     if (!application.Usable()) {
-        throw PluginError(QStringLiteral("The host's Qt application cannot show windows"));
+        throw PluginError(NoWindowsText());
     }
     if (!CheckSpringTables()) {
         return 0;
@@ -248,11 +250,11 @@ int SpringPlugin::runForm(SpringRoad road, void* hostWindow, const char* dataFol
     helpFile = pluginFolder + definition_.helpName;
 
     if (!factory_) {
-        throw PluginError(QStringLiteral("No input form"));
+        throw PluginError(QStringLiteral("Нет формы ввода данных"));
     }
     std::unique_ptr<QDialog> form = factory_(road, owner);
     if (!form) {
-        throw PluginError(QStringLiteral("No input form"));
+        throw PluginError(QStringLiteral("Нет формы ввода данных"));
     }
     form->setWindowTitle(FormCaption(road));
     inputForm_ = form.get();

@@ -78,6 +78,7 @@ public:
     void ShowHelp(int topic);
 
     QString ProductCaption() const;
+    // The input form's title: the product caption and the road's tail, without blanks at its end.
     QString FormCaption(SpringRoad road) const;
     // True for the input form of the running call and any window that has it among its parents.
     bool IsPluginWindow(const QWidget* widget) const;

@@ -14,12 +14,10 @@ namespace {
 
 using SpringFormula = std::function<QString(const SpringState&, SpringReportData)>;
 
-// A number of the report: its fixed decimals with the comma the reports of the plug-ins print (the saved input
+// A number of the report has its fixed decimals with the shown separator, as the windows show it (the saved input
 // files keep the point: they are read back).
-QString reportNumber(int decimals, double value) { return FieldText(decimals, value).replace(u'.', u','); }
-
 SpringFormula fixed(int decimals, double SpringState::*member) {
-    return [decimals, member](const SpringState& s, SpringReportData) { return reportNumber(decimals, s.*member); };
+    return [decimals, member](const SpringState& s, SpringReportData) { return FieldText(decimals, s.*member); };
 }
 
 const std::map<QString, SpringFormula>& springFormulas() {
@@ -35,8 +33,8 @@ const std::map<QString, SpringFormula>& springFormulas() {
         f[QStringLiteral("Clearance")] = fixed(3, &SpringState::Clearance);
         f[QStringLiteral("D1")] = fixed(3, &SpringState::D1);
         f[QStringLiteral("Dpr")] = fixed(3, &SpringState::d);
-        f[QStringLiteral("N_Spire")] = [](const SpringState& s, SpringReportData) { return reportNumber(2, s.n + s.deltaN); };
-        f[QStringLiteral("N_Spire1")] = [](const SpringState& s, SpringReportData) { return reportNumber(2, s.n1 + s.deltaN); };
+        f[QStringLiteral("N_Spire")] = [](const SpringState& s, SpringReportData) { return FieldText(2, s.n + s.deltaN); };
+        f[QStringLiteral("N_Spire1")] = [](const SpringState& s, SpringReportData) { return FieldText(2, s.n1 + s.deltaN); };
         f[QStringLiteral("F0")] = fixed(2, &SpringState::F0);
         f[QStringLiteral("F1")] = fixed(2, &SpringState::F1);
         f[QStringLiteral("F2")] = fixed(2, &SpringState::F2);
@@ -44,12 +42,12 @@ const std::map<QString, SpringFormula>& springFormulas() {
         f[QStringLiteral("L_Right_Hook")] = fixed(1, &SpringState::L_Right_Hook);
         f[QStringLiteral("L_Left_Hook")] = fixed(1, &SpringState::L_Left_Hook);
         f[QStringLiteral("H")] = [](const SpringState& s, SpringReportData data) {
-            return reportNumber(2, data == SpringReportData::Computed ? s.H : s.targetH);
+            return FieldText(2, data == SpringReportData::Computed ? s.H : s.targetH);
         };
-        f[QStringLiteral("L0")] = [](const SpringState& s, SpringReportData) { return reportNumber(2, s.L0 + s.deltaN * s.t); };
+        f[QStringLiteral("L0")] = [](const SpringState& s, SpringReportData) { return FieldText(2, s.L0 + s.deltaN * s.t); };
         f[QStringLiteral("L1")] = fixed(2, &SpringState::L1);
         f[QStringLiteral("L2")] = [](const SpringState& s, SpringReportData data) {
-            return reportNumber(2, data == SpringReportData::Computed ? s.L2 : s.targetL2);
+            return FieldText(2, data == SpringReportData::Computed ? s.L2 : s.targetL2);
         };
         f[QStringLiteral("L3")] = fixed(2, &SpringState::L3);
         f[QStringLiteral("Tau")] = fixed(2, &SpringState::Tau);
@@ -58,10 +56,10 @@ const std::map<QString, SpringFormula>& springFormulas() {
         f[QStringLiteral("Ro")] = fixed(2, &SpringState::Ro);
         f[QStringLiteral("Mass_Spring")] = fixed(3, &SpringState::Mass);
         f[QStringLiteral("Lr_Spring")] = [](const SpringState& s, SpringReportData data) {
-            return reportNumber(data == SpringReportData::Computed ? 3 : 2, s.Lr);
+            return FieldText(data == SpringReportData::Computed ? 3 : 2, s.Lr);
         };
         f[QStringLiteral("C_Spring")] = [](const SpringState& s, SpringReportData data) {
-            return reportNumber(data == SpringReportData::Computed ? 3 : 2, s.C);
+            return FieldText(data == SpringReportData::Computed ? 3 : 2, s.C);
         };
         return f;
     }();
@@ -71,11 +69,11 @@ const std::map<QString, SpringFormula>& springFormulas() {
 // A saved input file: material, class, category, clearance and diameter, the spring's own values, then
 // the material's G and Ro, the allowable stress and the existing spring of the check form.
 QStringList inputDataLines(const SpringState& s, const QStringList& own) {
-    QStringList lines{s.materialName, QString::number(s.Klass), QString::number(s.Typ), FieldText(3, s.Clearance),
-                      FieldText(2, s.D1)};
+    QStringList lines{s.materialName, QString::number(s.Klass), QString::number(s.Typ), StoredNumber(3, s.Clearance),
+                      StoredNumber(2, s.D1)};
     lines += own;
-    lines += {FieldText(0, s.G), FieldText(0, s.Ro), FieldText(2, s.InpTau), FieldText(2, s.deltaN),
-              FieldText(2, s.n),  FieldText(2, s.d),  FieldText(2, s.L0)};
+    lines += {StoredNumber(0, s.G), StoredNumber(0, s.Ro), StoredNumber(2, s.InpTau), StoredNumber(2, s.deltaN),
+              StoredNumber(2, s.n),  StoredNumber(2, s.d),  StoredNumber(2, s.L0)};
     return lines;
 }
 
@@ -95,18 +93,18 @@ ReportValues SpringReportValues(const SpringState& s, SpringReportData data) {
 }
 
 QStringList PresselInputDataLines(const SpringState& s) {
-    return inputDataLines(s, {FieldText(2, s.n2), FieldText(2, s.n3), FieldText(2, s.F1), FieldText(2, s.F2),
-                              FieldText(2, s.targetH), FieldText(2, s.targetL2)});
+    return inputDataLines(s, {StoredNumber(2, s.n2), StoredNumber(2, s.n3), StoredNumber(2, s.F1), StoredNumber(2, s.F2),
+                              StoredNumber(2, s.targetH), StoredNumber(2, s.targetL2)});
 }
 
 QStringList TenselInputDataLines(const SpringState& s, SpringReportData data) {
     const bool computed = data == SpringReportData::Computed;
-    return inputDataLines(s, {FieldText(1, s.L_Right_Hook), FieldText(1, s.L_Left_Hook), FieldText(2, s.F0),
-                              FieldText(2, s.F1), FieldText(2, s.F2), FieldText(2, computed ? s.H : s.targetH),
-                              FieldText(2, computed ? s.L2 : s.targetL2)});
+    return inputDataLines(s, {StoredNumber(1, s.L_Right_Hook), StoredNumber(1, s.L_Left_Hook), StoredNumber(2, s.F0),
+                              StoredNumber(2, s.F1), StoredNumber(2, s.F2), StoredNumber(2, computed ? s.H : s.targetH),
+                              StoredNumber(2, computed ? s.L2 : s.targetL2)});
 }
 
-QStringList InputDataLines(SpringKind kind, const SpringState& s, SpringReportData data) {
+QStringList SavedInputDataLines(SpringKind kind, const SpringState& s, SpringReportData data) {
     return kind == SpringKind::Extension ? TenselInputDataLines(s, data) : PresselInputDataLines(s);
 }
 
@@ -144,7 +142,7 @@ ReportPreviewOptions SpringPreviewOptions(SpringPlugin& plugin, SpringCore& core
         return PrepareReportFile(path, SpringReportValues(core.state, data), caption, owner);
     };
     o.saveInputData = [&core, data](const QString& fileName) {
-        WriteResultLines(fileName, InputDataLines(core.kind, core.state, data));
+        WriteResultLines(fileName, SavedInputDataLines(core.kind, core.state, data));
     };
     o.inputDataFilter = InputDataFilter(core.kind);
     o.inputDataSuffix = InputDataSuffix(core.kind);

@@ -36,7 +36,7 @@ void WritePresselInputData(const SpringState& s, const QString& path);
 // the other material's stress, ΔN, n, d, L0.
 QStringList TenselInputDataLines(const SpringState& s, SpringReportData data);
 // The lines of the kind's input-data file.
-QStringList InputDataLines(SpringKind kind, const SpringState& s, SpringReportData data);
+QStringList SavedInputDataLines(SpringKind kind, const SpringState& s, SpringReportData data);
 
 // The file-dialog filter of "*.ccs" files, from the translated "Файлы с расширение *.сcs|*.ccs", or of
 // "*.ces" files ("Файлы с расширение *.сes|*.ces").

@@ -32,7 +32,7 @@ double UserDataLogic::OwnN() const {
 bool UserDataLogic::DprChanged(const QString& text) {
     dprText_ = text;
     bool ok = false;
-    const double value = StrToFloatOk(text, ok);
+    const double value = FieldNumberOk(text, ok);
     if (!ok || value <= 0) {
         return false;
     }
@@ -43,7 +43,7 @@ bool UserDataLogic::DprChanged(const QString& text) {
 bool UserDataLogic::NsChanged(const QString& text) {
     nsText_ = text;
     bool ok = false;
-    const double value = StrToFloatOk(text, ok);
+    const double value = FieldNumberOk(text, ok);
     if (!ok || value <= 0) {
         return true;
     }

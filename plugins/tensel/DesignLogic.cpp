@@ -32,7 +32,7 @@ bool leadingValue(const QString& text, double& value) {
     const QString trimmed = text.trimmed();
     for (qsizetype length = trimmed.size(); length > 0; --length) {
         bool ok = false;
-        value = StrToFloatOk(trimmed.left(length), ok);
+        value = FieldNumberOk(trimmed.left(length), ok);
         if (ok) {
             return true;
         }
@@ -47,6 +47,10 @@ bool ClearanceAccepted(double value) { return value >= 0.0499 && value <= 0.1001
 InputData ParseInputData(const QByteArray& bytes) {
     QStringDecoder decoder("windows-1251");
     spring::InputDataLines in(decoder.decode(bytes));
+    return ReadInputData(in);
+}
+
+InputData ReadInputData(spring::InputDataLines& in) {
     InputData v;
     v.materialName = in.Text();
     v.Klass = in.Integer();
@@ -61,13 +65,7 @@ InputData ParseInputData(const QByteArray& bytes) {
     v.F2 = in.Number(spring::Positive);
     v.targetH = in.Number(spring::Positive);
     v.targetL2 = in.Number(spring::Positive);
-    v.G = in.Number(spring::Positive);
-    v.Ro = in.Number(spring::Positive);
-    v.InpTau = in.Number(spring::NotNegative);
-    v.deltaN = in.Number();
-    v.n = in.Number(spring::NotNegative);
-    v.d = in.Number(spring::NotNegative);
-    v.L0 = in.Number(spring::NotNegative);
+    v.tail = spring::ReadInputDataTail(in);
     return v;
 }
 
@@ -120,7 +118,7 @@ bool DesignLogic::FieldChanged(DesignField field, const QString& text) {
     const int i = int(field);
     texts_[i] = text;
     bool ok = false;
-    const double value = StrToFloatOk(text, ok);
+    const double value = FieldNumberOk(text, ok);
     switch (field) {
     case DesignField::Klass:
     case DesignField::Type: {
@@ -263,16 +261,8 @@ void DesignLogic::LoadInputData(const QString& fileName) {
         applyInputData({});
         return;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw PluginError(QStringLiteral("I/O error: %1: %2").arg(fileName, file.errorString()));
-    }
     InputData data;
-    try {
-        data = ParseInputData(file.read(64 * 1024));
-    } catch (const PluginError& e) {
-        throw PluginError(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(e.what())));
-    }
+    spring::ReadInputDataFile(fileName, [&data](spring::InputDataLines& in) { data = ReadInputData(in); });
     spring::SpringState& s = core_.state;
     s.materialName = data.materialName;
     s.Klass = data.Klass;
@@ -286,13 +276,7 @@ void DesignLogic::LoadInputData(const QString& fileName) {
     s.F2 = data.F2;
     s.targetH = data.targetH;
     s.targetL2 = data.targetL2;
-    s.G = data.G;
-    s.Ro = data.Ro;
-    s.InpTau = data.InpTau;
-    s.deltaN = data.deltaN;
-    s.n = data.n;
-    s.d = data.d;
-    s.L0 = data.L0;
+    data.tail.PutInto(s);
     applyInputData(data);
 }
 

@@ -34,12 +34,15 @@ struct InputData {
     int Klass = 0;
     int Typ = 0;
     double Clearance = 0, D1 = 0, L_Right_Hook = 0, L_Left_Hook = 0, F0 = 0, F1 = 0, F2 = 0, targetH = 0,
-           targetL2 = 0, G = 0, Ro = 0, InpTau = 0, deltaN = 0, n = 0, d = 0, L0 = 0;
+           targetL2 = 0;
+    spring::InputDataTail tail;  // G, Ro, the other material's stress, ΔN, n, d, L0
 };
 // The relative inertial clearance the design form takes.
 bool ClearanceAccepted(double value);
-// Reads the 19 lines (Windows-1251, reals with a point). PluginError naming the line that is missing, is no
-// number, or is a number its field would not take.
+// Reads the 19 lines (reals with a point). PluginError naming the line that is missing, is no number, or is a
+// number its field would not take.
+InputData ReadInputData(spring::InputDataLines& in);
+// The same from the bytes of a file (Windows-1251).
 InputData ParseInputData(const QByteArray& bytes);
 // The material of a loaded file as the box is to take it: the name as read when `entries` hold it
 // (trimmed), else without the part from its last "-" when that "-" is neither first nor last.

@@ -13,6 +13,7 @@ namespace plugins::tensel {
 inline spring::SpringPluginDefinition TenselDefinition() {
     spring::SpringPluginDefinition d;
     d.productCaption = QStringLiteral("Tensel");
+    // The blank at the end is the dictionary's key as it has always been written; the title drops it.
     d.projectCaptionTail = QStringLiteral(". Проектный расчет пружины растяжения ");
     d.verifyCaptionTail = QStringLiteral(". Проверочный расчет пружины растяжения");
     return d;

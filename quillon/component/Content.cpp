@@ -18,10 +18,12 @@
 
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/Errors.h"
+#include "quillon/core/Localization.h"
 #include "quillon/core/StringUtils.h"
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
 
+#include "platform/files/KeepAside.h"
 #include "platform/files/ReplacingFile.h"
 #include "platform/files/WriteLock.h"
 
@@ -32,9 +34,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace quillon {
 
@@ -67,6 +71,10 @@ struct ContentState {
     // The favourites file's lines as this session last read or wrote them: what another session changed since is
     // told from what this one changed by them.
     QStringList favoritesBase;
+    // A favourites file refused at loading that could not be set aside: no save may write over it.
+    QString refusedFavorites;
+    // What the user is to be told of the favourites file (a refused one), once.
+    QString favoritesNotice;
     // Lists Clear let go of: their nodes live on until GlobalFree, as callers may still hold them.
     std::vector<std::unique_ptr<PartInstances>> oldParts;
     std::vector<std::unique_ptr<KTEInstances>> oldKtes;
@@ -280,7 +288,18 @@ AbstractNode* Content::GetNode(int index) {
     return content().loaded[std::size_t(index)].node;
 }
 
+namespace {
+
+std::atomic<quint64> nodeLookups{0};
+
+}  // namespace
+
+quint64 Content::NodeLookups() {
+    return nodeLookups.load(std::memory_order_relaxed);
+}
+
 AbstractNode* Content::GetNodeByOID(const QString& oid) {
+    nodeLookups.fetch_add(1, std::memory_order_relaxed);
     const QString key = oid.toCaseFolded();
     const auto at = findLoaded(key);
     return at != content().loaded.end() && at->key == key ? at->node : nullptr;
@@ -625,7 +644,11 @@ int favoriteNumber(const QString& text, const char* what) {
     return number;
 }
 
-void loadFavoriteLine(QString line) {
+// The favourites' numbers in the file as its lines are taken in: the first node of each number, as FindNodeByNum
+// finds it, without searching the list again for every line.
+using FavoriteNumbers = QHash<int, const FavoriteNode*>;
+
+void loadFavoriteLine(QString line, FavoriteNumbers& numbers) {
     const QString name = CutField(line, QString(kFieldMark));
     QString location = CutField(line, QString(kFieldMark));
     const int flags = favoriteNumber(CutField(line, QString(kFieldMark)), "favourite kind");
@@ -636,7 +659,7 @@ void loadFavoriteLine(QString line) {
 
     QString parentOID = QLatin1String(kFavoriteRootOID);
     if (parentNumber >= 0) {
-        const FavoriteNode* parent = Content::GetFavInstances().FindNodeByNum(parentNumber);
+        const FavoriteNode* parent = numbers.value(parentNumber);
         if (!parent)
             throw Error(QStringLiteral("Favourite folder %1 is not listed before its content").arg(parentNumber));
         parentOID = parent->OID();
@@ -646,6 +669,8 @@ void loadFavoriteLine(QString line) {
     auto* node = static_cast<FavoriteNode*>(
         Content::AddNode(CreateGuidString(), name, parentOID, folder ? ntFavoriteFolder : ntFavorite));
     node->FavNumber = number;
+    if (!numbers.contains(number))
+        numbers.insert(number, node);
     node->HasLoadedImage = folder;
     if (folder)
         Content::LoadNodeImages(*node);
@@ -779,10 +804,92 @@ QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine,
     return lines;
 }
 
+// This session takes the merged lines as its own, so that its next save starts from them and the browser shows
+// them: a line this session wrote keeps its node (and so its identity, its tree item and whatever holds it), a line
+// of another session gets a new node, and a node whose line the merge left out is deleted. `written` holds the node
+// of each of `mine`'s lines.
+void adoptFavoriteLines(const QStringList& mine, const std::vector<FavoriteNode*>& written, const QStringList& merged) {
+    const auto mineLines = favoriteLines(mine), mergedLines = favoriteLines(merged);
+    if (!mineLines || !mergedLines)
+        return;
+    QMultiHash<QString, FavoriteNode*> byKey;
+    for (std::size_t i = mineLines->size(); i-- > 0;)
+        byKey.insert((*mineLines)[i].key, written[i]);
+    FavInstances& favs = Content::GetFavInstances();
+    // The merged numbers name the folders while the lines are taken in; no earlier number may answer for them.
+    for (int i = 0; i < favs.Count(); ++i)
+        if (favs.GetNode(i).OID() != QLatin1String(kFavoriteRootOID))
+            favs.GetNode(i).FavNumber = -1;
+    QSet<const FavoriteNode*> kept;
+    FavoriteNumbers numbers{{0, favs.FindNodeByNum(0)}};
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        const FavoriteLine& line = (*mergedLines)[std::size_t(i)];
+        FavoriteNode* node = byKey.take(line.key);
+        if (!node) {
+            loadFavoriteLine(merged[i], numbers);
+            continue;
+        }
+        const FavoriteNode* parent = line.parent < 0 ? nullptr : numbers.value(line.parent);
+        node->SetParentOID(parent ? parent->OID() : QLatin1String(kFavoriteRootOID));
+        node->FavNumber = line.number;
+        if (!numbers.contains(line.number))
+            numbers.insert(line.number, node);
+        kept.insert(node);
+    }
+    for (FavoriteNode* node : written)
+        if (!kept.contains(node)) {
+            node->Deleted = true;
+            Content::DelNodeFromLoaded(node->OID());
+        }
+}
+
 }  // namespace
 
 QString Content::FavoritesFileName() {
     return GetAppDataPath() + QLatin1String(kFavoritesFileName);
+}
+
+namespace {
+
+// Why a favourites file is too large to be loaded (empty when it is not): a file of that size or that many entries
+// is no user's bookmarks but damage, and taking it in would hold the window for minutes.
+QString favoritesOversize(const QString& file, const QStringList* lines) {
+    const qint64 bytes = QFileInfo(file).size();
+    if (bytes > kFavoritesMaxBytes)
+        return TranslateInterfaceString(QStringLiteral("%1 МБ, допустимо не более %2 МБ"))
+            .arg((bytes + (1 << 20) - 1) >> 20)
+            .arg(kFavoritesMaxBytes >> 20);
+    if (lines && lines->size() > kFavoritesMaxEntries)
+        return TranslateInterfaceString(QStringLiteral("%1 записей, допустимо не более %2"))
+            .arg(lines->size())
+            .arg(kFavoritesMaxEntries);
+    return {};
+}
+
+// A favourites file too large to load is set aside whole under its write lock, and the user is told; one that cannot
+// be moved stays, and no save of this run writes over it.
+void refuseFavorites(const QString& file, const QString& why) {
+    const suite::files::WriteLock lock(file);
+    const QString kept = lock.held() ? suite::files::KeepAside(file) : QString();
+    QString text;
+    if (kept.isEmpty()) {
+        content().refusedFavorites = file;
+        text = TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик (%2) и не загружен. "
+                                                       "Изменения избранного не будут сохранены."))
+                   .arg(file, why);
+    } else {
+        text = TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик (%2) и не загружен. "
+                                                       "Он сохранен как \"%3\", избранное начато заново."))
+                   .arg(file, why, kept);
+    }
+    SystemLogWarning(text);
+    content().favoritesNotice = text;
+}
+
+}  // namespace
+
+QString Content::TakeFavoritesNotice() {
+    return std::exchange(content().favoritesNotice, QString());
 }
 
 void Content::LoadFavorite() {
@@ -800,21 +907,28 @@ void Content::LoadFavorite() {
         root->Location = QStringLiteral("folder");
         const QString file = FavoritesFileName();
         content().favoritesBase.clear();
+        content().refusedFavorites.clear();
         if (!QFile::exists(file)) {
             SystemLogEvent(QStringLiteral("LOAD FAVORITE: FILE DOES NOT EXISTS"));
             return;
         }
-        content().favoritesBase = ReadUnicodeOrAnsiLines(file);
+        if (const QString why = favoritesOversize(file, nullptr); !why.isEmpty())
+            return refuseFavorites(file, why);
+        QStringList lines = ReadUnicodeOrAnsiLines(file);
+        if (const QString why = favoritesOversize(file, &lines); !why.isEmpty())
+            return refuseFavorites(file, why);
+        content().favoritesBase = std::move(lines);
+        FavoriteNumbers numbers{{0, root}};
         for (const QString& line : content().favoritesBase)
-            loadFavoriteLine(line);
+            loadFavoriteLine(line, numbers);
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("ERROR IN LOAD FAVORITE: ") + MessageOf(error));
     }
 }
 
-void Content::SaveFavorite() {
+bool Content::SaveFavorite() {
     if (!content().favs)
-        return;
+        return false;
     FavInstances& favs = *content().favs;
     // Folders go before what they hold (a move may have put a favourite into a folder made after it); the
     // numbers follow the written order.
@@ -834,10 +948,12 @@ void Content::SaveFavorite() {
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i]->FavNumber = int(i);
     QStringList lines;
+    std::vector<FavoriteNode*> written;
     for (FavoriteNode* listed : order) {
         FavoriteNode& node = *listed;
         if (node.Deleted || node.OID() == QLatin1String(kFavoriteRootOID))
             continue;
+        written.push_back(&node);
         int flags = 1;
         if (node.NodeType() != ntFavoriteFolder) {
             const int target = isKnownTargetType(node.FavNodeType) ? node.FavNodeType : 0;
@@ -859,14 +975,39 @@ void Content::SaveFavorite() {
     const suite::files::WriteLock lock(file);
     if (!lock.held())
         throw Error(QStringLiteral("Can't lock file \"%1\": %2").arg(file, suite::files::ErrorText(lock.error())));
+    if (content().refusedFavorites == file)
+        throw Error(TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик и не загружен: "
+                                                            "записать его заново значит потерять его"))
+                        .arg(file));
     QStringList& base = content().favoritesBase;
+    bool othersChanges = false;
     if (QFile::exists(file)) {
+        // Another session's file too large to merge is not written over either.
+        if (const QString why = favoritesOversize(file, nullptr); !why.isEmpty())
+            throw Error(TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик (%2)")).arg(file, why));
         const QStringList theirs = ReadUnicodeOrAnsiLines(file);
-        if (theirs != base)
-            lines = mergeFavoriteLines(base, lines, theirs);
+        if (theirs != base) {
+            const QStringList merged = mergeFavoriteLines(base, lines, theirs);
+            othersChanges = merged != lines;
+            if (othersChanges)
+                adoptFavoriteLines(lines, written, merged);
+            lines = merged;
+        }
     }
+    // Nothing is written that the next loading would refuse.
+    qint64 bytes = 2;
+    for (const QString& line : lines)
+        bytes += 2 * (line.size() + 2);
+    if (bytes > kFavoritesMaxBytes || lines.size() > kFavoritesMaxEntries)
+        throw Error(TranslateInterfaceString(QStringLiteral("Избранное слишком велико для файла (%1 записей, %2 МБ; "
+                                                            "допустимо не более %3 записей и %4 МБ)"))
+                        .arg(lines.size())
+                        .arg((bytes + (1 << 20) - 1) >> 20)
+                        .arg(kFavoritesMaxEntries)
+                        .arg(kFavoritesMaxBytes >> 20));
     WriteUtf16Lines(file, lines);
     base = lines;
+    return othersChanges;
 }
 
 void Content::ClearFavorite() {

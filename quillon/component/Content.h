@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     // By position in OID order (letter case ignored).
     static AbstractNode* GetNode(int index);
     static AbstractNode* GetNodeByOID(const QString& oid);
+    // How many times GetNodeByOID has been asked in this process: what walks the registry is held to its work by it.
+    static quint64 NodeLookups();
     // The node a "PART:", "KTE:", "NEWLOC:" or "TKR:" location names (the OID up to the first "[").
     static AbstractNode* GetNodeByLocation(const QString& location);
     static bool DelNodeFromLoaded(const QString& oid);
@@ -113,10 +116,15 @@ public:
     // --- Favourites ---------------------------------------------------------------------------------------
     // Builds the favourites tree from the favourites file.
     static void LoadFavorite();
-    // Writes the favourites file (temporary file renamed into place); raises Error when it can't.
-    static void SaveFavorite();
+    // Writes the favourites file (temporary file renamed into place); raises Error when it can't. What another
+    // session wrote into the file since this one read it is kept, and taken into this session's favourites: true
+    // when that changed them (the browser then shows them anew).
+    static bool SaveFavorite();
     static void ClearFavorite();
     static QString FavoritesFileName();
+    // What the browser is to tell the user of the favourites file since the last call (a file too large to load,
+    // set aside), once; empty when nothing.
+    static QString TakeFavoritesNotice();
 
     // --- Filters -------------------------------------------------------------------------------------------
     static void SetPreFilter(const QString& prefilter);
@@ -144,8 +152,10 @@ public:
     static bool FillParamsFromLocation(AbstractNode* node, SISystemState& state, const QString& location);
 
     // --- Method and placement ---------------------------------------------------------------------------
-    // The server's method answer for the holder's typo-size; null, logged, on failure.
-    static bus::Reference GetMethod(InstanceHolder& holder, SISystemState& state, const QString& fileFormat);
+    // The server's method answer for the holder's typo-size; null, logged, on failure, whose reason goes to
+    // `failure` when given (a window tells it the user).
+    static bus::Reference GetMethod(InstanceHolder& holder, SISystemState& state, const QString& fileFormat,
+                                    std::exception_ptr* failure = nullptr);
     static bus::Reference GetMethod(const QString& oid, const QString& fileFormat, SISystemState& state);
     // The KTE class's placement type, asked once; -1 after a logged failure.
     static int GetPlacement(KTENode& node, SISystemState& state);

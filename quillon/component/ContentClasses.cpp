@@ -359,13 +359,16 @@ bool Content::FillParamsFromLocation(AbstractNode* absN, SISystemState& state, c
 
 // --- Method and placement ------------------------------------------------------------------------------------
 
-bus::Reference Content::GetMethod(InstanceHolder& holder, SISystemState& state, const QString& fileFormat) {
+bus::Reference Content::GetMethod(InstanceHolder& holder, SISystemState& state, const QString& fileFormat,
+                                  std::exception_ptr* failure) {
     try {
         const AbstractPartNode& node = holder.AbsNode();
         return Content::ConnectionOf(state).GetMethod(node.MethodCodeFor(state.DocumentID), node.OID(), PreFilter(), fileFormat,
                                              state, holder.KeyValues());
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("ERROR IN GetMethod: ") + MessageOf(error));
+        if (failure)
+            *failure = std::current_exception();
         return {};
     }
 }

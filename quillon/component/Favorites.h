@@ -46,5 +46,8 @@ private:
 // times its target's type when its image file exists, else 0), number, parent number (negative or the root's
 // number: under the root), image file.
 inline constexpr char kFavoritesFileName[] = "bookmarks23.dat";
+// The largest favourites file loaded, in bytes and in entries: a larger one is set aside, not loaded.
+inline constexpr qint64 kFavoritesMaxBytes = 16 << 20;
+inline constexpr int kFavoritesMaxEntries = 20000;
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 #include "quillon/component/ApiObjects.h"
 #include "quillon/component/BrowserWindow.h"
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/LastAppliedParams.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
@@ -223,7 +224,10 @@ HResult Norvex::SelectEx(int& Command, QString& Param, QString& Location, quintp
         if (!gui) {
             // The user asked for the catalog: a window says why it cannot open, the host gets the error.
             const QString text = QStringLiteral("Нет соединения с сервером стандартных изделий");
-            const QString reason = QString(FLastConnectError).replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+            // The user reads why in words; the host's error text (the library's, with the server's name) is logged.
+            const QString reason = FServerConnect->LastConnectFailure()
+                                       ? UserErrorText(FServerConnect->LastConnectFailure())
+                                       : QString(FLastConnectError).replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
             MakeGUIForms()->ShowServerUnavailable(reason.isEmpty() ? text : text + QStringLiteral(":\n") + reason);
             throw Error(text);
         }

@@ -250,8 +250,10 @@ int ServerConnect::Connect(QString& ErrMes) {
         SystemLogEvent(QStringLiteral("CONNECTING TO \"%1\"").arg(RedactConnectionString(remote_->ConnectionString())));
         remote_->SetConnected(true);
         openedSession();
+        lastConnectFailure_ = nullptr;
         return 0;
     } catch (const std::exception& error) {
+        lastConnectFailure_ = std::current_exception();
         const QString message = MessageOf(error);
         SystemLogFatal(QStringLiteral("ERROR IN SERVERCONNECT: ") + message);
         ErrMes = message + QStringLiteral("\n\rHost: \"") + remote_->DisplayName() + QLatin1Char('"');

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,6 +131,8 @@ public:
     int Connect(QString& ErrMes);
     // Closes and opens again: 0, or 4 with the message in ErrMes. Never raises.
     int reConnect(QString& ErrMes);
+    // Why the last connection failed (null after one that worked): a window tells it the user in words.
+    const std::exception_ptr& LastConnectFailure() const { return lastConnectFailure_; }
     // 0, or 1 when closing failed.
     int DisConnect();
 
@@ -226,6 +229,7 @@ public:
     bus::Reference server() const;
 
 private:
+    std::exception_ptr lastConnectFailure_;
     void setRequestName(const QString& name);
     void addRequestAttribute(const QString& name, const bus::Variant& value);
     bus::Reference addRequestObject(const QString& classId, const QString& objectId, const QString& name);

@@ -2,6 +2,7 @@
 
 #include "quillon/ui/HelpViewer.h"
 
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/ServerConnect.h"
 
 #include "platform/bus/Error.h"
@@ -91,7 +92,7 @@ bool ConnectionForm::btnTestConnectionClick() {
         return true;
     } catch (const std::exception& error) {
         ShowMessage(Tr(QStringLiteral("Ошибка соединения с сервером приложений:")) + QStringLiteral("\r\n") +
-                        MessageOf(error),
+                        UserErrorText(error),
                     ProductTitle(), MsgIcon::Error);
         return false;
     }

@@ -292,17 +292,54 @@ void TreeFiller::FillTree(ContentTreeModel& tree, NodeTypeSet nodeTypes, const A
     tree.EndUpdate();
 }
 
+namespace {
+
+// Whether nodes lie under a node of one OID, as NodeLiesUnder says, each chain of parents walked once: a node lies
+// under it when its parent does (thousands of nested favourite folders were walked up again for every one of them).
+class LiesUnder {
+public:
+    explicit LiesUnder(const QString& oid) : oid_(oid) {}
+    bool operator()(const AbstractNode& start) {
+        std::vector<const AbstractNode*> path;
+        QSet<const AbstractNode*> passed;
+        bool answer = false;
+        for (const AbstractNode* node = &start; node && !passed.contains(node);
+             node = Content::GetNodeByOID(node->ParentOID())) {
+            if (const auto known = known_.constFind(node); known != known_.cend()) {
+                answer = *known;
+                break;
+            }
+            path.push_back(node);
+            if (node->OID() == oid_ || node->ParentOID() == oid_) {
+                answer = true;
+                break;
+            }
+            passed.insert(node);
+        }
+        for (const AbstractNode* node : path)
+            known_.insert(node, answer);
+        return answer;
+    }
+
+private:
+    QString oid_;
+    QHash<const AbstractNode*, bool> known_;
+};
+
+}  // namespace
+
 void TreeFiller::FillFolders(ContentTreeModel& tree, NodeTypeSet nodeTypes, const QString& rootOID) {
     tree.Clear();
     folders_.clear();
     // The folders of the set under the root (or the favourites or user roots), in content order.
     std::vector<AbstractNode*> folders;
     std::unordered_map<QString, std::vector<AbstractNode*>> byParent;
+    LiesUnder underRoot(rootOID), underFavourites(kFavRoot), underUser(kUserRoot);
     for (int i = 0; i < Content::GetNodesCount(); ++i) {
         AbstractNode* node = Content::GetNode(i);
         if (!inSet(nodeTypes, node->NodeType()) || node->Deleted || isSpecialOID(node->OID()))
             continue;
-        if (!NodeLiesUnder(*node, rootOID) && !NodeLiesUnder(*node, kFavRoot) && !NodeLiesUnder(*node, kUserRoot))
+        if (!underRoot(*node) && !underFavourites(*node) && !underUser(*node))
             continue;
         folders.push_back(node);
         byParent[node->ParentOID()].push_back(node);

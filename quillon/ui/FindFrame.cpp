@@ -6,6 +6,7 @@
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
 #include "quillon/component/TreeNodes.h"
@@ -409,7 +410,7 @@ void FindFrame::Find() {
         conditer.StartScan(GetSearchRootOID(), true, false);
     } catch (const std::exception& error) {
         SystemLogWarning(QStringLiteral("Error in search: ") + textOfError(error));
-        ShowMessage(textOfError(error), Caption(), MsgIcon::Error);
+        ShowMessage(UserErrorText(error, Tr(QStringLiteral("Условия поиска не проверены"))), Caption(), MsgIcon::Error);
     }
     std::stable_sort(sr_.begin(), sr_.end(), [](const auto& a, const auto& b) {
         return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
@@ -568,7 +569,9 @@ void AddFindCondForm::UpdateFormula() {
     default: break;
     }
     FValueString = valueText;
-    fFormulaText = attrText + QLatin1Char(' ') + conditionText + QLatin1Char(' ') + valueText;
+    // The rule keeps its number with "."; the user reads it with the display separator.
+    fFormulaText = attrText + QLatin1Char(' ') + conditionText + QLatin1Char(' ') +
+                   (panel_ == pnIntCondition ? DisplayValueText(valueText) : valueText);
     okEnabled_ = !attrText.isEmpty() && !valueText.isEmpty();
     emit Changed();
 }

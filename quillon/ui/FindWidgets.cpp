@@ -386,6 +386,20 @@ int AddFindCondDialog::Exec() {
         adjustSize();
         move(parentWidget()->geometry().center() - rect().center());
     }
+    // A condition opened to be changed has the focus in its value, chosen: what the user types replaces it. A new
+    // one starts in the list of attributes.
+    switch (form_.VisiblePanel()) {
+    case AddFindCondForm::pnIntCondition:
+        number_->setFocus();
+        number_->selectAll();
+        break;
+    case AddFindCondForm::pnStringCondition:
+        text_->setFocus();
+        text_->selectAll();
+        break;
+    case AddFindCondForm::pnStringListCondition: list_->setFocus(); break;
+    default: tree_->setFocus(); break;
+    }
     return exec();
 }
 

@@ -204,12 +204,12 @@ QVariant ParamTreeModel::data(const QModelIndex& index, int role) const {
     const auto hasGrandChildren = [row](int depth) { return reachesDepth(*row, depth); };
     switch (role) {
     case Qt::DisplayRole:
-        // A parameter (a row of a table) shows its name as its last bracket word and its value with the display
-        // separator, as the set tree does; the table's and the internal value's texts stay as they are.
+        // A parameter (a row of a table) shows its name in words and its value with the display separator and the
+        // unit its name gives, as the set tree does; the table's and the internal value's texts stay as they are.
         if (!children && row->Table && index.column() == 0)
-            return ParameterDisplayName(row->Texts[0]);
+            return ParameterWordsOf(row->Texts[0]).words;
         if (!children && row->Table && index.column() == 2)
-            return DisplayValueText(row->Texts[2]);
+            return DisplayValueText(row->Texts[2], ParameterWordsOf(row->Texts[0]).unit);
         return row->Texts[index.column()];
     case Qt::ToolTipRole:
         if (!children && row->Table && index.column() == 0)
@@ -285,7 +285,9 @@ QVariant NameValueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const auto& row = rows_[std::size_t(index.row())];
-    return index.column() == 0 ? row.first : DisplayValueText(row.second);
+    // The unit a name gives goes beside the value ("Масса, кг": "Масса", "0,0094 кг").
+    const ParameterWords name = ParameterWordsOf(row.first);
+    return index.column() == 0 ? name.words : DisplayValueText(row.second, name.unit);
 }
 
 QVariant NameValueModel::headerData(int section, Qt::Orientation orientation, int role) const {

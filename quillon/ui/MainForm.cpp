@@ -201,6 +201,11 @@ void MainForm::initContent() {
                                          " -Хранилище данных повреждено"));
     }
     Content::LoadFavorite();
+    // A favourites file too large to load was set aside: the user is told once the window is up.
+    if (const QString notice = Content::TakeFavoritesNotice(); !notice.isEmpty())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [notice] { ShowMessage(notice, ProductTitle(), MsgIcon::Warning); },
+            Qt::QueuedConnection);
 }
 
 int MainForm::ShowModal() {

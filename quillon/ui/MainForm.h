@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -194,7 +195,9 @@ public:
     bool ReGetDerivedAndPreview(AbstractNode* node);
     void CreatePT2(bool afterMeasure, ParamTable* table);
     void MeasureCheck();
-    bool GetMethodResponse(const QString& fileFormat, const QString& docID);
+    // The method answer of the instantiated typo-size in that format into FResponse; false when there is none, the
+    // reason in `failure` when the request failed.
+    bool GetMethodResponse(const QString& fileFormat, const QString& docID, std::exception_ptr* failure = nullptr);
     void SetRetResponse(const outside::bosimple::ResponsePtr& response);
     void btnPickClick();
     void btnCloseClick();
@@ -469,6 +472,8 @@ private:
     bool syncingSelection_ = false;
     // Favourites.
     void markCut();
+    // Writes the favourites file after a change; the tab shows what another session added meanwhile.
+    void saveFavorites();
     std::vector<AbstractNode*> fCuttedNode;
     // Previews.
     void drawPreview();

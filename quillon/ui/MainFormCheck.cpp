@@ -4,6 +4,7 @@
 
 #include "quillon/component/Content.h"
 #include "quillon/component/DerivedData.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/ParamTable.h"
 #include "quillon/component/ServerConnect.h"
@@ -66,7 +67,7 @@ void MainForm::btnCreateLocationClick() {
         addTestProgress(holder->BigLocation());
         addTestProgress(holder->SmallLocation());
     } catch (const std::exception& error) {
-        ShowMessage(MessageOf(error), controls_.Text(QStringLiteral("frmMain")), MsgIcon::Error);
+        ShowMessage(UserErrorText(error), controls_.Text(QStringLiteral("frmMain")), MsgIcon::Error);
     }
 }
 
@@ -77,7 +78,7 @@ void MainForm::btnFindClassByIdClick(const QString& oid) {
     try {
         name = Content::GetObjectName(oid.trimmed(), *fSISystemState);
     } catch (const std::exception& error) {
-        name = MessageOf(error);
+        name = UserErrorText(error);
     }
     ShowMessage(name, controls_.Text(QStringLiteral("frmMain")), MsgIcon::Information);
 }

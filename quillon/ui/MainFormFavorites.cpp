@@ -6,6 +6,7 @@
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/Favorites.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/ServerConnect.h"
@@ -20,19 +21,32 @@ namespace quillon {
 
 namespace {
 
-void saveFavorites() {
-    try {
-        Content::SaveFavorite();
-    } catch (const std::exception& error) {
-        SystemLogFatal(QStringLiteral("ERROR IN SAVE FAVORITE: ") + MessageOf(error));
-    }
-}
-
 bool isRoot(const AbstractNode* node) {
     return node && node->OID() == QLatin1String(kFavoriteRootOID);
 }
 
 }  // namespace
+
+void MainForm::saveFavorites() {
+    bool othersChanges = false;
+    try {
+        othersChanges = Content::SaveFavorite();
+    } catch (const std::exception& error) {
+        // The change stays in the window for this session; the user learns that the file did not take it.
+        SystemLogFatal(QStringLiteral("ERROR IN SAVE FAVORITE: ") + MessageOf(error));
+        ShowMessage(Tr(QStringLiteral("Избранное не сохранено:")) + QLatin1Char('\n') +
+                        UserErrorText(error, Tr(QStringLiteral("Не удалось записать файл избранного"))),
+                    ProductTitle(), MsgIcon::Warning);
+    }
+    if (!othersChanges || currentTab_ != tabFavorites)
+        return;
+    // Another session's favourites came in: the tab is filled anew, the selection stays where it was.
+    const TreeItem* selected = FirstSelected();
+    const QString oid = selected && selected->Node ? selected->Node->OID() : QString();
+    UpdateCurrentTree();
+    if (TreeItem* item = oid.isEmpty() ? nullptr : tree_.FindByOID(oid))
+        SelectNode(item);
+}
 
 void MainForm::AddToFavorite() {
     if (!forms_ || !fSISystemState)

@@ -7,6 +7,7 @@
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
@@ -348,8 +349,17 @@ void MainForm::ExportToAnyFormat() {
                     caption, MsgIcon::Warning);
     };
     try {
-        if (!GetMethodResponse(FormatCodeByExt(extensionOf(target)), state.DocumentID) || !FResponse)
+        std::exception_ptr refusal;
+        if (!GetMethodResponse(FormatCodeByExt(extensionOf(target)), state.DocumentID, &refusal) || !FResponse) {
+            // The server's reason (a format it does not write, say) is what the user needs to choose another.
+            try {
+                if (refusal)
+                    std::rethrow_exception(refusal);
+            } catch (const std::exception& error) {
+                return failed(UserErrorText(error));
+            }
             return failed(Tr(QStringLiteral("Сервер не вернул файл модели.")));
+        }
         const QString source = ExtractMethodPath(*FResponse);
         if (extensionOf(source) != extensionOf(target)) {
             SystemLogFatal(QStringLiteral("ERROR IN EXPORT:\r\nsource: ") + source + QStringLiteral("\r\ndest: ") + target);
@@ -360,7 +370,7 @@ void MainForm::ExportToAnyFormat() {
         }
         if (extensionOf(target).compare(QLatin1String(".vas"), Qt::CaseInsensitive) != 0) {
             if (!suite::files::CopyFileWhole(source, target))
-                return failed(QStringLiteral("%1 -> %2").arg(source, target));
+                return failed(Tr(QStringLiteral("Не удалось записать файл \"%1\".")).arg(target));
             return;
         }
         // An assembly: its folder with the part files goes beside the target.
@@ -374,18 +384,18 @@ void MainForm::ExportToAnyFormat() {
         // Only a folder inside the server's own method folder is copied.
         const QString sourceFolder = QFileInfo(source).absoluteDir().canonicalPath();
         if (!MethodFileInServerFolder(*FResponse, sourceFolder))
-            return failed(QStringLiteral("source folder outside the server's folder: ") + sourceFolder);
+            return failed(Tr(QStringLiteral("Папка сборки \"%1\" лежит вне папки сервера.")).arg(sourceFolder));
         if (!CopyFolder(sourceFolder, targetDir.absolutePath(), true, true))
-            return failed(QStringLiteral("%1 -> %2").arg(sourceFolder, targetDir.absolutePath()));
+            return failed(Tr(QStringLiteral("Не удалось скопировать файлы сборки в папку \"%1\".")).arg(targetDir.absolutePath()));
         const QString copied = targetDir.filePath(QFileInfo(source).fileName());
         QFile::remove(targetDir.filePath(QFileInfo(source).fileName() + QStringLiteral(".dat")));
         if (QFileInfo(copied).absoluteFilePath() != targetInfo.absoluteFilePath()) {
             QFile::remove(target);
             if (!QFile::rename(copied, target))
-                return failed(QStringLiteral("%1 -> %2").arg(copied, target));
+                return failed(Tr(QStringLiteral("Не удалось записать файл \"%1\".")).arg(target));
         }
     } catch (const std::exception& error) {
-        failed(MessageOf(error));
+        failed(UserErrorText(error));
     }
 }
 

@@ -447,7 +447,7 @@ void MainForm::MeasureCheck() {
 
 // --- The select result ---------------------------------------------------------------------------------------
 
-bool MainForm::GetMethodResponse(const QString& fileFormat, const QString&) {
+bool MainForm::GetMethodResponse(const QString& fileFormat, const QString&, std::exception_ptr* failure) {
     if (currentPage_ == QLatin1String(kPageKTE)) {
         if (TKRConfigFrame* frame = TKRFrame()) {
             FResponse = frame->GetTKRMethodResponse(fileFormat);
@@ -459,7 +459,7 @@ bool MainForm::GetMethodResponse(const QString& fileFormat, const QString&) {
         FResponse.reset();
         return false;
     }
-    const bus::Reference answer = Content::GetMethod(*holder, *fSISystemState, fileFormat);
+    const bus::Reference answer = Content::GetMethod(*holder, *fSISystemState, fileFormat, failure);
     if (!answer) {
         FResponse.reset();
         return false;
@@ -468,6 +468,8 @@ bool MainForm::GetMethodResponse(const QString& fileFormat, const QString&) {
         SetRetResponse(LocalResponse(answer));
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("ERROR IN CloneResponse: ") + MessageOf(error));
+        if (failure)
+            *failure = std::current_exception();
         FResponse.reset();
         return false;
     }

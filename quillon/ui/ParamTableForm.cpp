@@ -171,7 +171,7 @@ void ParamTableForm::AssignPT(ParamTable* table, SISystemState* state, const std
         const bool hidden = col <= 255 && hideCols.count(col) > 0;
         tableLayout_.Add(col, caption, hidden);
         filterLayout_.Add(col, caption, hidden);
-        filterTexts_.push_back(TranslateDataString(table->GetFilter(col)));
+        filterTexts_.push_back(DisplayValueText(TranslateDataString(table->GetFilter(col))));
         filterItems_.emplace_back();
         filterValues_.emplace_back();
     }
@@ -186,6 +186,10 @@ int ParamTableForm::ColCount() const {
 
 QString ParamTableForm::FilterCaption(int col) const {
     return table_ && col >= 0 && col < ColCount() ? TranslateDataString(table_->GetColName(col)) : QString();
+}
+
+QString ParamTableForm::FilterHeader(int col) const {
+    return ParameterDisplayName(FilterCaption(col));
 }
 
 bool ParamTableForm::IsFreeColumn(int col) const {
@@ -255,13 +259,13 @@ void ParamTableForm::LockFilter(int col) {
 
 void ParamTableForm::refillFilters() {
     for (int col = 0; col < ColCount(); ++col) {
-        filterTexts_[std::size_t(col)] = TranslateDataString(table_->GetFilter(col));
+        filterTexts_[std::size_t(col)] = shownFilter(col);
         if (table_->IsFreeColumn(col) || locked_.count(col))
             continue;
         QStringList items;
         QStringList values;
         for (const QString& value : table_->GetPossibleFilters(col)) {
-            items.append(TranslateDataString(value));
+            items.append(DisplayValueText(TranslateDataString(value)));
             values.append(value);
         }
         filterItems_[std::size_t(col)] = items;
@@ -294,29 +298,36 @@ void ParamTableForm::ApplyFilter(int col, const QString& text) {
     if (!table_ || col < 0 || col >= ColCount() || locked_.count(col))
         return;
     lastFilterIndex_ = col;
-    QString value = text;
-    if (!table_->IsFreeColumn(col)) {
-        const QStringList& items = FilterItems(col);
-        const qsizetype at = items.indexOf(text);
-        if (at >= 0)
-            value = FilterValues(col).value(at);
-    }
     // The value the cell shows already changes nothing.
-    if (text == TranslateDataString(table_->GetFilter(col)))
+    if (text == shownFilter(col))
         return;
     editCancelled_ = true;
     const QString name = table_->GetColName(col);
     try {
-        table_->SetFilterByColName(name, value);
-        prevValue_ = value;
+        table_->SetFilterByColName(name, filterValueOf(col, text));
+        prevValue_ = shownFilter(col);
     } catch (const std::exception&) {
-        table_->SetFilterByColName(name, prevValue_);
+        table_->SetFilterByColName(name, filterValueOf(col, prevValue_));
     }
     table_->GenerateTable();
     // Whatever the table kept is what the cell shows.
-    filterTexts_[std::size_t(col)] = TranslateDataString(table_->GetFilter(col));
+    filterTexts_[std::size_t(col)] = shownFilter(col);
     FillTableFromPT();
     emit FiltersChanged();
+}
+
+QString ParamTableForm::shownFilter(int col) const {
+    return DisplayValueText(TranslateDataString(table_->GetFilter(col)));
+}
+
+QString ParamTableForm::filterValueOf(int col, const QString& shown) const {
+    // A list's item stands for its untranslated value; a typed value is read with either separator.
+    if (!table_->IsFreeColumn(col))
+        if (const qsizetype at = FilterItems(col).indexOf(shown); at >= 0)
+            return FilterValues(col).value(at);
+    if (shown == shownFilter(col))
+        return table_->GetFilter(col);
+    return shown;
 }
 
 void ParamTableForm::FilterEscape() {
@@ -373,7 +384,8 @@ void ParamTableForm::MeasureClick(MeasureType type) {
 }
 
 void ParamTableForm::ShowMeasureValue(const QString& value) {
-    controls_.SetText(QStringLiteral("edMeasureValue"), value);
+    // The host measures with "."; the user reads the display separator.
+    controls_.SetText(QStringLiteral("edMeasureValue"), DisplayValueText(value));
     controls_.SetVisible(QStringLiteral("edMeasureValue"), true);
 }
 

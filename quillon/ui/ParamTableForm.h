@@ -110,9 +110,12 @@ public:
     // --- Filter row (columns by the table's column index) ---
     int ColCount() const;
     QString BandCaption() const { return band_; }
+    // A column's caption (its whole name, translated: columns are told apart by it) and its header as shown, in
+    // words with its unit ("Длина, мм").
     QString FilterCaption(int col) const;
+    QString FilterHeader(int col) const;
     bool IsFreeColumn(int col) const;
-    // What the filter cell shows (translated).
+    // What the filter cell shows (translated, numbers with the display separator).
     QString FilterText(int col) const;
     // A list column's items: shown texts and the values they stand for.
     const QStringList& FilterItems(int col) const;
@@ -166,6 +169,10 @@ signals:
     void SelectionChanged(int row);
 
 private:
+    // What a filter cell shows of the column's filter (the display separator), and the filter value a shown or typed
+    // text stands for.
+    QString shownFilter(int col) const;
+    QString filterValueOf(int col, const QString& shown) const;
     void refillFilters();
 
     SISystemState* state_;

@@ -13,18 +13,34 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quillon {
 
 namespace {
 
 constexpr int kRowHeight = 18;
+// A header wider than this goes on two lines, so that a table of seven columns fits a screen 1024 pixels wide.
+constexpr int kHeaderLineWidth = 110;
+
+// A header as its column shows it: on two lines, broken at the blank nearest its middle, when it is too wide for one.
+QString headerLines(const QString& header, const QFontMetrics& metrics) {
+    if (metrics.horizontalAdvance(header) <= kHeaderLineWidth)
+        return header;
+    qsizetype best = -1;
+    for (qsizetype at = header.indexOf(QLatin1Char(' ')); at >= 0; at = header.indexOf(QLatin1Char(' '), at + 1))
+        if (best < 0 || std::abs(at - header.size() / 2) < std::abs(best - header.size() / 2))
+            best = at;
+    return best < 0 ? header : header.left(best) + QLatin1Char('\n') + header.mid(best + 1);
+}
 
 }  // namespace
 
@@ -158,6 +174,11 @@ ParamTableDialog::~ParamTableDialog() {
     form_.SetView(nullptr);
 }
 
+int ParamTableDialog::Exec() {
+    rows_->setFocus();
+    return exec();
+}
+
 void ParamTableDialog::reject() {
     form_.btnCancelClick();
 }
@@ -171,7 +192,9 @@ void ParamTableDialog::buildColumns() {
     filterModel_.setColumnCount(count);
     editors_.assign(std::size_t(count), nullptr);
     for (int col = 0; col < count; ++col) {
-        filterModel_.setHorizontalHeaderItem(col, new QStandardItem(form_.FilterCaption(col)));
+        auto* header = new QStandardItem(headerLines(form_.FilterHeader(col), filters_->horizontalHeader()->fontMetrics()));
+        header->setToolTip(form_.FilterCaption(col));
+        filterModel_.setHorizontalHeaderItem(col, header);
         QWidget* editor = nullptr;
         if (form_.IsFreeColumn(col)) {
             auto* box = new QWidget;
@@ -210,14 +233,31 @@ void ParamTableDialog::buildColumns() {
     filters_->verticalHeader()->setDefaultSectionSize(editorHeight);
     filters_->verticalHeader()->resizeSection(0, editorHeight);
     filters_->setFixedHeight(filters_->horizontalHeader()->sizeHint().height() + editorHeight + 2 * filters_->frameWidth());
-    // Wide enough for the captions.
-    const QFontMetrics metrics(filters_->horizontalHeader()->font());
-    for (int col = 0; col < count; ++col)
-        form_.FilterColumnResized(col, std::max(80, metrics.horizontalAdvance(form_.FilterCaption(col)) + 24));
+    // Each column as wide as its header, which is whole.
+    const QHeaderView* header = filters_->horizontalHeader();
+    columnsWidth_ = 0;
+    for (int col = 0; col < count; ++col) {
+        const int width = std::max(80, header->sectionSizeHint(col));
+        form_.FilterColumnResized(col, width);
+        if (!form_.FilterLayout().At(col).hidden)
+            columnsWidth_ += width;
+    }
+    if (const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen())
+        FitColumnsOn(shown->availableGeometry());
     showLayout();
     showFilters();
     form_.ShowChess(rows_->viewport()->height());
     showSelection(form_.SelectedRow());
+}
+
+void ParamTableDialog::FitColumnsOn(const QRect& available) {
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = columnsWidth_ + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * rows_->frameWidth() +
+                       margins.left() + margins.right();
+    // The window manager's frame is not known before the window shows: a usual one is left for.
+    const int room = available.width() - 16;
+    if (wanted > width())
+        resize(std::min(wanted, room), height());
 }
 
 void ParamTableDialog::showFilters() {

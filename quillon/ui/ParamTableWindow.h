@@ -21,11 +21,14 @@ public:
     ParamTableDialog(ParamTableForm& form, QWidget* parent);
     ~ParamTableDialog() override;
 
-    int Exec() override { return exec(); }
+    // Opens with the focus in the row list: the arrows choose a row, Enter takes it.
+    int Exec() override;
     void Done(int result) override { done(result); }
     QTableView* FilterGrid() const { return filters_; }
     QTableView* RowGrid() const { return rows_; }
     void reject() override;
+    // As wide as all of its columns where the screen's free area has the room (it opens so on its screen).
+    void FitColumnsOn(const QRect& available);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +48,7 @@ private:
     QTableView* rows_;
     QLabel* total_;
     std::vector<QWidget*> editors_;
+    int columnsWidth_ = 0;
     bool updating_ = false;
 };
 

@@ -4,6 +4,8 @@
 
 #include "quillon/ui/UiCommon.h"
 
+#include "quillon/component/ErrorTexts.h"
+
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/SettingsStore.h"
 #include "quillon/core/SystemLog.h"
@@ -212,7 +214,7 @@ void OpenInRexnal(const QString& designation) {
         }
     } catch (const CallFailed& failed) {
         ShowMessage(Tr(QStringLiteral("Ошибка при работе с системой Рекснал/Кордилат")) + lfcr +
-                        (lastError.isEmpty() ? failed.text : lastError),
+                        (lastError.isEmpty() ? UserText(failed.text, Tr(QStringLiteral("Система не ответила"))) : lastError),
                     caption, MsgIcon::Error);
     }
 }

@@ -10,6 +10,7 @@
 #include "quillon/component/Attribute.h"
 #include "quillon/component/AttributeSequence.h"
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/KeyArguments.h"
 #include "quillon/component/ParamTable.h"
@@ -328,7 +329,8 @@ bool TKRConfigForm::GoToTKRLocation(const QString& location, const QString& docu
         // its joint type and is told why.
         SystemLogFatal(QStringLiteral("Can't read TKR location '") + location + QStringLiteral("': ") + MessageOf(error));
         CreateTKRConfigFor(typeOID, documentID);
-        ShowMessage(Tr(QStringLiteral("Не удалось прочитать сохранённый набор: ")) + MessageOf(error),
+        ShowMessage(Tr(QStringLiteral("Не удалось прочитать сохранённый набор: ")) +
+                        UserErrorText(error, Tr(QStringLiteral("его описание повреждено"))),
                     Tr(QStringLiteral("Конфигуратор наборов")), MsgIcon::Error);
         return false;
     }
@@ -395,16 +397,16 @@ bool TKRConfigForm::MakeTLParamNodes(AbstractPartNode* node, QStandardItem* grou
         auto* tableInternal = new QStandardItem(table.OrtName());
         const PTRow* selected = table.SelectedRow() ? table.SelectedRow() : (table.RowCount() > 0 ? &table.GetRow(0) : nullptr);
         for (int c = 0; c < table.ColCount(); ++c) {
-            const QString name = ParameterDisplayName(table.GetColName(c));
-            if (name == QStringLiteral("Вид"))
+            const ParameterWords name = ParameterWordsOf(table.GetColName(c));
+            if (name.words == QStringLiteral("Вид"))
                 continue;
-            auto* param = new QStandardItem(TranslateDataString(name));
+            auto* param = new QStandardItem(TranslateDataString(name.words));
             param->setData(TranslateDataString(table.GetColName(c)), NameRole);
             param->setData(lvParameter, LevelRole);
             param->setData(QVariant::fromValue(quintptr(&table)), TableRole);
             param->setEditable(false);
             const QString raw = selected ? selected->GetInternalValue(c) : QString();
-            auto* paramValue = new QStandardItem(DisplayValueText(TranslateDataString(raw)));
+            auto* paramValue = new QStandardItem(DisplayValueText(TranslateDataString(raw), name.unit));
             paramValue->setEditable(false);
             tableItem->appendRow({param, new QStandardItem(raw), paramValue});
         }
@@ -463,10 +465,11 @@ void TKRConfigForm::FillTKRtlParamsFromPT() {
                     for (int p = 0; p < tableItem->rowCount(); ++p) {
                         QStandardItem* param = tableItem->child(p, 0);
                         for (int c = 0; c < table->ColCount(); ++c)
-                            if (param->text() == TranslateDataString(ParameterDisplayName(table->GetColName(c)))) {
+                            if (param->data(NameRole).toString() == TranslateDataString(table->GetColName(c))) {
                                 const QString raw = row ? row->GetInternalValue(c) : QString();
                                 tableItem->child(p, 1)->setText(raw);
-                                tableItem->child(p, 2)->setText(DisplayValueText(TranslateDataString(raw)));
+                                tableItem->child(p, 2)->setText(
+                                    DisplayValueText(TranslateDataString(raw), ParameterWordsOf(table->GetColName(c)).unit));
                             }
                     }
                 }

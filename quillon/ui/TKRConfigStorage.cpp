@@ -6,6 +6,7 @@
 #include "quillon/ui/UIForms.h"
 
 #include "quillon/component/Content.h"
+#include "quillon/component/ErrorTexts.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/ServerConnect.h"
 #include "quillon/component/SessionState.h"
@@ -292,7 +293,7 @@ void TKRConfigForm::DeleteTKRConfig() {
         main_.SetList(true);
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("Can't to delete TKR configuration. Message: ") + MessageOf(error));
-        ShowMessage(Tr(QStringLiteral("Не удалось удалить набор: ")) + MessageOf(error), ProductTitle(), MsgIcon::Error);
+        ShowMessage(Tr(QStringLiteral("Не удалось удалить набор: ")) + UserErrorText(error), ProductTitle(), MsgIcon::Error);
     }
 }
 

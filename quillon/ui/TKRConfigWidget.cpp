@@ -122,6 +122,7 @@ TKRConfigWidget::TKRConfigWidget(TKRConfigForm& form, QWidget* parent) : QWidget
         for (int r = 0; r < item->rowCount(); ++r)
             if (QStandardItem* child = item->child(r, 0); child && child->data(TKRConfigForm::LevelRole).toInt() >= 2)
                 content_->setExpanded(form_.Content().indexFromItem(child), true);
+        fitContentNames();
     });
     connect(&form_, &TKRConfigForm::ContentNodeSelected, this, [this](QStandardItem* item) {
         if (item)
@@ -130,10 +131,19 @@ TKRConfigWidget::TKRConfigWidget(TKRConfigForm& form, QWidget* parent) : QWidget
     connect(&form_, &TKRConfigForm::ContentChanged, this, [this] {
         content_->expandToDepth(0);
         content_->resizeColumnToContents(2);
+        fitContentNames();
     });
     applyAllControls();
     showParams();
     showWarnings();
+}
+
+void TKRConfigWidget::fitContentNames() {
+    // The groups' and parameters' names whole ("Изделия над скрепляемыми деталями" in bold italics), never narrower
+    // than the designed column.
+    content_->resizeColumnToContents(0);
+    if (content_->columnWidth(0) < 220)
+        content_->setColumnWidth(0, 220);
 }
 
 QAction* TKRConfigWidget::addCommand(QToolBar* bar, const char* name, void (TKRConfigForm::*slot)()) {
@@ -310,15 +320,15 @@ QWidget* TKRConfigWidget::buildParameters() {
     menuLayout->addWidget(view_);
     connect(diameter_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
-            form_.DiameterChosen(diameter_->itemText(index));
+            form_.DiameterChosen(form_.Diameters().value(index));
     });
     connect(step_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
-            form_.StepChosen(step_->itemText(index));
+            form_.StepChosen(form_.Steps().value(index));
     });
     connect(secondStep_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
-            form_.SecondStepChosen(secondStep_->itemText(index));
+            form_.SecondStepChosen(form_.SecondSteps().value(index));
     });
     connect(view_, &QComboBox::activated, this, [this](int index) {
         if (!updating_)
@@ -402,17 +412,21 @@ void TKRConfigWidget::applyAllControls() {
 
 void TKRConfigWidget::showParams() {
     updating_ = true;
+    // Numbers show the display separator; a typed one may have either, and a chosen item stands for its number.
     if (!packLength_->hasFocus())
-        packLength_->setText(form_.PackLengthText());
+        packLength_->setText(DisplayValueText(form_.PackLengthText()));
     const auto fill = [](QComboBox* box, const QStringList& items, const QString& current) {
-        if (box->count() != items.size() || [&] {
-                for (int i = 0; i < items.size(); ++i)
-                    if (box->itemText(i) != items[i])
+        QStringList shown;
+        for (const QString& item : items)
+            shown.append(DisplayValueText(item));
+        if (box->count() != shown.size() || [&] {
+                for (int i = 0; i < shown.size(); ++i)
+                    if (box->itemText(i) != shown[i])
                         return true;
                 return false;
             }()) {
             box->clear();
-            box->addItems(items);
+            box->addItems(shown);
         }
         box->setCurrentIndex(std::max(0, int(items.indexOf(current))));
     };

@@ -32,6 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Column 0 of the set tree as wide as its names.
+    void fitContentNames();
     QAction* addCommand(QToolBar* bar, const char* name, void (TKRConfigForm::*slot)());
     QWidget* buildParts();
     QWidget* buildContent();

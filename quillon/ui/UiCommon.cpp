@@ -1,4 +1,5 @@
 #include "quillon/ui/UiCommon.h"
+#include "quillon/ui/TypeAhead.h"
 
 #include "quillon/component/ApiObjects.h"
 #include "quillon/component/Attribute.h"
@@ -31,7 +32,7 @@ QChar DisplayDecimalSeparator() {
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 
-QString DisplayValueText(const QString& text) {
+QString DisplayValueText(const QString& text, const QString& unit) {
     QString number = text.trimmed();
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
@@ -41,12 +42,31 @@ QString DisplayValueText(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char(','), DisplayDecimalSeparator());
     shown.replace(QLatin1Char('.'), DisplayDecimalSeparator());
-    return shown;
+    return unit.isEmpty() ? shown : shown.trimmed() + QChar(0x00A0) + unit;
 }
 
 QString ParameterDisplayName(const QString& name) {
-    const QString word = LastBracketWord(name);
-    return word.isEmpty() ? name : word;
+    QString text = name.trimmed();
+    // A free value's range ("[1;200]") closes its column's name; it is no word of the name.
+    if (const qsizetype open = text.lastIndexOf(QLatin1Char('[')); open > 0 && text.endsWith(QLatin1Char(']')) &&
+                                                                   text.indexOf(QLatin1Char(';'), open) > 0)
+        text = text.left(open).trimmed();
+    const QString word = LastBracketWord(text).trimmed();
+    return word.isEmpty() ? text : word;
+}
+
+ParameterWords ParameterWordsOf(const QString& name) {
+    // The units of the dimensions, masses, forces, pressures and angles catalogs give, as "Длина, мм" names them.
+    static const QStringList units = {QStringLiteral("мм"),  QStringLiteral("см"),  QStringLiteral("м"),
+                                      QStringLiteral("мкм"), QStringLiteral("г"),   QStringLiteral("кг"),
+                                      QStringLiteral("т"),   QStringLiteral("Н"),   QStringLiteral("кН"),
+                                      QStringLiteral("Н·м"), QStringLiteral("Па"),  QStringLiteral("кПа"),
+                                      QStringLiteral("МПа"), QStringLiteral("°"),   QStringLiteral("%")};
+    const QString shown = ParameterDisplayName(name);
+    const qsizetype comma = shown.lastIndexOf(QLatin1Char(','));
+    if (comma > 0 && units.contains(shown.mid(comma + 1).trimmed()))
+        return {shown.left(comma).trimmed(), shown.mid(comma + 1).trimmed()};
+    return {shown, QString()};
 }
 
 // --- Message boxes -------------------------------------------------------------------------------------------
@@ -76,6 +96,7 @@ public:
         } else {
             box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
         }
+        const TypeAhead typeAhead(&box);
         const int answer = box.exec();
         if (buttons == MsgButtons::YesNo)
             return answer == QMessageBox::Yes ? kMsgYes : kMsgNo;
@@ -200,6 +221,8 @@ int ModalLogic::ShowModal() {
         return modalResult_;
     modalResult_ = 0;
     showing_ = true;
+    // The keys typed behind the one that opened the window reach it.
+    const TypeAhead typeAhead(dynamic_cast<QWidget*>(view_));
     const int result = view_->Exec();
     showing_ = false;
     modalResult_ = result;

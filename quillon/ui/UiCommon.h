@@ -20,11 +20,19 @@ QString Tr(const QString& text);
 // The decimal separator numbers show with in the windows: the user's locale's.
 QChar DisplayDecimalSeparator();
 // A value as the windows show it: a number with that separator ("1.5" -> "1,5" under a Russian locale), any other
-// text as it is ("Ц9.хр").
-QString DisplayValueText(const QString& text);
-// A parameter's name as the windows show it: its last bracket word ("[Размеры]Длина" gives "Длина"; a name
-// without brackets stays whole).
+// text as it is ("Ц9.хр"); a number with the unit of its parameter after it ("1,5 мм").
+QString DisplayValueText(const QString& text, const QString& unit = QString());
+// A parameter's name as the windows show it, in words: its last bracket word, a free value's range after it left
+// out ("[Размеры]Длина, мм" gives "Длина, мм", "Глубина, мм [1;200]" gives "Глубина, мм"); a name without brackets
+// stays whole.
 QString ParameterDisplayName(const QString& name);
+// That name taken apart into its words and the unit the catalog names after its last comma, as headers of
+// tables show it ("Длина, мм": "Длина" and "мм"); no unit when the name names none of the usual units.
+struct ParameterWords {
+    QString words;
+    QString unit;
+};
+ParameterWords ParameterWordsOf(const QString& name);
 
 // --- Message boxes -------------------------------------------------------------------------------------------
 

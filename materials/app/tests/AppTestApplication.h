@@ -1,7 +1,8 @@
 #pragma once
-// The one application of the program's test executable.
+// The one application of the program's test executable: the program's own application class, so that an error
+// escaping an event handler meets the program's handling of it.
 
-#include <QApplication>
+#include "materials/app/MaterialsApplication.h"
 
 namespace materials {
 
@@ -12,7 +13,7 @@ inline QApplication& AppTestApplication() {
     // Never destroyed: the SQL plugin's clean-up at exit must not meet a destroyed application.
     static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
                                    ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
+                                   : new TMaterialsApplication(argc, argv);
     return *app;
 }
 

@@ -2,11 +2,13 @@
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/Startup.h"
 #include "materials/catalog/MainWindow.h"
+#include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/foundation/ConnectionString.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/DialogTools.h"
@@ -19,16 +21,21 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/Unprivileged.h"
+#include "platform/testing/Waiting.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -40,6 +47,7 @@
 
 #include "materials/app/tests/AppTestApplication.h"
 #include "materials/app/tests/DamagedCatalog.h"
+#include "materials/app/tests/StartedDesktop.h"
 
 using namespace materials;
 
@@ -72,15 +80,7 @@ protected:
     std::unique_ptr<TDesktopStartupServices> StartOnDemo() {
         TStartOptions options;
         options.Demo = true;
-        auto services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        if (!services->Connect()) {
-            ADD_FAILURE() << GetCoreObject().ErrorText().toStdString();
-            return nullptr;
-        }
-        services->CreateMainWindow(false);
-        return services;
+        return StartDesktop(options, false);
     }
     // Why a start on the catalog named with --database failed as far as its connection; empty when it connected.
     QString StartRefusal(const QString& database) {
@@ -131,6 +131,39 @@ TEST_F(AppDesktopFixture, RefusalUnderAutomationShowsNoBox) {
     ASSERT_NE(services.PlaceholderWindow(), nullptr);
     EXPECT_FALSE(services.PlaceholderWindow()->isVisible());
     EXPECT_EQ(services.PlaceholderWindow()->windowTitle(), QStringLiteral("ser"));
+}
+
+// Started by hand with --automation while another program holds the bus name (here a connection of the test's own,
+// on a bus of the test's own): nobody could reach this instance, so the start fails (code 1) instead of running its
+// loop, which the no-clients rule would end with 0, and the trace log names the holder and its process.
+TEST_F(AppDesktopFixture, AutomationWithoutItsBusNameFailsAndRunsNoLoop) {
+    SUITE_REQUIRE_PROGRAM(daemonProgram, "dbus-daemon", "dbus");
+    QProcess daemon;
+    daemon.start(daemonProgram, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(suite::testing::WaitForSignal(&daemon, &QProcess::readyReadStandardOutput,
+                                              [&] { return daemon.canReadLine(); }))
+        << "the bus did not start";
+    const QByteArray address = daemon.readLine().trimmed();
+    // The program's session bus, connected first here.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const QString name = QString::fromLatin1(kAutomationServiceName);
+    QDBusConnection holder = QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("name-holder"));
+    ASSERT_TRUE(holder.registerService(name)) << holder.lastError().message().toStdString();
+    ASSERT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(name).value(), holder.baseService())
+        << "this process was on another session bus before the test";
+
+    const TStartOptions options{smAutomation, {}};
+    TDesktopStartupServices services(options);
+    EXPECT_EQ(TApplicationStartup(services, tracer).Run(options), 1);
+    QFile log(tracer.FileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no trace";
+    const QString trace = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(trace.contains(u"[Tracer_1] Application.Initialize"_qs)) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(holder.baseService())) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("(процесс %1)").arg(QCoreApplication::applicationPid()))) << trace.toStdString();
+    QDBusConnection::disconnectFromBus(QStringLiteral("name-holder"));
+    daemon.terminate();
+    daemon.waitForFinished();
 }
 
 TEST_F(AppDesktopFixture, ConnectionFailureShowsTheMaskedErrorAndNoMainWindow) {
@@ -321,6 +354,59 @@ TEST_F(AppDesktopFixture, StrengthConditionsFindTheDemoMaterialsInTheUnitTheUser
         EXPECT_TRUE(boxes.Last().Text.contains(QString::fromUtf8(c.reason))) << boxes.Last().Text.toStdString();
         EXPECT_EQ(second.Logic().Context().Condition(0)->Presentation(), name + QStringLiteral(" > 0,5 ГПа"));
     }
+}
+
+// The desktop program on a catalog another program writes to: the user makes a material in a group another program
+// deleted since this one read it (the wizard of "Новый материал..." on that group, run from the event loop as a
+// command is). The save fails whole: one box tells the user, in his words, which object the other program deleted;
+// no material is stored, and the group leaves the program's memory. The failure is none of the program's: its
+// handler of unexpected errors stays.
+TEST_F(AppDesktopFixture, AMaterialMadeInAGroupAnotherProgramDeletedIsRefusedInTheUsersWords) {
+    const auto services = StartOnDemo();
+    ASSERT_TRUE(services);
+    TObjectSpace& objectSpace = *services->ObjectSpace();
+    TCatalogSpace& space = services->MainWindow()->Space();
+    om::Object* group = objectSpace.GetSystem()->create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Общая группа"));
+    objectSpace.UpdateDatabase();
+    const qint64 groupId = group->dbId();
+    const TLeafWizard newMaterial = RegisteredLeafWizard(space, QStringLiteral("Material"));
+    ASSERT_TRUE(newMaterial);
+    {
+        // Another program deletes the (empty) group: its rows go.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        other.setDatabaseName(objectSpace.Persistence()->Database().databaseName());
+        ASSERT_TRUE(other.open());
+        for (const char* table : {"ABSTREENODE", "BOLD_OBJECT"}) {
+            QSqlQuery query(other);
+            ASSERT_TRUE(query.prepare(QStringLiteral("DELETE FROM %1 WHERE BOLD_ID = ?").arg(QLatin1String(table))));
+            query.addBindValue(groupId);
+            ASSERT_TRUE(query.exec());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    TModalRunnerScope runner([](QDialog& dialog) {
+        auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+        form.ShowAndStart();
+        form.findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Сталь 40Х"));
+        form.Logic().ActionOK();
+        return dialog.result();
+    });
+    boxes.Clear();
+    // The command runs from the event loop, as the user's click does.
+    QTimer::singleShot(0, qApp, [&] { newMaterial(space, 0, nullptr, false, group); });
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !boxes.Shown().empty(); }));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Изменения не записаны: другая программа удалила из справочника объекты:\n"
+                                 u"Группа материалов \"Общая группа\""_qs);
+    EXPECT_EQ(boxes.Last().Caption, QStringLiteral("Велмира"));
+    EXPECT_TRUE(GetCoreObject().ExceptionHandlerBound());
+    QSqlQuery stored(objectSpace.Persistence()->Database());
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'Сталь 40Х'")));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 0);
+    EXPECT_EQ(objectSpace.GetSystem()->objectByDbId(groupId), nullptr) << "the group left memory";
+    EXPECT_EQ(objectSpace.GetSystem()->dirtyCount(), 0);
 }
 
 // A search of the external classifier's objects, loaded from a condition file into the search window of a program
@@ -786,13 +872,8 @@ protected:
         AppDesktopFixture::SetUp();
         TStartOptions options;
         options.Demo = true;
-        services = std::make_unique<TDesktopStartupServices>(options);
-        services->SetAutomation(false);
-        services->CreateDataModules();
-        ASSERT_TRUE(services->Connect()) << GetCoreObject().ErrorText().toStdString();
-        services->SetTitles(TranslatedDialogCaption(), TranslatedApplicationTitle());
-        services->CreateMainWindow(true);
-        ASSERT_NE(services->MainWindow(), nullptr);
+        services = StartDesktop(options, true);
+        ASSERT_TRUE(services && services->MainWindow());
         QApplication::processEvents();
     }
     void TearDown() override {
@@ -849,7 +930,6 @@ TEST_F(AppMainWindowTest, TheAboutBoxNamesTheProgramItsVersionAndQt) {
 }  // namespace
 
 #include "materials/admin/DataDoctor.h"
-#include "materials/forms/WizardForm.h"
 #include "materials/model/ModelHelpers.h"
 
 #include <QCheckBox>

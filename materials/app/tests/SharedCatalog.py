@@ -14,14 +14,24 @@
 #                  says "fill" on its output, waiting for a line on its input; then changes M's code, deletes M,
 #                  reads M; says "free" and waits again; then makes M3 and reads M.
 #   locked         one user on a SQLite catalog that another writer holds: the client makes M with code C-1; then,
-#                  while an exclusive transaction of its own holds the file, changes M's code and deletes M; once
-#                  the file is free it reads M.
+#                  while an exclusive transaction of its own holds the file, changes M's code (and, while that
+#                  waits, makes a second provider and asks its number: the step says whether the change had been
+#                  answered first) and deletes M; once the file is free it reads M.
+#   group-gone     two users A and B: A makes a group G; B reads G; A deletes G; B makes a material in G and reads
+#                  G; A makes a group H; B reads H and makes a material M in H; A deletes H, reads H and deletes H
+#                  again.
+#   keys           one user on a SQLite catalog: the client makes a group and a material M; asks GetObject for M's
+#                  database id ("P<id>") as a document and as a material, and for the identity numbers "M1" ... "M150"
+#                  as materials (keys the program gives its objects in memory), noting the name each answer carries;
+#                  asks "properties" of M's database id as a document.
 #   lost           one user on a catalog whose server the caller stops: the client makes M; twice it says "stop"
 #                  and waits for a line, asks once (M's code changed, then a new material), sees the program end,
 #                  says "start" and waits, and makes a new provider (a fresh program the bus starts); then it
 #                  changes M's code and reads M.
 import dbus
+import dbus.lowlevel
 import json
+from contextlib import contextmanager
 import os
 import subprocess
 import sys
@@ -78,16 +88,29 @@ class User:
 
     def ask(self, request, **values):
         """The request's answer as a step: its code and message, or the bus error the call got."""
+        return self.answer(self.ask_later(request, **values))
+
+    def ask_later(self, request, **values):
+        """Sends the request without waiting for its answer; answer() waits for it."""
+        call = dbus.lowlevel.MethodCallMessage(NAME, self.provider, PROVIDER, 'ExecuteQuery')
+        call.append(request, attributes(**values), signature='sa(isv)')
+        replies = []
+        pending = self.bus.send_message_with_reply(call, replies.append, 120, require_main_loop=False)
+        return request, pending, replies
+
+    def answer(self, asked):
+        request, pending, replies = asked
+        pending.block()
+        reply = replies[0]
         step = {'user': self.label, 'request': request}
-        try:
-            code, message, objects, answer, _ = self.bus.call_blocking(
-                NAME, self.provider, PROVIDER, 'ExecuteQuery', 'sa(isv)', [request, attributes(**values)], timeout=120)
+        if isinstance(reply, dbus.lowlevel.ErrorMessage):
+            step.update(code=None, error=reply.get_error_name(), message=str((reply.get_args_list() or [''])[0]))
+        else:
+            code, message, objects, answer, _ = reply.get_args_list()
             step.update(code=int(code), message=str(message), objects=[str(o[2]) for o in objects],
                         attributes=dict((str(a[1]), str(a[2])) for a in answer))
             for o in objects:
                 step.setdefault('object_attributes', dict((str(a[1]), str(a[2])) for a in o[4]))
-        except dbus.DBusException as error:
-            step.update(code=None, error=error.get_dbus_name(), message=error.get_dbus_message())
         steps.append(step)
         return step
 
@@ -115,6 +138,20 @@ def group_xml(name):
     return '<newobject><classname>MaterialGroup</classname><name>%s</name></newobject>' % name
 
 
+@contextmanager
+def clients(*labels):
+    """The users of the first folders given, named by the labels, each with a provider; closed whatever happens."""
+    made = []
+    try:
+        for folder, label in zip(users, labels):
+            made.append(User(folder, label))
+            made[-1].new_provider()
+        yield made if len(made) > 1 else made[0]
+    finally:
+        for user in made:
+            user.close()
+
+
 def wait_for_caller(word):
     """Says `word` on the output and waits for the caller's line on the input."""
     print(word, flush=True)
@@ -122,10 +159,7 @@ def wait_for_caller(word):
 
 
 def delete_change():
-    a, b = User(users[0], 'A'), User(users[1], 'B')
-    try:
-        a.new_provider()
-        b.new_provider()
+    with clients('A', 'B') as (a, b):
         group = a.create(group_xml('Общая группа'))
         m = a.create(material('Сталь общая', group))
         b.ask('properties', ClassID='Material', ObjectID=m, Action='get')
@@ -136,15 +170,10 @@ def delete_change():
         b.ask('properties', ClassID='Material', ObjectID=m, Action='get')
         b.ask('properties', ClassID='Material', ObjectID=m2, Action='get')
         return {'M': m, 'M2': m2}
-    finally:
-        a.close()
-        b.close()
 
 
 def full():
-    a = User(users[0], 'A')
-    try:
-        a.new_provider()
+    with clients('A') as a:
         group = a.create(group_xml('Группа на полном диске'))
         m = a.create(material('Сталь на полном диске', group, 'C-1'))
         wait_for_caller('fill')
@@ -155,34 +184,33 @@ def full():
         m3 = a.create(material('Сталь после', group))
         a.ask('properties', ClassID='Material', ObjectID=m, Action='get')
         return {'M': m, 'M3': m3}
-    finally:
-        a.close()
 
 
 def locked():
     import sqlite3
-    a = User(users[0], 'A')
-    try:
-        a.new_provider()
+    with clients('A') as a:
         group = a.create(group_xml('Группа занятого файла'))
         m = a.create(material('Сталь занятого файла', group, 'C-1'))
         holder = sqlite3.connect(catalog.split('Data Source=', 1)[1], isolation_level=None)
         holder.execute('BEGIN EXCLUSIVE')
-        a.ask('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='C-2')
+        # While the change waits for the file, a new provider and its number are answered: asked on the same
+        # connection after the change, they reach the program after it.
+        change = a.ask_later('setcodematerialorsortamentex', ClassID='Material', ObjectID=m, Code='C-2')
+        second = a.bus.call_blocking(NAME, ROOT, SERVER, 'CreateProvider', '', [], timeout=120)
+        a.bus.call_blocking(NAME, second, PROVIDER, 'ClientID', '', [], timeout=120)
+        steps.append({'user': 'A', 'request': 'CreateProvider, ClientID', 'code': 0,
+                      'after_the_change': change[1].get_completed()})
+        a.answer(change)
         a.ask('objectdelete', ClassID='Material', ObjectID=m)
         holder.execute('ROLLBACK')
         holder.close()
         a.ask('properties', ClassID='Material', ObjectID=m, Action='get')
         return {'M': m}
-    finally:
-        a.close()
 
 
 def lost():
     import select
-    a = User(users[0], 'A')
-    try:
-        a.new_provider()
+    with clients('A') as a:
         group = a.create(group_xml('Группа на сервере'))
         m = a.create(material('Сталь на сервере', group))
         programs = [a.program()]
@@ -202,13 +230,54 @@ def lost():
         with open(a.trace, encoding='utf-8', errors='replace') as trace:
             traced = trace.read()
         return {'M': m, 'programs': programs, 'trace': traced}
-    finally:
-        a.close()
+
+
+def group_gone():
+    with clients('A', 'B') as (a, b):
+        g = a.create(group_xml('Удаляемая группа'))
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=g, Action='get')
+        a.ask('objectdelete', ClassID='MaterialGroup', ObjectID=g)
+        b.ask('createobjectbyxml', xml=material('Сталь в удалённой группе', g))
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=g, Action='get')
+        h = a.create(group_xml('Пополняемая группа'))
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=h, Action='get')
+        m = b.create(material('Сталь другой программы', h))
+        a.ask('objectdelete', ClassID='MaterialGroup', ObjectID=h)
+        a.ask('properties', ClassID='MaterialGroup', ObjectID=h, Action='get')
+        a.ask('objectdelete', ClassID='MaterialGroup', ObjectID=h)
+        return {'G': g, 'H': h, 'M': m}
+
+
+def number_keys():
+    import sqlite3
+    with clients('A') as a:
+        group = a.create(group_xml('Группа ключей'))
+        m = a.create(material('Сталь ключей', group))
+        with sqlite3.connect(catalog.split('Data Source=', 1)[1]) as db:
+            number = db.execute('SELECT BOLD_ID FROM MATERIAL WHERE OBJECTID = ?', (m,)).fetchone()[0]
+
+        def get_object(cls, key):
+            found, objects = a.bus.call_blocking(NAME, a.provider, PROVIDER, 'GetObject', 'ssi', [cls, key, 0],
+                                                 timeout=120)
+            # The answer is an object of the class and key asked for, filled with what the key found: its "Name".
+            answered = dict((str(a[1]), str(a[2])) for a in objects[0][4]) if objects else {}
+            step = {'user': 'A', 'request': 'GetObject', 'class': cls, 'key': key, 'code': 0, 'found': bool(found),
+                    'name': answered.get('Name', '')}
+            steps.append(step)
+            return step
+
+        get_object('GOST', 'P%d' % number)
+        get_object('Material', 'P%d' % number)
+        for n in range(1, 151):
+            get_object('Material', 'M%d' % n)
+        a.ask('properties', ClassID='GOST', ObjectID='P%d' % number, Action='get')
+        return {'M': m, 'P': 'P%d' % number}
 
 
 status = 1
 try:
-    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost}[scenario]()
+    keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost, 'group-gone': group_gone,
+            'keys': number_keys}[scenario]()
     with open(os.path.join(results, 'steps.json'), 'w') as out:
         json.dump({'keys': keys, 'steps': steps}, out, ensure_ascii=False, indent=1)
     status = 0

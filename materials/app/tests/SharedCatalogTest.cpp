@@ -78,36 +78,50 @@ std::string Describe(const ScenarioRun& run) {
     return (QJsonDocument(run.steps).toJson() + run.failure.toUtf8()).toStdString();
 }
 
-// A material of the catalog as SQL reads it: its code, or none when there is no such row.
-std::optional<QString> StoredCode(const QString& connection, const QString& objectId) {
-    const QString name = QStringLiteral("shared-catalog-read");
-    std::optional<QString> code;
+// A value of the catalog as SQL reads it (a statement of the test's own); none when there is no such row.
+std::optional<QString> StoredValue(const QString& connection, const QString& sql, const QString& value) {
+    const QString name = QStringLiteral("shared-catalog-value");
+    std::optional<QString> found;
     {
         QSqlQuery query(materials::OpenCatalogDatabase(connection, name));
-        query.prepare(QStringLiteral("SELECT CODE FROM MATERIAL WHERE OBJECTID = ?"));
-        query.addBindValue(objectId);
+        query.prepare(sql);
+        query.addBindValue(value);
         EXPECT_TRUE(query.exec());
-        if (query.next()) code = query.value(0).toString();
+        if (query.next()) found = query.value(0).toString();
     }
     materials::CloseCatalogDatabase(name);
-    return code;
+    return found;
 }
 
+// A material of the catalog as SQL reads it: its code, or none when there is no such row.
+std::optional<QString> StoredCode(const QString& connection, const QString& objectId) {
+    return StoredValue(connection, QStringLiteral("SELECT CODE FROM MATERIAL WHERE OBJECTID = ?"), objectId);
+}
+
+// Two users A and B, each a session bus of its own whose program opens a new catalog of the test's kind.
 class AppSharedCatalogTest : public ::testing::TestWithParam<CatalogKind> {
 protected:
-    QTemporaryDir users;
+    void SetUp() override {
+        SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+        SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+        catalog.emplace(GetParam());
+        ASSERT_TRUE(catalog->Available()) << "no PostgreSQL server here (SUITE_PG_* are not set)";
+    }
+    // A run of the scenario by users A and B on the catalog.
+    ScenarioRun RunByTwo(const char* scenario) const {
+        return RunScenario(QString::fromLatin1(scenario), catalog->Connection(), {User("a"), User("b")});
+    }
     QString User(const char* name) const { return users.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir users;
+    std::optional<NewSharedCatalog> catalog;
 };
 
 // Two programs on one catalog: B read material M, A deleted it; B's change of M's code is answered "не существует"
 // (code 2) and stores nothing, and M leaves B's memory (B reads it as not existing). A material A made after B read
 // every material is found by B.
 TEST_P(AppSharedCatalogTest, AChangeOfAnObjectAnotherProgramDeletedFailsAndAnObjectItMadeIsFound) {
-    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
-    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
-    NewSharedCatalog catalog(GetParam());
-    ASSERT_TRUE(catalog.Available()) << "no PostgreSQL server here (SUITE_PG_* are not set)";
-    const ScenarioRun run = RunScenario(QStringLiteral("delete-change"), catalog.Connection(), {User("a"), User("b")});
+    const ScenarioRun run = RunByTwo("delete-change");
     ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
     ASSERT_EQ(run.steps.size(), 9) << Describe(run);
     const QString m = run.keys.value(u"M").toString(), m2 = run.keys.value(u"M2").toString();
@@ -119,14 +133,87 @@ TEST_P(AppSharedCatalogTest, AChangeOfAnObjectAnotherProgramDeletedFailsAndAnObj
               QStringLiteral("Объект класса \"Material\" с идентификатором \"%1\" не существует").arg(m));
     EXPECT_EQ(run.Step(7).value(u"code").toInt(-1), 2) << "M is no longer in B's memory: " << Describe(run);
     EXPECT_EQ(run.Step(8).value(u"code").toInt(-1), 0) << "M2, made by A after B read every material: " << Describe(run);
-    EXPECT_FALSE(StoredCode(catalog.Connection(), m).has_value()) << "M is deleted for good";
-    EXPECT_TRUE(StoredCode(catalog.Connection(), m2).has_value());
+    EXPECT_FALSE(StoredCode(catalog->Connection(), m).has_value()) << "M is deleted for good";
+    EXPECT_TRUE(StoredCode(catalog->Connection(), m2).has_value());
+}
+
+// Two programs on one catalog: B read group G, A deleted it; B's material made in G is answered "не существует" (code
+// 2), stored nowhere, and G leaves B's memory. B made a material in group H after A had read H with its contents (none);
+// A's deletion of H is refused (106, saying another program added to it) and H and the material stay; deleted again,
+// H goes with the material A now reads in it.
+TEST_P(AppSharedCatalogTest, AMaterialMadeInADeletedGroupAndADeletionOfAGroupAddedToFailWhole) {
+    const ScenarioRun run = RunByTwo("group-gone");
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 11) << Describe(run);
+    const QString g = run.keys.value(u"G").toString(), h = run.keys.value(u"H").toString();
+    for (int n : {0, 1, 2, 5, 6, 7, 9, 10}) EXPECT_EQ(run.Step(n).value(u"code").toInt(-1), 0) << n << Describe(run);
+    EXPECT_EQ(run.Step(3).value(u"code").toInt(-1), 2) << Describe(run);
+    EXPECT_EQ(run.Step(3).value(u"message").toString(),
+              QStringLiteral("Объект класса \"MaterialGroup\" с идентификатором \"%1\" не существует").arg(g));
+    EXPECT_TRUE(run.Step(3).value(u"objects").toArray().isEmpty());
+    EXPECT_EQ(run.Step(4).value(u"code").toInt(-1), 2) << "G is no longer in B's memory: " << Describe(run);
+    const QString material = QStringLiteral("SELECT PARTOF FROM MATERIAL WHERE NAME = ?");
+    EXPECT_FALSE(StoredValue(catalog->Connection(), material, QStringLiteral("Сталь в удалённой группе")).has_value())
+        << "the material made in the deleted group is stored nowhere";
+    const QJsonObject refused = run.Step(8);
+    EXPECT_EQ(refused.value(u"code").toInt(-1), 106) << Describe(run);
+    EXPECT_EQ(refused.value(u"message").toString(),
+              u"Невозможно удалить объект.\nУдаление не записано: другая программа добавила данные к объектам:\n"
+              u"Группа материалов \"Пополняемая группа\""_qs)
+        << Describe(run);
+    // Deleted again, the group goes with the material it holds.
+    EXPECT_FALSE(StoredValue(catalog->Connection(), QStringLiteral("SELECT NAME FROM ABSTREENODE WHERE OBJECTID = ?"), h)
+                     .has_value());
+    EXPECT_FALSE(StoredValue(catalog->Connection(), material, QStringLiteral("Сталь другой программы")).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AppSharedCatalogTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<CatalogKind>& info) {
                              return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
                          });
+
+// One user on a SQLite catalog of the test's own, whose client also opens the catalog's file itself (python3's
+// sqlite3).
+class AppSqliteClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+        SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+        SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
+    }
+    // A run of the scenario by the user on the catalog.
+    ScenarioRun RunByOne(const char* scenario) const {
+        return RunScenario(QString::fromLatin1(scenario), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+    }
+
+    QTemporaryDir users;
+    NewSharedCatalog catalog{CatalogKind::SQLite};
+};
+using AppNumberKeysTest = AppSqliteClientTest;
+using AppLockedCatalogTest = AppSqliteClientTest;
+
+// Keys by number name an object of the class asked for or nothing, for a client that is not our code (python3-dbus):
+// the database id of a material asked for as a document finds nothing, as a material it finds the material; the
+// identity numbers of the program's objects in memory, asked for as materials, find the one material or nothing
+// (not a unit or an entity of the units catalogue); "properties" of the material's id as a document answers "не
+// существует".
+TEST_F(AppNumberKeysTest, ANumberKeyAnswersAnObjectOfTheClassAskedForOrNone) {
+    const ScenarioRun run = RunByOne("keys");
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 2 + 2 + 150 + 1) << Describe(run);
+    // GetObject answers an object of the class and key asked for in any case, filled from the object found.
+    EXPECT_EQ(run.Step(2).value(u"name").toString(), QString()) << Describe(run);
+    EXPECT_EQ(run.Step(3).value(u"name").toString(), u"Сталь ключей"_qs) << Describe(run);
+    for (int n = 4; n < 4 + 150; ++n) {
+        const QString name = run.Step(n).value(u"name").toString();
+        EXPECT_TRUE(name.isEmpty() || name == u"Сталь ключей"_qs)
+            << run.Step(n).value(u"key").toString().toStdString() << " answered " << name.toStdString();
+    }
+    const QJsonObject properties = run.Step(4 + 150);
+    EXPECT_EQ(properties.value(u"code").toInt(-1), 2) << Describe(run);
+    EXPECT_EQ(properties.value(u"message").toString(),
+              QStringLiteral("Объект класса \"GOST\" с идентификатором \"%1\" не существует").arg(run.keys.value(u"P").toString()));
+}
 
 // The catalog on a file system that fills up under the program (a tmpfs of the test's own: the test runs as root):
 // a change of code and a deletion are refused, each saying what the database said, and memory keeps what the
@@ -165,25 +252,24 @@ TEST(AppFullCatalogTest, RefusedWritesOnAFullFileSystemNeverReachTheCatalogLater
 }
 
 // The catalog's file held by another writer (an exclusive transaction of the client's own): the change of code and
-// the deletion asked for meanwhile are answered "database is locked" (code 1000: the object could not be looked up)
-// once the program's wait for the file is over, never as an object that does not exist; the object and its code are
-// as they were.
-TEST(AppLockedCatalogTest, AFileAnotherWriterHoldsIsAnsweredAsLockedNotAsAMissingObject) {
-    SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
-    SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
-    SUITE_REQUIRE_PYTHON_MODULE("sqlite3", "python3");
-    QTemporaryDir users;
-    NewSharedCatalog catalog(CatalogKind::SQLite);
-    const ScenarioRun run = RunScenario(QStringLiteral("locked"), catalog.Connection(), {users.filePath(QStringLiteral("a"))});
+// the deletion asked for meanwhile fail with "database is locked" once the program's wait for the file is over (the
+// change 1000, the deletion 106 "Невозможно удалить объект." with the database's words), never as an object that
+// does not exist; while the change waits, the calls that need no catalog (a new provider, its number) are answered;
+// the object and its code are as they were.
+TEST_F(AppLockedCatalogTest, AFileAnotherWriterHoldsIsAnsweredAsLockedNotAsAMissingObject) {
+    const ScenarioRun run = RunByOne("locked");
     ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
-    ASSERT_EQ(run.steps.size(), 5) << Describe(run);
-    for (int n : {2, 3}) {
+    ASSERT_EQ(run.steps.size(), 6) << Describe(run);
+    EXPECT_FALSE(run.Step(2).value(u"after_the_change").toBool(true)) << "a new provider waited for the change: "
+                                                                      << Describe(run);
+    for (int n : {3, 4}) {
         const QJsonObject step = run.Step(n);
-        EXPECT_EQ(step.value(u"code").toInt(-1), 1000) << Describe(run);
+        EXPECT_EQ(step.value(u"code").toInt(-1), n == 3 ? 1000 : 106) << Describe(run);
         EXPECT_TRUE(step.value(u"message").toString().contains(u"database is locked"_qs)) << Describe(run);
     }
-    EXPECT_EQ(run.Step(4).value(u"code").toInt(-1), 0) << Describe(run);
-    EXPECT_EQ(run.Step(4).value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs);
+    EXPECT_TRUE(run.Step(4).value(u"message").toString().startsWith(u"Невозможно удалить объект.\n"_qs)) << Describe(run);
+    EXPECT_EQ(run.Step(5).value(u"code").toInt(-1), 0) << Describe(run);
+    EXPECT_EQ(run.Step(5).value(u"object_attributes").toObject().value(u"Code").toString(), u"C-1"_qs);
     EXPECT_EQ(StoredCode(catalog.Connection(), run.keys.value(u"M").toString()), std::optional<QString>(QStringLiteral("C-1")));
 }
 

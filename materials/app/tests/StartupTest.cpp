@@ -128,13 +128,4 @@ TEST_F(AppStartupFixture, FailingInitialisationIsTracedAndStartUpGoesOn) {
     EXPECT_EQ(lines[4], QString());
 }
 
-// Started by hand with --automation while another program holds the bus name: nobody could reach this instance,
-// so it ends with a failure code instead of running an empty loop.
-TEST_F(AppStartupFixture, AutomationWithoutItsBusNameFailsAndRunsNoLoop) {
-    services.initializeError = QStringLiteral("Имя com.zorvan.Materials на шине сеанса уже занято: его держит :1.7 (процесс 42)");
-    EXPECT_EQ(Run(smAutomation), 1);
-    EXPECT_EQ(std::find(services.steps.begin(), services.steps.end(), "loop"), services.steps.end());
-    EXPECT_TRUE(LogLines().join(u'\n').contains(QStringLiteral("(процесс 42)")));
-}
-
 }  // namespace

@@ -1,9 +1,12 @@
 // Requests as a host program sends them, in loops, by a client that is not our code: the C library of D-Bus
 // (libdbus) asking the materials program of this build, which the benchmark starts in automation mode on the session
-// bus over the catalog of TAutomationBenchCatalog. Beside each, org.freedesktop.DBus.Peer.Ping of the same program
-// from the same client: the round trip through the bus daemon that the program's bus library answers by itself,
-// the least any request costs. Then the same from eight client processes at once (this program started again as a
-// client), timed from the moment all eight are connected until the last has its last answer.
+// bus over the catalog of TAutomationBenchCatalog. Beside each, the same request of a minimal service of the same
+// layer (materials_client_floor, ClientFloor.cpp: Qt's D-Bus layer answering the same method with the program's own
+// answer, kept and marshalled anew for each call), the least the program's layer lets a request cost; and
+// org.freedesktop.DBus.Peer.Ping of the same program from the same client: the round trip through the bus daemon
+// that the program's bus library answers by itself on its bus thread. Then the same from eight client processes at
+// once (this program started again as a client), timed from the moment all eight are connected until the last has
+// its last answer. Each row counts its requests a second ("requests/s").
 #include "materials/automation/bench/AutomationCatalog.h"
 
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +204,16 @@ struct ClientProcess {
     }
 } clientProcess;
 
+// Asks a started process to end, and kills it when it has not ended within ten seconds.
+void EndProcess(QProcess& process, void (QProcess::*ask)()) {
+    if (process.state() == QProcess::NotRunning) return;
+    (process.*ask)();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
 // The materials program in automation mode on the session bus, over the benchmark catalog, with configuration
 // folders of its own; started at the first use and ended with this process.
 class Program {
@@ -244,14 +258,7 @@ public:
             }
         }
     }
-    ~Program() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
+    ~Program() { EndProcess(process_, &QProcess::terminate); }
 
     const std::string& Error() const { return error_; }
     Client& ClientConnection() { return client_; }
@@ -322,25 +329,104 @@ Program* TheProgram(benchmark::State& state) {
     return nullptr;
 }
 
-// One request after another from the one client.
-void askInTurn(benchmark::State& state, const std::string& kind) {
+// The minimal service of Qt's D-Bus layer holding the program's answers (materials_client_floor), started at the
+// first use after the program, whose answers it asks for; it ends when this process closes its input.
+class MinimalService {
+public:
+    explicit MinimalService(Program& program) {
+        const Request asked = program.RequestOf("taskinfo");
+        // What it says on its error output goes to the benchmark's.
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setReadChannel(QProcess::StandardOutput);
+        process_.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        process_.start(QStringLiteral(MATERIALS_CLIENT_FLOOR),
+                       {QString::fromStdString(asked.program), QString::fromStdString(asked.key)});
+        while (!process_.canReadLine()) {
+            if (!process_.waitForReadyRead(kCallTimeoutMs)) {
+                error_ = "the minimal service did not start (its errors above)";
+                return;
+            }
+        }
+        const QByteArray said = process_.readLine().trimmed();
+        if (!said.startsWith("ready ")) {
+            error_ = "the minimal service: " + said.toStdString();
+            return;
+        }
+        name_ = said.mid(6).toStdString();
+        // Its provider, asked of it as the program's is.
+        provider_ = program.ClientConnection().CallForText(CreateProviderRequest(name_));
+        if (provider_.empty()) error_ = "the minimal service made no provider: " + program.ClientConnection().Error();
+        key_ = asked.key;
+    }
+    ~MinimalService() { EndProcess(process_, &QProcess::closeWriteChannel); }
+
+    const std::string& Error() const { return error_; }
+    Request RequestOf(const std::string& kind) const { return {kind, name_, provider_, key_}; }
+
+private:
+    QProcess process_;
+    std::string name_;
+    std::string provider_;
+    std::string key_;
+    std::string error_;
+};
+
+MinimalService* TheMinimalService(benchmark::State& state) {
     Program* program = TheProgram(state);
-    if (!program) return;
-    const Request request = program->RequestOf(kind);
+    if (!program) return nullptr;
+    static MinimalService service(*program);
+    if (service.Error().empty()) return &service;
+    state.SkipWithError(service.Error().c_str());
+    return nullptr;
+}
+
+// What a row asks: the program, or the minimal service in its place.
+enum class Asked { Program, MinimalService };
+
+// The request of that kind to the one asked; none, with the benchmark failed, when it is not there.
+std::optional<Request> RequestTo(benchmark::State& state, Asked asked, const std::string& kind) {
+    if (asked == Asked::Program) {
+        Program* program = TheProgram(state);
+        if (program) return program->RequestOf(kind);
+    } else if (MinimalService* service = TheMinimalService(state)) {
+        return service->RequestOf(kind);
+    }
+    return std::nullopt;
+}
+
+// The requests a second of the row's iterations: each iteration's time is that of one request.
+void CountRequests(benchmark::State& state) {
+    state.counters["requests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// One request after another from the one client.
+void askInTurn(benchmark::State& state, const std::string& kind, Asked asked = Asked::Program) {
+    const std::optional<Request> request = RequestTo(state, asked, kind);
+    if (!request) return;
+    Client& client = TheProgram(state)->ClientConnection();
     for (auto _ : state) {
-        const std::string failure = Ask(program->ClientConnection(), request);
+        const std::string failure = Ask(client, *request);
         if (!failure.empty()) {
             state.SkipWithError(failure.c_str());
             break;
         }
     }
+    CountRequests(state);
 }
 
 void BM_TaskInfoRequest(benchmark::State& state) { askInTurn(state, "taskinfo"); }
 BENCHMARK(BM_TaskInfoRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+void BM_TaskInfoRequest_MinimalService(benchmark::State& state) { askInTurn(state, "taskinfo", Asked::MinimalService); }
+BENCHMARK(BM_TaskInfoRequest_MinimalService)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_PropertiesOfOneMaterialRequest(benchmark::State& state) { askInTurn(state, "properties"); }
 BENCHMARK(BM_PropertiesOfOneMaterialRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PropertiesOfOneMaterialRequest_MinimalService(benchmark::State& state) {
+    askInTurn(state, "properties", Asked::MinimalService);
+}
+BENCHMARK(BM_PropertiesOfOneMaterialRequest_MinimalService)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PingTheProgram(benchmark::State& state) { askInTurn(state, "ping"); }
 BENCHMARK(BM_PingTheProgram)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -351,10 +437,10 @@ constexpr int kCallsPerClient = 500;
 // Eight client processes each asking kCallsPerClient requests; an iteration's time runs from the moment all are
 // connected (each with its provider) until the last has its last answer, and is given per request: the inverse of
 // the throughput of the eight.
-void askFromEightClients(benchmark::State& state, const std::string& kind) {
-    Program* program = TheProgram(state);
-    if (!program) return;
-    const Request request = program->RequestOf(kind);
+void askFromEightClients(benchmark::State& state, const std::string& kind, Asked asked = Asked::Program) {
+    const std::optional<Request> asking = RequestTo(state, asked, kind);
+    if (!asking) return;
+    const Request& request = *asking;
     for (auto _ : state) {
         std::vector<std::unique_ptr<QProcess>> clients;
         std::string failure;
@@ -392,10 +478,24 @@ void askFromEightClients(benchmark::State& state, const std::string& kind) {
         }
         state.SetIterationTime(seconds / (kClients * kCallsPerClient));
     }
+    CountRequests(state);
 }
 
 void BM_TaskInfoFromEightClients(benchmark::State& state) { askFromEightClients(state, "taskinfo"); }
 BENCHMARK(BM_TaskInfoFromEightClients)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
+
+void BM_TaskInfoFromEightClients_MinimalService(benchmark::State& state) {
+    askFromEightClients(state, "taskinfo", Asked::MinimalService);
+}
+BENCHMARK(BM_TaskInfoFromEightClients_MinimalService)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
+
+void BM_PropertiesFromEightClients(benchmark::State& state) { askFromEightClients(state, "properties"); }
+BENCHMARK(BM_PropertiesFromEightClients)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
+
+void BM_PropertiesFromEightClients_MinimalService(benchmark::State& state) {
+    askFromEightClients(state, "properties", Asked::MinimalService);
+}
+BENCHMARK(BM_PropertiesFromEightClients_MinimalService)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
 
 void BM_PingFromEightClients(benchmark::State& state) { askFromEightClients(state, "ping"); }
 BENCHMARK(BM_PingFromEightClients)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);

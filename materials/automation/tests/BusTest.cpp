@@ -10,6 +10,7 @@
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/model/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
+#include "platform/bus/ObjectService.h"
 #include "platform/testing/Waiting.h"
 
 #include <QDBusArgument>
@@ -102,6 +103,56 @@ TEST_P(AutomationBusTest, TaskInfoOverTheBusAndErrorsOfBadArguments) {
     EXPECT_EQ(reply.arguments().value(1).toString(), u"K9"_qs);
     reply = Call(path, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
     EXPECT_TRUE(reply.arguments().value(0).toString().contains(u"name=\"ExecuteQuery\""_qs));
+}
+
+// An answer of any shape as text, entry by entry: parent, identifiers and each attribute with its parent and value.
+QString Dump(const bus::FlatAttributes& attributes) {
+    QString text;
+    for (const bus::FlatAttribute& a : attributes)
+        text += QStringLiteral("  %1 %2=%3 (%4)\n").arg(a.parent).arg(a.name, a.value.variant().toString(),
+                                                              QString::fromLatin1(a.value.variant().typeName()));
+    return text;
+}
+QString Dump(const bus::FlatObjects& objects) {
+    QString text;
+    for (const bus::FlatObject& o : objects)
+        text += QStringLiteral("%1 %2:%3 %4\n").arg(o.parent).arg(o.classId, o.objectId, o.name) + Dump(o.attributes);
+    return text;
+}
+
+// Objects with child objects, attributes with sub-attributes at several depths, values of each type.
+void FillNestedAnswer(outside::bosimple::Response& response) {
+    namespace bo = outside::bosimple;
+    bo::ObjectPtr a = response.Objects()->Add(QStringLiteral("Material"), QStringLiteral("A"), QStringLiteral("Сталь"));
+    bo::AttributePtr value = a->Attributes()->Add(QStringLiteral("Value"), QStringLiteral("980"));
+    value->Attributes()->Add(QStringLiteral("Unit"), QStringLiteral("МПа"))->Attributes()->Add(QStringLiteral("Code"), 7);
+    value->Attributes()->Add(QStringLiteral("Real"), 2.5);
+    a->Attributes()->Add(QStringLiteral("Flag"), true);
+    bo::ObjectPtr b = a->Objects()->Add(QStringLiteral("Sortament"), QStringLiteral("B"), QStringLiteral("Круг"));
+    b->Attributes()->Add(QStringLiteral("Bytes"), QByteArray("\x01\x02", 2));
+    b->Objects()->Add(QStringLiteral("SortamentEx"), QStringLiteral("C"), QStringLiteral("Круг 10"))
+        ->Attributes()->Add(QStringLiteral("Empty"));
+    a->Objects()->Add(QStringLiteral("Document"), QStringLiteral("E"), QStringLiteral("ГОСТ"));
+    response.Objects()->Add(QStringLiteral("Material"), QStringLiteral("D"), QStringLiteral("Без свойств"));
+    bo::AttributePtr count = response.Attributes()->Add(QStringLiteral("Count"), 2);
+    count->Attributes()->Add(QStringLiteral("Of"), QStringLiteral("Material"));
+    response.Attributes()->Add(QStringLiteral("Count"), 3);
+}
+
+TEST_P(AutomationBusTest, ExecuteQueryAnswersNestedObjectsAndAttributesAsTheirFlatForm) {
+    RegisterRequestHandler(QStringLiteral("pairproperties"),
+                           [](TComRequestEvaluator& e) { FillNestedAnswer(*e.GetResponse()); });
+    const QString path = NewProvider();
+    const QDBusMessage reply = Provider(path, QStringLiteral("ExecuteQuery"), {QStringLiteral("pairproperties"), Attributes({})});
+    RegisterRequestHandler(QStringLiteral("pairproperties"), nullptr);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(reply.signature(), u"isa(isssa(isv))a(isv)a(isv)"_qs);
+    outside::bosimple::Response expected;
+    FillNestedAnswer(expected);
+    EXPECT_EQ(Dump(bus::ArgumentAs<bus::FlatObjects>(reply.arguments().at(2))).toStdString(),
+              Dump(bus::FlattenObjects(*expected.Objects())).toStdString());
+    EXPECT_EQ(Dump(AttributesOf(reply.arguments().at(3))).toStdString(),
+              Dump(bus::FlattenAttributes(*expected.Attributes())).toStdString());
 }
 
 TEST_P(AutomationBusTest, AFailingHandlerIsTheServersErrorWithItsText) {

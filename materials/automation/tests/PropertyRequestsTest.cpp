@@ -24,6 +24,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <limits>
+
 namespace materials::automationtest {
 namespace {
 
@@ -86,7 +89,7 @@ protected:
             for (const bo::AttributePtr& entry : properties->Attributes()->items()) codes << entry->AsString();
         return codes;
     }
-    int Set(TPropDef* def, std::initializer_list<std::pair<QString, QVariant>> values, QString* message = nullptr) {
+    int Set(TPropDef* def, const std::vector<std::pair<QString, QVariant>>& values, QString* message = nullptr) {
         bus::FlatAttributes flat{{-1, QStringLiteral("ClassID"), QDBusVariant(QStringLiteral("Material"))},
                                  {-1, QStringLiteral("ObjectID"), QDBusVariant(KeyOf(steel))},
                                  {-1, QStringLiteral("PropID"), QDBusVariant(KeyOf(def))}};
@@ -228,6 +231,50 @@ TEST_P(PropertyRequestsTest, SetPropertyStoresTypedValuesAndRefusesWhatDoesNotFi
                              {-1, QStringLiteral("Value"), QDBusVariant(1.0)}};
     EXPECT_EQ(RequestFlat(QStringLiteral("setproperty"), gost, &message), 109);
     EXPECT_EQ(message, u"\"PropDefEnumItem\" недопустимое имя класса."_qs);
+}
+
+// A number a value cannot store is refused as the attribute that gave it (4), and nothing is stored: an infinite or
+// NaN bus double, and finite numbers whose tolerance goes past the doubles. "inf" and "nan" as text are no numbers,
+// as "1e999" is not (333).
+TEST_P(PropertyRequestsTest, SetPropertyRefusesNumbersAValueCannotStore) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::vector<std::pair<QString, QVariant>> values;
+        int code;
+        QString message;
+    } cases[] = {
+        {{{"ValueType", "1"}, {"Value", inf}}, 4, u"setproperty. \"inf\" - недопустимое значение атрибута \"Value\""_qs},
+        {{{"ValueType", "1"}, {"Value", -inf}}, 4, u"setproperty. \"-inf\" - недопустимое значение атрибута \"Value\""_qs},
+        {{{"ValueType", "1"}, {"Value", std::nan("")}}, 4,
+         u"setproperty. \"nan\" - недопустимое значение атрибута \"Value\""_qs},
+        {{{"ValueType", "2"}, {"MinValue", 1.0}, {"MaxValue", inf}}, 4,
+         u"setproperty. \"inf\" - недопустимое значение атрибута \"MaxValue\""_qs},
+        {{{"ValueType", "3"}, {"Value", 1e308}, {"MinValue", -1e308}, {"MaxValue", 1e308}}, 4,
+         u"setproperty. \"-1e+308\" - недопустимое значение атрибута \"MinValue\""_qs},
+        {{{"ValueType", "3"}, {"Value", -1e308}, {"MinValue", -1e308}, {"MaxValue", 1e308}}, 4,
+         u"setproperty. \"1e+308\" - недопустимое значение атрибута \"MaxValue\""_qs},
+        {{{"ValueType", "1"}, {"Value", "inf"}}, 333, u"Недопустимый тип!"_qs},
+        {{{"ValueType", "1"}, {"Value", "nan"}}, 333, u"Недопустимый тип!"_qs},
+        {{{"ValueType", "1"}, {"Value", "1e999"}}, 333, u"Недопустимый тип!"_qs},
+    };
+    const int values = Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE"));
+    for (const auto& c : cases) {
+        QString message;
+        EXPECT_EQ(Set(numbers[1], c.values, &message), c.code) << c.message.toStdString();
+        EXPECT_EQ(message, c.message);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), values);
+    TPropValue* kept = FindPropValue(steel, numbers[1], QString());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->formatType(), 1);
+    EXPECT_DOUBLE_EQ(kept->bu_Origin(), 200);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE WHERE BU_ORIGIN = 200 AND BU_MIN = 200 AND BU_MAX = 200")),
+              1);
+    // The largest finite numbers are values.
+    QString message;
+    ASSERT_EQ(Set(numbers[1], {{"ValueType", "2"}, {"MinValue", -1e308}, {"MaxValue", 1e308}}, &message), 0)
+        << message.toStdString();
+    EXPECT_DOUBLE_EQ(FindPropValue(steel, numbers[1], QString())->bu_Max(), 1e308);
 }
 
 TEST_P(PropertyRequestsTest, TheValueDialogOfAnInheritedValueOnlyShowsIt) {

@@ -312,6 +312,53 @@ TEST_P(XMLObjectCreatorTest, TextsOutsideXmlAndReferencesWithoutAnObjectAreRefus
     EXPECT_EQ(Materials(u"Сталь т😀74 &#0;"_qs), 1);
 }
 
+// The text is read as XML 1.0 reads it: a text that is not well-formed is refused (120) and stores nothing, however
+// little is wrong with it; a well-formed one is taken, with what XML allows around and inside its elements
+// (a declaration, comments, processing instructions, blanks).
+TEST_P(XMLObjectCreatorTest, OnlyWellFormedXmlIsTakenAndAllOfIt) {
+    const QString refused[] = {
+        u"Сталь 80"_qs + NewMaterial("Сталь 80"),
+        NewMaterial("Сталь 80") + u"Сталь 80"_qs,
+        NewMaterial("Сталь &foo; 80"),
+        NewMaterial("Сталь & 80"),
+        NewMaterial("Сталь &#+65; 80"),
+        NewMaterial("Сталь &#x; 80"),
+        NewMaterial("Сталь ]]> 80"),
+        NewMaterial("Сталь 80", u"<code a=\"1\" a=\"2\">K-80</code>"_qs),
+        NewMaterial("Сталь 80", u"<code a=\"<\">K-80</code>"_qs),
+        NewMaterial("Сталь 80", u"<code>K-80</CODE>"_qs),
+        NewMaterial("Сталь 80") + u"<?xml version=\"1.0\"?>"_qs,
+        u" <?xml version=\"1.0\"?>"_qs + NewMaterial("Сталь 80"),
+        u"<?xml version=\"1.1\"?>"_qs + NewMaterial("Сталь 80"),
+    };
+    for (const QString& xml : refused) {
+        QString message;
+        EXPECT_EQ(Create(xml, &message), 120) << xml.toStdString();
+        EXPECT_EQ(message, u"Неверная страктура XML"_qs) << xml.toStdString();
+        EXPECT_EQ(query->Response()->Count(), 0);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME LIKE 'Сталь%80'")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME LIKE 'Сталь%A%80'")), 0);
+
+    const struct {
+        QString xml;
+        QString name;
+    } taken[] = {
+        {NewMaterial("Сталь 81") + u"<?after the element?>"_qs, u"Сталь 81"_qs},
+        {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- перед -->\n<?before?>\n"_qs + NewMaterial("Сталь 82") +
+             u"\n<!-- после -->\n"_qs,
+         u"Сталь 82"_qs},
+        {NewMaterial("Сталь<?inside the name?> 83<!-- и комментарий -->"), u"Сталь 83"_qs},
+        {NewMaterial("Сталь 84", u"<x:note>prefix without a declaration</x:note>"_qs), u"Сталь 84"_qs},
+    };
+    for (const auto& t : taken) {
+        QString message;
+        EXPECT_EQ(Create(t.xml, &message), 0) << t.xml.toStdString() << " " << message.toStdString();
+        EXPECT_EQ(AnswerNames(), QStringList{t.name}) << t.xml.toStdString();
+        EXPECT_EQ(Materials(t.name), 1) << t.xml.toStdString();
+    }
+}
+
 TEST_P(XMLObjectCreatorTest, ReferencesMadeInPlaceDocumentsAndSortaments) {
     QString message;
     // A material in a group made in place.

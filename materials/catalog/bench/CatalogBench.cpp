@@ -222,7 +222,8 @@ BENCHMARK(BM_FastFindContainsInTheMaterialsTree_PlainSql)->Unit(benchmark::kMill
 // yet, on a connection opened for it. Each iteration starts this program again with the kind of search and the
 // catalog file in its environment; the new process registers only the benchmark below, opens its connection,
 // times its one search and prints the seconds; the parent takes them as the iteration's time. The baseline is the
-// same statements run by hand the same way: the first run of the query in a new process on a new connection.
+// same statements run by hand the same way: the first run of the query in a new process on a new connection, whose
+// schema has been read before the timing, as the program's session has read it.
 
 constexpr char kFirstSearchKind[] = "MATERIALS_BENCH_FIRST_SEARCH";
 constexpr char kFirstSearchFile[] = "MATERIALS_BENCH_FIRST_SEARCH_FILE";
@@ -237,11 +238,16 @@ void FirstSearchOfThisProcess(benchmark::State& state) {
         double seconds = -1;
         if (bySql) {
             RawFile raw(file);
-            QElapsedTimer timer;
-            timer.start();
-            const auto found = FastFindBySql(raw, (QStringLiteral("%") + kFastFindText + QStringLiteral("%")).toUtf8());
-            seconds = double(timer.nsecsElapsed()) * 1e-9;
-            if (found.empty()) seconds = -1;
+            // The program's session has read the catalog's schema when it connected (its tables checked, its fixed
+            // objects read): the connection here reads it too, untimed, so that both time the search alone.
+            if (sqlite3_exec(raw.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                QElapsedTimer timer;
+                timer.start();
+                const auto found =
+                    FastFindBySql(raw, (QStringLiteral("%") + kFastFindText + QStringLiteral("%")).toUtf8());
+                seconds = double(timer.nsecsElapsed()) * 1e-9;
+                if (found.empty()) seconds = -1;
+            }
         } else {
             Application();
             FileSession session(QStringLiteral("Provider=SQLite;Data Source=") + file);

@@ -71,8 +71,9 @@ void AddValueText(om::System& system, om::Object* owner, const TDemoProperty& pr
     CreateNumberValue(system, owner, property.Definition, a * property.Scale, b * property.Scale);
 }
 
-// The units the demo's values are written in become the user's units of their entities: stored as the user's
-// measurement bindings (when the catalog keeps a user configuration) and given to the entities already read.
+// The units the demo's values are written in become the units of their entities: the catalog's own, which every user
+// who chose none reads the values in, and the loading user's; stored as measurement bindings (when the catalog keeps
+// configurations) and given to the entities already read.
 void BindDemoUnits(om::System& system, const QHash<QString, TDemoProperty>& properties) {
     TRegistryConfig* config = nullptr;
     try {
@@ -83,7 +84,10 @@ void BindDemoUnits(om::System& system, const QHash<QString, TDemoProperty>& prop
     const om::ClassInfo* entityClass = system.typeSystem().classInfo(u"MeasurementEntity");
     for (const TDemoProperty& p : properties) {
         if (p.Entity.isEmpty() || p.Unit.isEmpty()) continue;
-        if (config) config->WriteMeasurementBinding(p.Entity, p.Unit);
+        if (config) {
+            config->WriteMeasurementBinding(p.Entity, p.Unit);
+            if (config->CatalogRoot()) config->WriteCatalogBinding(p.Entity, p.Unit);
+        }
         if (!entityClass) continue;
         for (om::Object* entity : system.allInstances(*entityClass))
             if (entity->get(u"ID").toString() == p.Entity) entity->set(u"userUnitID", p.Unit);

@@ -4,6 +4,7 @@
 #include "materials/catalog/search/SearchEngine.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/services/BoldTools.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
 namespace materials {
@@ -24,8 +26,9 @@ namespace materials {
 namespace {
 
 constexpr TResourceString rsFastFindNotFound{"Не найдено ни одного объекта, удовлетворяющего условию поиска."};
+constexpr TResourceString rsFastFindHidden{"Объекты, удовлетворяющие условию поиска (%d шт.), не показаны в дереве.\nПричина:"};
 constexpr TResourceString rsFastFindError{"Быстрый поиск.\n"};
-const TResourceStringRegistration fastFindTexts{"FastFind", {&rsFastFindNotFound, &rsFastFindError}};
+const TResourceStringRegistration fastFindTexts{"FastFind", {&rsFastFindNotFound, &rsFastFindHidden, &rsFastFindError}};
 
 // The kinds of the document trees an entry of a document hit is placed in.
 constexpr int kMaterialDocs = 3, kSortamentDocs = 4, kTUDocs = 5, kAllDocs = 8;
@@ -699,13 +702,36 @@ QList<qint64> TFastFind::Find(TCatalogSpace& space, int kind, TlxLocatorMethod m
         return {};
     }
     if (!any) {
-        ShowInfoMessage(Tr(rsFastFindNotFound));
+        ShowInfoMessage(NothingShownText());
         return result;
     }
     if (chosen)
         for (const QString& id : chosen->Key.left(chosen->Key.indexOf(kFastFindEnd)).split(kFastFindLeafMark, Qt::SkipEmptyParts))
             result << id.toLongLong();
     return result;
+}
+
+QString TFastFind::NothingShownText() const {
+    // Objects that match but that the caller's filter hides are named by what hides them: a user who looks for a
+    // material he has just made learns that a mode hides it, not that it is missing.
+    std::set<int> asked;
+    if (filter_ & ffVisible) asked.insert({nfrAbility, nfrCategories});
+    if (filter_ & ffVisibleAsComposite) asked.insert(nfrComposites);
+    QStringList reasons;
+    std::unordered_set<om::Object*> hidden;
+    for (const TEntry& entry : entries_) {
+        if (!IsLiving(entry.Object) || !hidden.insert(entry.Object).second) continue;
+        try {
+            for (const QString& reason : NotFoundReasons(*entry.Object, asked))
+                if (!reasons.contains(reason)) reasons << reason;
+        } catch (const std::exception&) {
+            // An object whose state cannot be read names no reason.
+        }
+    }
+    if (reasons.isEmpty()) return Tr(rsFastFindNotFound);
+    QString text = Tr(rsFastFindHidden).replace(QLatin1String("%d"), QString::number(hidden.size()));
+    for (const QString& reason : reasons) text += QStringLiteral("\n- ") + reason;
+    return text;
 }
 
 // ---- trees ----

@@ -63,6 +63,9 @@ public:
                       TFastFindFilter filter);
     // Drops the hit list and disables the find buttons of every search box.
     void Reset();
+    // What a search that shows nothing says: the objects that match are hidden, and by what (the applicability
+    // mode, the category filter, the composites mode), or none matches.
+    QString NothingShownText() const;
 
     const std::vector<TEntry>& Entries() const { return entries_; }
     int Kind() const { return kind_; }

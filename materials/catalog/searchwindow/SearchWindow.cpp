@@ -278,6 +278,12 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
     foundBar->addAction(found_);
     resultsBars->addWidget(foundBar);
     resultsLayout->addLayout(resultsBars);
+    // Results the applicability mode hides are told, with the mode: a search that shows nothing is no "not found".
+    lbHidden_ = new QLabel(resultsPage);
+    lbHidden_->setObjectName(QStringLiteral("lbHidden"));
+    lbHidden_->setWordWrap(true);
+    lbHidden_->hide();
+    resultsLayout->addWidget(lbHidden_);
     resultPages_ = new QStackedWidget(resultsPage);
     results_ = new QStandardItemModel(this);
     tvResults_ = new QTableView(resultPages_);
@@ -529,6 +535,9 @@ void TfrmSearch::FillResults() {
     }
     tvResults_->setColumnHidden(1, !pairs);
     ShowFoundCount(shown);
+    const QString hidden = logic_->HiddenResultsText();
+    lbHidden_->setText(hidden);
+    lbHidden_->setVisible(!hidden.isEmpty());
     // The tree over T: the top groups, then level by level what each node lists for the result view.
     btv_->clear();
     std::function<void(QTreeWidgetItem*, om::Object*, int)> addChildren = [&](QTreeWidgetItem* parent, om::Object* o,

@@ -168,6 +168,7 @@ public:
     QTableView* Conditions() const;
     // The results toolbar's count of the shown results.
     TdxBoldBarStatic* FoundItem() const { return found_; }
+    QLabel* HiddenLabel() const { return lbHidden_; }
     QTableView* ResultList() const { return tvResults_; }
     QTreeWidget* ResultTree() const { return btv_; }
     QComboBox* ObjectTypeBox() const { return cbObjectType_; }
@@ -209,6 +210,7 @@ private:
     QTreeWidget* btv_ = nullptr;
     QStackedWidget* resultPages_ = nullptr;
     TdxBoldBarStatic* found_ = nullptr;
+    QLabel* lbHidden_ = nullptr;  // the results the applicability mode hides
     TBoldReferenceHandle* shownResults_ = nullptr;
     QTextEdit* description_ = nullptr;
     QList<QAction*> actions_;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr TResourceString rsSearchSqlLikeChars{"Условие поиска в режиме SQL LIKE не должно содержать следующие символы:"};
 constexpr TResourceString rsSearchWholeTree{"Все"};
-const TResourceStringRegistration searchWindowLogicTexts{"Search", {&rsSearchSqlLikeChars, &rsSearchWholeTree}};
+constexpr TResourceString rsSearchHidden{
+    "Не показаны объекты, удовлетворяющие условиям (%d шт.): включен режим \"Показать объекты с учетом применяемости\""};
+const TResourceStringRegistration searchWindowLogicTexts{"Search", {&rsSearchSqlLikeChars, &rsSearchWholeTree, &rsSearchHidden}};
 
 const char* const kContextCaptions[] = {"Материалы", "Сортаменты", "Обработки", "Формы", "Документы", "", "",
                                         "Внешний классификатор"};
@@ -244,6 +246,12 @@ const TViewList kViewLists[] = {
 
 TSearchList TSearchWindowLogic::VisibleResults() {
     return abilityChecked_ ? ApplicableOnly(space_, results_) : results_;
+}
+
+QString TSearchWindowLogic::HiddenResultsText() {
+    if (!abilityChecked_) return {};
+    const size_t hidden = results_.size() - std::min(results_.size(), VisibleResults().size());
+    return hidden == 0 ? QString() : Tr(rsSearchHidden).replace(QLatin1String("%d"), QString::number(hidden));
 }
 
 std::vector<TSearchWindowLogic::TTreeNode> TSearchWindowLogic::TreeRoots() {

@@ -79,6 +79,8 @@ public:
     bool AbilityChecked() const { return abilityChecked_; }
     // The result list as shown: R with the applicability rule applied.
     TSearchList VisibleResults();
+    // What says that results are found but not shown, naming the mode that hides them; empty when all are shown.
+    QString HiddenResultsText();
     // The result view of the last search (the tree's tag).
     int TreeView() const { return treeView_; }
     struct TTreeNode {

@@ -184,7 +184,9 @@ QString TSetupLogic::UnitStatus(om::Object* entity, om::Object* unit) {
         if (!entity || !unit) return {};
         QString status;
         if (unit->get(u"isBasic").toBool()) status += QStringLiteral("Б");
-        if (entity->get(u"userUnitID").toString() == unit->get(u"ID").toString()) status += QStringLiteral("П");
+        const QString id = unit->get(u"ID").toString();
+        if (entity->get(u"userUnitID").toString() == id) status += QStringLiteral("П");
+        if (Registry().ReadCatalogBinding(entity->get(u"ID").toString()) == id) status += QStringLiteral("О");
         return status;
     } catch (const std::exception&) {
         return {};
@@ -196,6 +198,14 @@ void TSetupLogic::BindUserUnit(om::Object* entity, om::Object* unit) {
     const QString unitId = unit->get(u"ID").toString();
     entity->set(u"userUnitID", unitId);
     Registry().WriteMeasurementBinding(entity->get(u"ID").toString(), unitId);
+}
+
+void TSetupLogic::BindCatalogUnit(om::Object* entity, om::Object* unit) {
+    if (!entity || !unit || !CatalogUnitAvailable()) return;
+    const QString entityId = entity->get(u"ID").toString();
+    const QString unitId = unit->get(u"ID").toString();
+    Registry().WriteCatalogBinding(entityId, unitId);
+    if (Registry().ReadMeasurementBinding(entityId).isEmpty()) entity->set(u"userUnitID", unitId);
 }
 
 // ---- tools ----

@@ -83,10 +83,15 @@ public:
     std::vector<om::Object*> RootEntities();
     std::vector<om::Object*> EntityParts(om::Object* entity);
     std::vector<om::Object*> EntityUnits(om::Object* entity);
-    // "Б" for the basic unit, followed by "П" for the user's; empty otherwise (and on any failure).
+    // "Б" for the basic unit, followed by "П" for the user's and "О" for the catalog's (the one every user who chose
+    // none sees); empty otherwise (and on any failure).
     QString UnitStatus(om::Object* entity, om::Object* unit);
     // The entity's values show in the unit from now on; stored in the user's configuration.
     void BindUserUnit(om::Object* entity, om::Object* unit);
+    // Edit mode: the unit becomes the catalog's for the entity, stored in the system configuration; the user who
+    // has not chosen one of his own sees it at once, every other such user at his next start.
+    bool CatalogUnitAvailable() const { return editMode_; }
+    void BindCatalogUnit(om::Object* entity, om::Object* unit);
 
     // ---- tools ----
     om::Object* ToolsKey() const { return toolsKey_; }

@@ -293,34 +293,42 @@ QWidget* TfrmSetup::BuildUnitsPage() {
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
 
+    // A binding command binds the focused unit, which stays focused in the grid filled again.
+    const auto bindFocusedUnit = [this](void (TSetupLogic::*bindTo)(om::Object*, om::Object*)) {
+        return [this, bindTo] {
+            om::Object* unit = CurrentUnit();
+            if (!unit) return;
+            ((*logic_).*bindTo)(CurrentEntity(), unit);
+            FillUnits();
+            FocusObject(tvMUnits_, unit);
+        };
+    };
     QAction* bind = MakeAction(QStringLiteral("ActionBindUserUnit"),
                                SetupText("Связать измеряемую сущность с единицей измерения"), QKeySequence(Qt::Key_Insert), tvMUnits_);
     bind->setIcon(CommonIcon(39));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addAction(bind);
-    connect(bind, &QAction::triggered, this, [this] {
-        if (!CurrentUnit()) return;
-        logic_->BindUserUnit(CurrentEntity(), CurrentUnit());
-        om::Object* unit = CurrentUnit();
-        FillUnits();
-        FocusObject(tvMUnits_, unit);
-    });
+    connect(bind, &QAction::triggered, this, bindFocusedUnit(&TSetupLogic::BindUserUnit));
+    // The catalog's administrator (in edit mode) chooses the unit every user who has chosen none sees.
+    QAction* bindCatalog = MakeAction(QStringLiteral("ActionBindCatalogUnit"), SetupText("Связать для всех пользователей"),
+                                      QKeySequence(), tvMUnits_);
+    bindCatalog->setIcon(CommonIcon(39));
+    bar->addAction(bindCatalog);
+    connect(bindCatalog, &QAction::triggered, this, bindFocusedUnit(&TSetupLogic::BindCatalogUnit));
     connect(btv_, &QTreeWidget::currentItemChanged, this, [this] {
         FillUnits();
         tvMUnits_->clearFocus();
     });
-    connect(tvMUnits_, &QTableWidget::currentCellChanged, this, [this] {
-        Action(QStringLiteral("ActionBindUserUnit"))->setEnabled(CurrentUnit() != nullptr);
-    });
+    connect(tvMUnits_, &QTableWidget::currentCellChanged, this, [this] { UpdateUnitActions(); });
     connect(tvMUnits_, &QTableWidget::cellDoubleClicked, this, [this] {
         if (QAction* a = Action(QStringLiteral("ActionBindUserUnit")); a->isEnabled()) a->trigger();
     });
     tvMUnits_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tvMUnits_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QAction* a = Action(QStringLiteral("ActionBindUserUnit"));
-        a->setEnabled(CurrentUnit() != nullptr);
+        UpdateUnitActions();
         QMenu menu(this);
-        menu.addAction(a);
+        menu.addAction(Action(QStringLiteral("ActionBindUserUnit")));
+        if (logic_->CatalogUnitAvailable()) menu.addAction(Action(QStringLiteral("ActionBindCatalogUnit")));
         menu.exec(tvMUnits_->viewport()->mapToGlobal(at));
     });
     return page;
@@ -668,7 +676,14 @@ void TfrmSetup::FillUnits() {
                {logic_->UnitStatus(entity, unit), TextOf(unit, u"caption"), TextOf(unit, u"designation")});
     }
     tvMUnits_->setCurrentCell(-1, -1);
+    UpdateUnitActions();
+}
+
+void TfrmSetup::UpdateUnitActions() {
     Action(QStringLiteral("ActionBindUserUnit"))->setEnabled(CurrentUnit() != nullptr);
+    QAction* catalog = Action(QStringLiteral("ActionBindCatalogUnit"));
+    catalog->setVisible(logic_->CatalogUnitAvailable());
+    catalog->setEnabled(logic_->CatalogUnitAvailable() && CurrentUnit() != nullptr);
 }
 
 void TfrmSetup::FillTools() {

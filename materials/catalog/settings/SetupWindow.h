@@ -97,6 +97,8 @@ public:
 
     // Fills the views from the logic (after a change the logic made).
     void FillUnits();
+    // The binding commands follow the focused unit; the catalog's only in edit mode.
+    void UpdateUnitActions();
     void FillTools();
     void FillMasks();
     void FillFontPages();

@@ -6,6 +6,7 @@
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/model/services/UserConfig.h"
 
 #include <QMainWindow>
 #include <QToolBar>
@@ -89,6 +90,30 @@ TEST_F(CatalogFastFindTest, SqlLikeWildcardsAndContainsTakeTheTextAsItIs) {
     EXPECT_EQ(TextOf(Selected(), u"name"), QStringLiteral("Сталь (улучшенная)"));
     // An apostrophe is only text to the search.
     Search(lmFullHit, QStringLiteral("Сталь' or 1=1"));
+    EXPECT_FALSE(Press(btFirst));
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Не найдено ни одного объекта, удовлетворяющего условию поиска."));
+}
+
+// A material that is not applicable, hidden by the user's applicability mode: fast find does not say that nothing
+// matches, it says that what matches is hidden and by which mode; an applicable one it finds.
+TEST_F(CatalogFastFindTest, AMatchTheApplicabilityModeHidesIsNamedAsHiddenWithTheMode) {
+    om::Object* config = CreateUserConfig(*system, QStringLiteral("user"));
+    config->set(u"isCurrent", true);
+    config->set(u"abilityChecked", true);
+    steels->set(u"options", qint32(8));  // applicable: it holds an applicable material
+    st20->set(u"ability", qint32(1));
+    st45->set(u"ability", qint32(0));
+    logic->Refresh(false);
+    Search(lmContain, QStringLiteral("сталь 45"));
+    EXPECT_FALSE(Press(btFirst));
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Объекты, удовлетворяющие условию поиска (1 шт.), не показаны в дереве.\n"
+                                                "Причина:\n- включен режим \"Показать материалы с учетом применяемости\""));
+    Search(lmContain, QStringLiteral("сталь 20"));
+    EXPECT_TRUE(Press(btFirst));
+    EXPECT_EQ(Selected(), st20);
+    // Nothing that matches at all is still "not found".
+    Search(lmContain, QStringLiteral("латунь"));
     EXPECT_FALSE(Press(btFirst));
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("Не найдено ни одного объекта, удовлетворяющего условию поиска."));
 }

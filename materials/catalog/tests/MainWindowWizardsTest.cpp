@@ -1,11 +1,14 @@
 // The main window's commands that make groups and materials through the wizards: where the new object goes, what
 // the tree selects afterwards, and what the applicability filter hides.
 
+#include "materials/catalog/MainWindow.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/wizards/tests/WizardsFixture.h"
+#include "materials/forms/FormManager.h"
 #include "materials/model/ModelHelpers.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace materials::catalogtest {
 namespace {
@@ -75,6 +78,35 @@ TEST_F(CatalogWizardTest, ANewGroupTheApplicabilityFilterHidesIsNamedAndTheSelec
         << logic.Notice().toStdString();
     logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(steels));
     EXPECT_TRUE(logic.Notice().isEmpty());
+}
+
+// The notice of an object the tree does not show names the object and the mode that hides it; in a window as narrow
+// as a small screen (1024 pixels) it goes on in a second line of the status bar instead of past the window's edge.
+TEST_F(CatalogWizardTest, TheNoticeOfAHiddenObjectIsShownWholeInANarrowWindow) {
+    om::Object* config = system->create(u"UserConfig");
+    config->set(u"isCurrent", true);
+    om::Object* steel = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20 конструкционная качественная углеродистая"),
+                             steels);
+    std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(*system));
+    window->resize(1024, 700);
+    window->show();
+    window->Logic().SetEditMode(true);
+    ProcessEvents();
+    config->set(u"abilityChecked", true);
+    window->Logic().NoticeHidden(steel);
+    ProcessEvents();
+    auto* notice = window->findChild<QLabel*>(QStringLiteral("StatusNotice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->text().contains(QStringLiteral("Показать материалы с учетом применяемости"))) << notice->text().toStdString();
+    ASSERT_LE(window->width(), 1024);
+    const QRect shown = QRect(notice->mapTo(window.get(), QPoint()), notice->size());
+    EXPECT_TRUE(window->rect().contains(shown)) << "the notice reaches past the window's edge";
+    // On as many lines as its width needs, each shown.
+    EXPECT_TRUE(notice->wordWrap() ? notice->heightForWidth(notice->width()) <= notice->height()
+                                   : notice->sizeHint().width() <= notice->width())
+        << "the notice is cut: " << notice->width() << " x " << notice->height();
+    window.reset();
+    GetFormManager().Reset();
 }
 
 // "Новый материал..." of the main window runs the material wizard under the selected material's group and selects

@@ -6,11 +6,16 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/space/CatalogMapping.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/services/RegistryConfig.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "platform/testing/Unprivileged.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -180,6 +185,73 @@ TEST_F(CatalogObjectSpaceTest, ARefusedSaveOnClosingKeepsTheMainWindowOpenWithTh
     EXPECT_TRUE(window->close());
     EXPECT_EQ(Count(QStringLiteral("MATERIAL")), 1);
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// The shared-catalog road: the administrator loads the demo (its strengths are written in МПа); another user, a Unix
+// user of his own with his own home and no settings, opens the catalog, writable and as a read-only copy, and reads
+// σв of 40Х as the administrator does, in the catalog's units and in the usual notation ("980 МПа", not
+// "9,8E+8 Па").
+TEST_F(CatalogObjectSpaceTest, AnotherUserReadsTheDemosStrengthInTheCatalogsUnits) {
+    SUITE_RUN_UNPRIVILEGED();
+    // The conversion the program binds to the measurement manager (materials/app): a unit's factor from the basic
+    // unit of the shipped catalogue.
+    const auto keep = Services().fromBasicUnit;
+    Services().fromBasicUnit = [](om::Object& unit, double value, double& result) {
+        result = value * unit.get(u"fromBasicFactor").toDouble();
+        return true;
+    };
+    const auto open = [](const QString& file, const char* account) {
+        auto space = std::make_unique<TObjectSpace>();
+        space->SetConnection(ReadConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file));
+        if (account) space->UserAccountName = [account] { return QString::fromUtf8(account); };
+        EXPECT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();
+        return space;
+    };
+    // The user's units as the main window reads them when it shows; then 40Х selected in the materials tree and the
+    // row of σв in its properties.
+    const auto strengthOf40Kh = [](TfrmClient* window) {
+        GetRegistryConfig()->LoadMeasurementBindings();
+        TMainWindowLogic& logic = window->Logic();
+        logic.Refresh(false);
+        const std::vector<om::Object*> steel =
+            window->Space().EvaluateList(QStringLiteral("Material.allInstances->select(name='40Х')"), nullptr);
+        logic.Tree(mtMaterial).ApplyPendingChanges();
+        const QModelIndex node = steel.empty() ? QModelIndex() : logic.Tree(mtMaterial).Locate(steel[0]);
+        if (!node.isValid()) return QStringLiteral("(40Х is not shown)");
+        logic.SelectNode(mtMaterial, node);
+        TExpressionListModel& values = logic.PropertyValues();
+        for (int row = 0; row < values.Count(); ++row)
+            if (values.CellText(row, 0) == QStringLiteral("Временное сопротивление σв"))
+                return values.CellText(row, 1) + QLatin1Char(' ') + values.CellText(row, 2);
+        return QStringLiteral("(no σв)");
+    };
+    {
+        std::unique_ptr<TObjectSpace> admin = open(path, "host\\administrator");
+        std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(admin.get()));
+        LoadDemoCatalog(window->Space());
+        EXPECT_EQ(strengthOf40Kh(window.get()), QStringLiteral("980 МПа"));
+        window.reset();
+        ASSERT_TRUE(admin->SaveBeforeClose());
+    }
+    GetFormManager().Reset();
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString copy = shared + QStringLiteral("/catalog.db");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    for (const QString& file : {path, copy}) {
+        SCOPED_TRACE(file.toStdString());
+        std::unique_ptr<TObjectSpace> reader = open(file, nullptr);
+        EXPECT_NE(reader->GetUserConfig()->get(u"ID").toString(), QStringLiteral("host\\administrator"));
+        std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(reader.get()));
+        EXPECT_EQ(strengthOf40Kh(window.get()), QStringLiteral("980 МПа"));
+        window.reset();
+        GetFormManager().Reset();
+    }
+    QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Services().fromBasicUnit = keep;
 }
 
 }  // namespace

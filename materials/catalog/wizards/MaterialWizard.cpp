@@ -51,6 +51,9 @@ constexpr TResourceString rsMwCodeShort{"Код"};
 constexpr TResourceString rsMwUnlink{"Удалить связь с кодификатором"};
 constexpr TResourceString rsMwAbility{"Применяемость"};
 constexpr TResourceString rsMwAbilityNote{"При вводе кода материал становится применяемым"};
+constexpr TResourceString rsMwAbilityHidden{
+    "Материал без признака \"Применяемость\" не будет показан в дереве: включен режим \"Показать материалы с учетом "
+    "применяемости\""};
 constexpr TResourceString rsMwAdd{"Добавить"};
 constexpr TResourceString rsMwDelete{"Удалить"};
 constexpr TResourceString rsMwCondition{"Условие замены"};
@@ -69,7 +72,7 @@ const TResourceStringRegistration materialWizardTexts{
     {&rsMwCaption, &rsMwStepName, &rsMwPageName, &rsMwStepDescription, &rsMwPageDescription, &rsMwStepSubstitutes,
      &rsMwPageSubstitutes, &rsMwStepProperties, &rsMwStepSuppliers, &rsMwName, &rsMwPartOf, &rsMwDocument,
      &rsMwDocumentShort, &rsMwDetails, &rsMwClear, &rsMwCode, &rsMwCodeShort, &rsMwUnlink, &rsMwAbility,
-     &rsMwAbilityNote, &rsMwAdd, &rsMwDelete, &rsMwCondition, &rsMwReport, &rsMwMainParams, &rsMwYes, &rsMwNo,
+     &rsMwAbilityNote, &rsMwAbilityHidden, &rsMwAdd, &rsMwDelete, &rsMwCondition, &rsMwReport, &rsMwMainParams, &rsMwYes, &rsMwNo,
      &rsMwChooseDocument, &rsMwExists, &rsMwSelfSubstitute, &rsMwDeleteOne, &rsMwDeleteMany}};
 
 QPushButton* MaterialWizardButton(const TResourceString& text, QWidget* parent, const char* name) {
@@ -145,6 +148,11 @@ TfrmMaterialWizard::TfrmMaterialWizard(TCatalogSpace& space, int editMode) : spa
     auto* note = new QLabel(Tr(rsMwAbilityNote), pnName_);
     note->setEnabled(false);
     grid->addWidget(note, row++, 0, 1, 3);
+    lbAbilityHidden_ = new QLabel(Tr(rsMwAbilityHidden), pnName_);
+    lbAbilityHidden_->setObjectName(QStringLiteral("lbAbilityHidden"));
+    lbAbilityHidden_->setWordWrap(true);
+    lbAbilityHidden_->hide();
+    grid->addWidget(lbAbilityHidden_, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(0, 1);
 
@@ -298,6 +306,7 @@ void TMaterialWizard::Show() {
         const QSignalBlocker block(host_.AbilityBox());
         host_.AbilityBox()->setChecked(remembered == 1);
     }
+    ShowAbilityEffect();
     const bool inform = Mode() == wmInform;
     host_.AddSubstituteButton()->setVisible(!inform);
     host_.DeleteSubstituteButton()->setVisible(!inform);
@@ -337,7 +346,23 @@ void TMaterialWizard::CodeChanged() { host_.AbilityBox()->setChecked(!host_.Code
 
 void TMaterialWizard::AbilityToggled(bool on) {
     if (om::Object* material = Material(); material && Mode() != wmInform) material->set(u"ability", qint32(on ? 1 : 0));
+    ShowAbilityEffect();
     wizard_.Refresh(true);
+}
+
+void TMaterialWizard::ShowAbilityEffect() {
+    host_.AbilityHiddenLabel()->setVisible(Mode() != wmInform && AbilityHidesMaterial());
+}
+
+bool TMaterialWizard::AbilityHidesMaterial() const {
+    om::Object* material = Material();
+    if (!material || IntOf(material, u"ability") == 1) return false;
+    try {
+        om::Object* config = LinkOf(material, u"currentConfig");
+        return config && config->get(u"abilityChecked").toBool() && !material->get(u"abilited").toBool();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool TMaterialWizard::CheckDuplicateMaterial() {

@@ -59,6 +59,8 @@ public:
     QPushButton* UnlinkCodeButton() const { return btnUnlinkCode_; }
     QPushButton* CodeDetailsButton() const { return btnCodeDetails_; }
     QCheckBox* AbilityBox() const { return cbAbility_; }
+    // Says that the material, not applicable, will not be shown while the applicability mode is on.
+    QLabel* AbilityHiddenLabel() const { return lbAbilityHidden_; }
     QWidget* DescriptionHost() const { return pnDescription_; }
     QTableView* SubstitutesView() const { return tvSubstitutes_; }
     QWidget* ConditionHost() const { return pnCondition_; }
@@ -81,6 +83,7 @@ private:
     QPushButton* btnUnlinkCode_ = nullptr;
     QPushButton* btnCodeDetails_ = nullptr;
     QCheckBox* cbAbility_ = nullptr;
+    QLabel* lbAbilityHidden_ = nullptr;
     QWidget* pnDescription_ = nullptr;
     QWidget* pnSubstitutions_ = nullptr;
     QTableView* tvSubstitutes_ = nullptr;
@@ -111,6 +114,10 @@ public:
     // Ticks "Применяемость" when the code is set and unticks it when it is cleared.
     void CodeChanged();
     void AbilityToggled(bool on);
+    // The applicability the wizard sets, as the user will meet it: a material that is not applicable is hidden while
+    // the applicability mode is on, which the page says.
+    void ShowAbilityEffect();
+    bool AbilityHidesMaterial() const;
     // A same-named material (of the same document, or without document when there is none): the question; true then.
     bool CheckDuplicateMaterial();
     // "Далее >": neither a same-named material nor a same-coded object.

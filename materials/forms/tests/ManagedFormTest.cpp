@@ -2,10 +2,16 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
+#include "materials/forms/ModalTyping.h"
 #include "materials/forms/tests/FormsTestApp.h"
+#include "platform/testing/WindowWaiting.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -130,6 +136,66 @@ TEST_F(ManagedFormFixture, HelpParamsFlagsFollowTheirValues) {
     params.SetHelpContext(0);
     params.SetButtonName({});
     EXPECT_EQ(params.Flags, 0u);
+}
+
+
+// The keys typed while a dialog opens: the key that opens it is followed, before the dialog has the focus, by keys to
+// the field typed in (posted back to back) and by a click on the window typed in. The keys reach the dialog's
+// field in their order once it has the focus; the click does nothing, as the dialog's blocking has it.
+TEST(ModalTypingTest, KeysTypedWhileADialogOpensReachItsFieldAndAClickBesideItIsDropped) {
+    formstest::EnsureApplication();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* button = new QPushButton(QStringLiteral("Кнопка"), &window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(suite::testing::WaitForActive(window.windowHandle()));
+    field->setFocus();
+    QString typed;
+    TModalTyping::SetDeliveredHook([&typed](QDialog& dialog) {
+        auto* edit = qobject_cast<QLineEdit*>(dialog.focusWidget());
+        typed = edit ? edit->text() : QStringLiteral("(no field has the focus)");
+        dialog.accept();
+    });
+    // The first key opens the dialog; the keys and the click after it are already on their way.
+    class TOpener : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::KeyPress || opened) return false;
+            opened = true;
+            QDialog dialog;
+            auto* edit = new QLineEdit(&dialog);
+            (new QVBoxLayout(&dialog))->addWidget(edit);
+            edit->setFocus();
+            result = ExecModal(dialog);
+            return true;
+        }
+        bool opened = false;
+        int result = -1;
+    } opener;
+    field->installEventFilter(&opener);
+    for (const char* key : {"7", "8", "5"})
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(field, new QKeyEvent(type, key[0], Qt::NoModifier, QString::fromLatin1(key)));
+    const QPoint inside = button->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, inside, button->mapToGlobal(inside), Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                            Qt::NoModifier));
+    QTest::keyClick(field, Qt::Key_A);
+    TModalTyping::SetDeliveredHook({});
+    EXPECT_EQ(opener.result, int(QDialog::Accepted));
+    EXPECT_EQ(typed, QStringLiteral("785"));
+    EXPECT_EQ(clicks, 0) << "a click on the window the dialog blocks";
+    EXPECT_TRUE(field->text().isEmpty()) << "no key stayed with the window typed in";
+    // With the dialog gone the window takes its input again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -178,5 +178,32 @@ TEST(QueryHelperPostgreSqlTest, NamedPlaceholdersBesideCastsAndQuotes) {
     QSqlDatabase::removeDatabase(QStringLiteral("qh-pg"));
 }
 
+// Which driver errors say by their code that the connection is gone: PostgreSQL's connection exceptions (class 08)
+// and the server's end of the session (57P01-57P03); a transaction a failed statement aborted, a missing table, a
+// cancelled statement, SQLite's read-only or busy file (which Qt's driver calls connection errors) do not, and
+// libpq's own words without a SQLSTATE say nothing either way (a probe tells those). The failure raised keeps the
+// kind with the driver's words.
+TEST(QueryHelperConnectionLossTest, TheDriversKindOfErrorTellsALostConnection) {
+    struct Case {
+        const char* code;
+        QSqlError::ErrorType type;
+        bool loss;
+    };
+    for (const Case& c : {Case{"08006", QSqlError::StatementError, true}, Case{"08003", QSqlError::StatementError, true},
+                          Case{"08P01", QSqlError::StatementError, true}, Case{"57P01", QSqlError::StatementError, true},
+                          Case{"57P02", QSqlError::StatementError, true}, Case{"57P03", QSqlError::StatementError, true},
+                          Case{"25P02", QSqlError::StatementError, false}, Case{"42P01", QSqlError::StatementError, false},
+                          Case{"57014", QSqlError::StatementError, false}, Case{"8", QSqlError::ConnectionError, false},
+                          Case{"5", QSqlError::ConnectionError, false}, Case{"", QSqlError::StatementError, false}}) {
+        const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), QStringLiteral("server said so"), c.type,
+                              QString::fromLatin1(c.code));
+        EXPECT_EQ(IsConnectionLoss(error), c.loss) << c.code;
+        const EDatabaseError failure = DatabaseFailure(error, QStringLiteral("Не удалось начать транзакцию базы данных:"));
+        EXPECT_EQ(failure.ConnectionLoss(), c.loss) << c.code;
+        EXPECT_TRUE(failure.Message().startsWith(u"Не удалось начать транзакцию базы данных:\n"_qs)) << c.code;
+        EXPECT_TRUE(failure.Message().contains(u"server said so"_qs)) << c.code;
+    }
+}
+
 }  // namespace
 }  // namespace materials

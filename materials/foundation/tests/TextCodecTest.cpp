@@ -85,16 +85,20 @@ TEST(TextCodecTest, BitmapRoundTripAndEmptyCases) {
     QImage kept = image;
     EXPECT_FALSE(TextToBitmap(kept, EncodeStreamToText(QByteArray("not a bitmap"), 7)));
     // Damaged bitmaps kept as text (the pictures of sortament instances' states) are refused quickly, without a
-    // picture made of memory never written, and the picture held stays.
+    // picture made of memory never written, and the picture held stays; one that is also a harmless picture (runs
+    // that skip pixels) is read with the skipped pixels in its first colour.
     suite::testing::WarmUpPictureDecoders();
     for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
         SCOPED_TRACE(damaged.name);
+        suite::testing::SoilFreeMemory();
         const suite::testing::PeakMemory peak;
         QElapsedTimer timer;
         timer.start();
-        EXPECT_FALSE(TextToBitmap(kept, EncodeStreamToText(damaged.bytes, 7)));
+        QImage held = image;
+        const bool read = TextToBitmap(held, EncodeStreamToText(damaged.bytes, 7));
         EXPECT_LT(timer.elapsed(), 100);
         EXPECT_LT(peak.GrownMiB(), 64);
-        EXPECT_EQ(kept.size(), image.size());
+        EXPECT_EQ(read, !damaged.picture.isNull());
+        EXPECT_TRUE(read ? suite::testing::ReadAsItMayBe(damaged, held) : held == image);
     }
 }

@@ -50,6 +50,28 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatFloatValueTest, ::testing::Values(
     FloatTextCase{123456789012.0, "1,23456789E+11"}),
     suite::testing::NameOfRow<&FloatTextCase::text>());
 
+// A property value's number in the usual notation: fixed wherever a reader takes it in at once (a strength in
+// pascals, a small fraction), never less fixed than the short form; ten significant digits as there.
+class FormatUsualFloatValueTest : public FormatFloatValueTest {};
+TEST_P(FormatUsualFloatValueTest, FixedUpToFifteenDigitsAndFourZeros) {
+    EXPECT_EQ(FormatFloatValue(GetParam().value, TNotation::Usual), QString::fromUtf8(GetParam().text));
+}
+INSTANTIATE_TEST_SUITE_P(Table, FormatUsualFloatValueTest, ::testing::Values(
+    FloatTextCase{0, "0"}, FloatTextCase{1.5, "1,5"}, FloatTextCase{123456, "123456"},
+    FloatTextCase{980E6, "980000000"}, FloatTextCase{-2.5E9, "-2500000000"}, FloatTextCase{1234567890.6, "1234567891"},
+    FloatTextCase{123456789012.0, "123456789012"}, FloatTextCase{0.00012345678, "0,00012345678"},
+    FloatTextCase{1.5E-5, "0,000015"}, FloatTextCase{1E-9, "0,000000001"}, FloatTextCase{1E-11, "1E-11"},
+    FloatTextCase{1E15, "1E+15"}, FloatTextCase{0.1 + 0.2, "0,3"}, FloatTextCase{7850, "7850"}),
+    suite::testing::NameOfRow<&FloatTextCase::text>());
+
+TEST_F(FormatWithCommaTest, UsualNumbersInRangesAndTolerances) {
+    EXPECT_EQ(TValueFormater::FormatRange(200E6, 1.5E9, TNotation::Usual), QStringLiteral("200000000 - 1500000000"));
+    EXPECT_EQ(TValueFormater::FormatTolerance(980E6, 970E6, 990E6, TNotation::Usual),
+              QStringLiteral("980000000(±10000000)"));
+    EXPECT_EQ(TValueFormater::FormatTolerance(980E6, 975E6, 990E6, TNotation::Usual),
+              QStringLiteral("980000000(+10000000;-5000000)"));
+}
+
 TEST_F(FormatWithCommaTest, FollowsTheProgramSeparator) {
     SetDecimalSeparator(QLatin1Char('.'));
     EXPECT_EQ(FormatFloatValue(-2.5), QStringLiteral("-2.5"));

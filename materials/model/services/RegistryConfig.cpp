@@ -121,6 +121,24 @@ void TRegistryConfig::WriteMeasurementBinding(const QString& entityId, const QSt
     WriteString(QStringLiteral("unit"), unitId);
 }
 
+QString TRegistryConfig::ReadCatalogBinding(const QString& entityId) const {
+    try {
+        om::Object* key = m_catalog ? FindUserConfigKey(m_catalog, QStringLiteral("properties")) : nullptr;
+        for (const QString& id : {QStringLiteral("bind"), entityId, QStringLiteral("unit")})
+            key = key ? FindChildConfigKey(key, id) : nullptr;
+        return key ? key->get(u"data").toString() : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void TRegistryConfig::WriteCatalogBinding(const QString& entityId, const QString& unitId) {
+    if (!m_catalog) throw EMaterialsError(QStringLiteral("Не открыт раздел конфигурации"));
+    om::Object* key = GetUserConfigKey(m_catalog, QStringLiteral("properties"), QString());
+    for (const QString& id : {QStringLiteral("bind"), entityId, QStringLiteral("unit")}) key = OpenChildConfigKey(key, id);
+    key->set(u"data", unitId);
+}
+
 void TRegistryConfig::LoadMeasurementBindings() {
     const om::ClassInfo* cls = m_system.typeSystem().classInfo(u"MeasurementEntity");
     if (!cls) return;
@@ -128,17 +146,12 @@ void TRegistryConfig::LoadMeasurementBindings() {
     for (om::Object* entity : m_system.allInstances(*cls)) {
         (void)entity->list(u"units");
         const QString entityId = entity->get(u"ID").toString();
-        // The stored unit becomes the one the user sees the entity's values in.
-        const QString bound = ReadMeasurementBinding(entityId);
-        if (!bound.isEmpty()) {
-            entity->set(u"userUnitID", bound);
-            continue;
-        }
+        QString unitId = ReadMeasurementBinding(entityId);
+        if (unitId.isEmpty()) unitId = ReadCatalogBinding(entityId);
         // A unit-less entity is not expected in the catalogue; it keeps an empty binding.
         om::Object* basicUnit = entity->get(u"basicUnit").toObject();
-        const QString unitId = basicUnit ? basicUnit->get(u"ID").toString() : QString();
+        if (unitId.isEmpty() && basicUnit) unitId = basicUnit->get(u"ID").toString();
         entity->set(u"userUnitID", unitId);
-        WriteMeasurementBinding(entityId, unitId);
     }
 }
 
@@ -167,6 +180,7 @@ TRegistryConfig* GetRegistryConfig() {
         om::Object* root = source.System && source.CurrentUserConfig ? source.CurrentUserConfig() : nullptr;
         if (!root) throw EMaterialsError(QStringLiteral("Нет соединения с базой данных"));
         instance = std::make_unique<TRegistryConfig>(*source.System, root, source.Flush);
+        if (source.SystemConfig) instance->SetCatalogRoot(source.SystemConfig());
     }
     return instance.get();
 }

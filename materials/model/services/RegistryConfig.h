@@ -34,8 +34,16 @@ public:
     // The user's unit of a measurement entity, kept below "\properties\bind"; any failure reads as "".
     QString ReadMeasurementBinding(const QString& entityId);
     void WriteMeasurementBinding(const QString& entityId, const QString& unitId);
-    // Gives every MeasurementEntity a stored binding: its basic unit (its parent's when it has a parent) unless
-    // one is stored already.
+    // The catalog's unit of an entity: the one its administrator chose for every user who has not chosen one, kept
+    // below "\properties\bind" of the system configuration (SetCatalogRoot). Reading creates nothing there (every
+    // user reads it, few may write); "" when none is chosen or there is no system configuration.
+    QString ReadCatalogBinding(const QString& entityId) const;
+    void WriteCatalogBinding(const QString& entityId, const QString& unitId);
+    void SetCatalogRoot(om::Object* root) { m_catalog = root; }
+    om::Object* CatalogRoot() const { return m_catalog; }
+    // Gives every MeasurementEntity its user unit: the user's own binding, else the catalog's, else the entity's
+    // basic unit. Only a binding the user chose is stored as his: a user who chose none follows the catalog's
+    // choice when its administrator changes it.
     void LoadMeasurementBindings();
 
     om::Object* Root() const { return m_root; }
@@ -49,6 +57,7 @@ private:
 
     om::System& m_system;
     om::Object* m_root;
+    om::Object* m_catalog = nullptr;
     om::Object* m_current = nullptr;
     std::function<void()> m_flush;
 };
@@ -57,6 +66,8 @@ private:
 struct TRegistryConfigSource {
     om::System* System = nullptr;
     std::function<om::Object*()> CurrentUserConfig;
+    // The system configuration, which keeps the catalog's own settings (its display units); may be absent.
+    std::function<om::Object*()> SystemConfig;
     std::function<void()> Flush;
 };
 void SetRegistryConfigSource(TRegistryConfigSource source);

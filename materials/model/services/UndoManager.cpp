@@ -213,6 +213,12 @@ void TUndoManager::TakeBackUnsaved(std::exception_ptr failure) {
     } catch (const EObjectsGone& gone) {
         for (qint64 id : gone.Ids())
             if (om::Object* o = m_system->objectByDbId(id)) m_system->forgetObject(o);
+    } catch (const EObjectsLinked& linked) {
+        // Objects whose deletion found rows another program linked to them read those links anew: the next
+        // deletion of them sees and takes along what this one did not know.
+        for (const auto& [id, role] : linked.Links())
+            if (om::Object* o = m_system->objectByDbId(id))
+                if (const om::MemberInfo* member = o->classInfo().member(role)) m_system->refetch(o, *member);
     } catch (...) {
     }
     handler.SetEnabled(true);

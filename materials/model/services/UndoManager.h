@@ -12,8 +12,8 @@
 // Changes reach the database only through the writer: when the outermost transaction begins and ends, and on
 // UpdateDatabase outside transactions. A write that fails leaves memory as the catalog holds it: every change
 // since the last write that succeeded is undone, what stays changed is discarded (stored objects are read anew),
-// objects the catalog no longer holds (EObjectsGone) leave memory; no transaction stays open, and the error passes
-// on.
+// objects the catalog no longer holds (EObjectsGone) leave memory, objects whose deletion met rows another program
+// linked to them (EObjectsLinked) read those links anew; no transaction stays open, and the error passes on.
 
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/services/UndoHandler.h"

@@ -11,6 +11,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -171,7 +172,7 @@ void TCatalogPersistence::Told(const QString& sql) {
 
 void TCatalogPersistence::Exec(QSqlQuery& query, const QString& sql) {
     Told(sql);
-    if (!query.exec()) throw EDatabaseError(DatabaseErrorText(query.lastError()));
+    if (!query.exec()) throw DatabaseFailure(query.lastError());
 }
 
 QString TCatalogPersistence::SelectList(const TCatalogTable& table) const {
@@ -702,7 +703,7 @@ TStatementRun TCatalogPersistence::Read(const QString& sql, const QVariantList& 
 QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& values) {
     QSqlQuery query(database_);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) throw EDatabaseError(DatabaseErrorText(query.lastError()));
+    if (!query.prepare(sql)) throw DatabaseFailure(query.lastError());
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
     Exec(query, sql);
     return query;
@@ -765,8 +766,107 @@ const TCatalogPersistence::TSavePlan& TCatalogPersistence::SavePlan(const om::Cl
         if (place.Table < 0) continue;
         const TCatalogColumn& column = mapping_->Table(place.Table).Columns[size_t(place.Column)];
         if (column.Kind == TColumnKind::String) plan->Strings.push_back({int(i), &column});
+        if (column.Link) plan->Links.push_back({int(i), &column});
+    }
+    // The rows a deletion of an object of the class reads through its roles (deleteObject takes them along or
+    // unlinks them), where the catalog keeps them: the tables of the other end's column, with the classes whose
+    // rows use the column for that end.
+    for (const om::MemberInfo* role : cls.members) {
+        if (!role->isRole() || role->isDerived()) continue;
+        const om::MemberInfo* end = TCatalogMapping::OtherEndColumnMember(*role);
+        if (!end) continue;
+        std::map<int, QStringList> codesByTable;
+        for (const om::ClassInfo* k : mapping_->Storage(*end->owner).Concrete) {
+            const TMemberPlace place = mapping_->Storage(*k).Members[size_t(end->index)];
+            if (place.Table >= 0) codesByTable[place.Table] << QString::number(ClassCode(*k));
+        }
+        for (const auto& [table, codes] : codesByTable) {
+            bool all = true;
+            for (const om::ClassInfo* k : mapping_->Table(table).Classes)
+                if (!codes.contains(QString::number(ClassCode(*k)))) all = false;
+            TNamingRows rows{table, TCatalogMapping::ColumnName(*end),
+                             all ? QString() : QStringLiteral("BOLD_TYPE IN (%1) AND ").arg(codes.join(u',')),
+                             role->name};
+            if (std::find(plan->NamedBy.begin(), plan->NamedBy.end(), rows) == plan->NamedBy.end())
+                plan->NamedBy.push_back(std::move(rows));
+        }
     }
     return *plan;
+}
+
+std::vector<qint64> TCatalogPersistence::LinkedStoredObjects(const std::vector<om::Object*>& dirty) const {
+    std::vector<qint64> linked;
+    for (om::Object* o : dirty) {
+        if (o->isDeleted()) continue;
+        const om::ClassInfo& cls = o->classInfo();
+        for (const TSaveMember& link : SavePlan(cls).Links) {
+            if (!o->isNew() && o->memberState(link.Index) != om::PersistenceState::Modified) continue;
+            // A link to an object deleted in memory is written empty, one to a new object names a row this save
+            // writes.
+            const om::Object* t = system_.heldValue(o, *cls.members[size_t(link.Index)]).toObject();
+            if (t && !t->isDeleted() && !t->isNew() && t->dbId() >= 0) linked.push_back(t->dbId());
+        }
+    }
+    std::sort(linked.begin(), linked.end());
+    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+    return linked;
+}
+
+void TCatalogPersistence::ExpectLinkedRows(const std::vector<qint64>& linked) {
+    if (linked.empty()) return;
+    // PostgreSQL: a row linked to stays until the commit, a deletion of another session waiting for it (and then
+    // finding the rows that name it). SQLite lets one writer at a time into the file: none can come in between.
+    const QString lock = database_.driverName() == u"QSQLITE" ? QString() : QStringLiteral(" FOR KEY SHARE");
+    for (size_t from = 0; from < linked.size(); from += kFetchBlockSize) {
+        const size_t to = std::min(linked.size(), from + kFetchBlockSize);
+        const QString sql = QStringLiteral("SELECT BOLD_ID FROM BOLD_OBJECT WHERE ") +
+                            KeysCondition(QStringLiteral("BOLD_ID"), int(to - from)) + lock;
+        size_t found = 0;
+        for (TStatementRun row = Read(sql, IdValues(linked, from, to)); row.Next();) ++found;
+        if (found != to - from) throw TRowsMissing{std::vector<qint64>(linked.begin() + qsizetype(from), linked.begin() + qsizetype(to))};
+    }
+}
+
+void TCatalogPersistence::ExpectNoRowsNamingDeleted(const std::vector<om::Object*>& dirty) {
+    // The deleted stored objects by class, then by the rows that could name them (the classes of a deletion share
+    // most of their roles' rows).
+    std::unordered_map<const om::ClassInfo*, std::vector<qint64>> byClass;
+    for (om::Object* o : dirty)
+        if (o->isDeleted() && !o->isNew()) byClass[&o->classInfo()].push_back(o->dbId());
+    std::vector<std::pair<const TNamingRows*, std::vector<qint64>>> wanted;
+    for (const auto& [cls, ids] : byClass)
+        for (const TNamingRows& rows : SavePlan(*cls).NamedBy) {
+            auto at = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return *w.first == rows; });
+            if (at == wanted.end()) at = wanted.insert(wanted.end(), {&rows, {}});
+            at->second.insert(at->second.end(), ids.begin(), ids.end());
+        }
+    std::vector<std::pair<qint64, QString>> named;
+    for (auto& want : wanted) {
+        const TNamingRows* rows = want.first;
+        std::vector<qint64>& ids = want.second;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const QString select = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3")
+                                   .arg(rows->Column, mapping_->Table(rows->Table).Name, rows->Classes);
+        const auto take = [&](const QString& sql, const QVariantList& values) {
+            for (TStatementRun row = Read(sql, values); row.Next();) named.emplace_back(row.Int64(0), rows->Role);
+        };
+        ForKeyRuns(
+            ids, size_t(kFetchBlockSize),
+            [&](qint64 first, qint64 last) { take(select + rows->Column + QStringLiteral(" BETWEEN ? AND ?"), {first, last}); },
+            [&](const std::vector<qint64>& block) {
+                take(select + KeysCondition(rows->Column, int(block.size())), IdValues(block, 0, block.size()));
+            });
+    }
+    if (named.empty()) return;
+    QStringList objects;
+    for (const auto& [id, role] : named) {
+        const QString text = ObjectCaptionText(system_.objectByDbId(id), true);
+        if (!objects.contains(text)) objects << text;
+    }
+    throw EObjectsLinked(QStringLiteral("Удаление не записано: другая программа добавила данные к объектам:\n") +
+                             objects.join(u'\n'),
+                         std::move(named));
 }
 
 namespace {
@@ -816,33 +916,6 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
     });
 }
 
-QString ObjectCaptionText(om::Object* object) {
-    if (!object) return QString();
-    // The caption the model's expression gives, else the captions of the classes it does not name itself.
-    const QString key = object->classInfo().name + QStringLiteral(".displayName");
-    QString caption = ModelClassCaptionText(key) == key ? object->classInfo().name : ModelClassCaptionText(key), name;
-    // The name as memory holds it (the object may be one the catalog no longer holds, or deleted here); what
-    // cannot be read (a system without the model's expressions) leaves the text without it.
-    try {
-        if (const om::MemberInfo* member = object->classInfo().member(u"name"))
-            name = object->objectSystem().heldValue(object, *member).toString();
-    } catch (...) {
-    }
-    if (!object->isDeleted()) {
-        try {
-            if (object->classInfo().member(u"displayName")) {
-                const QString shown = object->get(u"displayName").toString();
-                if (!shown.isEmpty() && !shown.endsWith(u".displayName")) caption = shown;
-            }
-        } catch (...) {
-        }
-    }
-    // A name too long for its column is what a message may be about: enough of it to know it.
-    constexpr qsizetype kShownName = 60;
-    if (name.size() > kShownName) name = name.left(kShownName - 1) + u'…';
-    return name.isEmpty() ? caption : QStringLiteral("%1 \"%2\"").arg(caption, name);
-}
-
 EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) {
     // The save's transaction is taken back: the rows that exist are there to be found again.
     std::set<qint64> found;
@@ -855,7 +928,7 @@ EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) 
     std::vector<qint64> gone;
     for (qint64 id : named)
         if (!found.count(id) && (gone.empty() || gone.back() != id)) gone.push_back(id);
-    QStringList lines, objects;
+    QStringList lines, shown;
     for (qint64 id : gone) {
         om::Object* o = system_.objectByDbId(id);
         if (!o) continue;
@@ -864,16 +937,14 @@ EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) 
         const QString text = key ? system_.heldValue(o, *key).toString() : QString();
         lines << QStringLiteral("Объект класса \"%1\" с идентификатором \"%2\" не существует")
                      .arg(o->classInfo().name, text.isEmpty() ? QStringLiteral("P%1").arg(id) : text);
-        // The user reads the class's caption and the object's name.
-        objects << ObjectCaptionText(o);
+        // The user knows it by its caption and name.
+        shown << ObjectCaptionText(o, true);
     }
     // Rows that came back meanwhile leave a save that cannot be told apart from a refused one.
     if (gone.empty()) throw EDatabaseError(QStringLiteral("Изменения не записаны: строки объектов не найдены."));
-    const QString message = (objects.size() == 1
-                                 ? QStringLiteral("Изменения не сохранены: объект удалён из справочника другим пользователем:")
-                                 : QStringLiteral("Изменения не сохранены: объекты удалены из справочника другим пользователем:")) +
-                            u'\n' + objects.join(u'\n');
-    return EObjectsGone(message, lines.join(u'\n'), std::move(gone));
+    return EObjectsGone(lines.join(u'\n'), std::move(gone),
+                        QStringLiteral("Изменения не записаны: другая программа удалила из справочника объекты:\n") +
+                            shown.join(u'\n'));
 }
 
 void TCatalogPersistence::Save() {
@@ -891,6 +962,7 @@ void TCatalogPersistence::Save() {
             throw EMaterialsError(QStringLiteral("Объект не может быть сохранён: %1.").arg(ObjectCaptionText(o)));
     });
     CheckStringLengths(dirty);
+    const std::vector<qint64> linked = LinkedStoredObjects(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;
     try {
@@ -1117,6 +1189,10 @@ void TCatalogPersistence::Save() {
                 }
             }
             flush();
+            // What another program deleted or linked meanwhile is found now that the rows are written: the save
+            // holds the catalog (SQLite) or the rows it links to (PostgreSQL) until its commit.
+            ExpectLinkedRows(linked);
+            ExpectNoRowsNamingDeleted(dirty);
             if (OnWriteOutside) OnWriteOutside(dirty);
             transaction.Commit();
         } catch (...) {

@@ -31,10 +31,6 @@
 
 namespace materials {
 
-// An object as the user knows it in a message: its class's caption ("Группа материалов"; the model's class name for
-// a class without one) and its name in quotes when it has one, a long name cut short.
-QString ObjectCaptionText(om::Object* object);
-
 class TCatalogPersistence : public om::PersistenceController {
 public:
     static constexpr int kFetchBlockSize = 250;
@@ -125,7 +121,12 @@ public:
     // written, the objects stay dirty and the error passes on. An object whose MayUpdate answers False refuses
     // the whole save, and so does a text to be written that is longer than its column (on every database; the
     // message names the class, the member, the length and the limit). A change or deletion of an object whose row
-    // the catalog no longer holds (another program deleted it) refuses the save with EObjectsGone naming them.
+    // the catalog no longer holds (another program deleted it), and a link written to such an object (a material
+    // made in a group another program deleted), refuse the save with EObjectsGone naming them. A deletion of an
+    // object that rows the program does not know still name through one of its roles (a material another program
+    // made in a group being deleted) refuses the save with EObjectsLinked. Both are checked in the save's
+    // transaction once its rows are written; on PostgreSQL the rows linked to are locked against deletion until
+    // the commit, so that a deletion of another program waits for it and then finds the rows that name them.
     void Save();
 
     // Members kept by an outside source (the classification engine), in three steps of a save that has passed its
@@ -161,6 +162,15 @@ private:
     void Exec(QSqlQuery& query, const QString& sql);
     QString SelectList(const TCatalogTable& table) const;
     void CheckStringLengths(const std::vector<om::Object*>& dirty) const;
+    // The stored objects (by id, increasing, once each) that the rows the save writes link to: every link of a new
+    // object, the changed links of a stored one.
+    std::vector<qint64> LinkedStoredObjects(const std::vector<om::Object*>& dirty) const;
+    // In the save's transaction, after its rows: every object of `linked` still has its row (TRowsMissing naming
+    // those of a block that missed one), held against deletion by another session until the end of the
+    // transaction where the database takes such a lock; no row names an object the save deletes through one of the
+    // object's roles (EObjectsLinked naming them).
+    void ExpectLinkedRows(const std::vector<qint64>& linked);
+    void ExpectNoRowsNamingDeleted(const std::vector<om::Object*>& dirty);
     // What a save needs of a class, worked out on its first save (the mapping never changes): the members with a
     // column, table by table in the order of the class's tables, and those in text columns, by member index.
     struct TSaveMember {
@@ -171,9 +181,20 @@ private:
         int Table;
         std::vector<TSaveMember> Members;
     };
+    // Rows of a table that name an object of the class through the column of the other end of one of its roles
+    // (the rows a deletion of the object reads and takes along or unlinks).
+    struct TNamingRows {
+        int Table;
+        QString Column;
+        QString Classes;  // "BOLD_TYPE IN (...) AND " when other classes' rows in the table use the column otherwise
+        QString Role;
+        bool operator==(const TNamingRows&) const = default;
+    };
     struct TSavePlan {
         std::vector<TSaveTable> Tables;
         std::vector<TSaveMember> Strings;
+        std::vector<TSaveMember> Links;
+        std::vector<TNamingRows> NamedBy;
     };
     const TSavePlan& SavePlan(const om::ClassInfo& cls) const;
     // Runs a select over one table (columns as SelectList) and loads every row; answers the objects in row order.

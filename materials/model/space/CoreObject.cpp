@@ -1,16 +1,17 @@
 #include "materials/model/space/CoreObject.h"
 
+#include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/sql/CatalogDatabase.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
-#include <QSqlQuery>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -31,10 +32,9 @@ TCoreObject::TCoreObject() {
         if (servers_.empty()) serverTimer_.start();
     });
     DatabaseAlive = [] {
+        // Without a catalog open there is no connection to lose.
         TObjectSpace* space = GetObjectSpace();
-        if (!space || !space->Database().isOpen()) return false;
-        QSqlQuery probe(space->Database());
-        return probe.exec(QStringLiteral("SELECT * FROM VERSION"));
+        return !space || !space->IsActive() || CatalogConnectionAlive(space->Database());
     };
     DropPendingChanges = [] {
         TObjectSpace* space = GetObjectSpace();
@@ -95,6 +95,11 @@ void TCoreObject::UpdateWindows() {
         if (w) w->repaint();
 }
 
+void TCoreObject::ApplicationIdle() {
+    UpdateWindows();
+    RaisedFailuresLost();
+}
+
 void TCoreObject::AddServer(QObject* server) {
     servers_.push_back(server);
     noClients_ = false;
@@ -122,12 +127,15 @@ void TCoreObject::WatchClients(int wait) {
 void TCoreObject::ApplicationException(QObject* sender, const QString& message) {
     const QString caption = Tr(kProgramName);
     if (!handlerBound_) {
-        if (!lost_) GetMessageService().ShowMessageBox(message, caption, mbOK | mbIconError);
+        // An edit's save that cannot begin its transaction on a server that went away is no plain error, whichever
+        // exception came first.
+        if (RaisedFailuresLost()) TellConnectionLost(message);
+        else GetMessageService().ShowMessageBox(message, caption, mbOK | mbIconError);
         return;
     }
     handlerBound_ = false;
-    if (ProbeLost(message)) {
-        ConnectionLost(message);
+    if (ConnectionLostOn(message)) {
+        TellConnectionLost(message);
         return;
     }
     if (!ClientVisible()) return;
@@ -142,6 +150,11 @@ void TCoreObject::ApplicationException(QObject* sender, const QString& message) 
             text = Translate(QStringLiteral("Команда \"%1\" не выполнена.")).arg(command.trimmed()) + u'\n' + message;
     }
     GetMessageService().ShowMessageBox(text, caption, mbOK | mbIconError);
+}
+
+void TCoreObject::ChangeRefused(const QString& text) {
+    if (automation_ && !ClientVisible()) return;
+    GetMessageService().ShowMessageBox(text, Tr(kProgramName), mbOK | mbIconError);
 }
 
 QString TCoreObject::LostConnectionText() {
@@ -161,12 +174,20 @@ bool TCoreObject::ProbeLost(const QString& failure) const {
 
 bool TCoreObject::ConnectionLostOn(const QString& failure) {
     if (lost_) return true;
-    if (!ProbeLost(failure)) return false;
+    const bool loss = failures_.ConnectionLossRaised();
+    failures_ = TDatabaseErrorWatch();
+    if (!loss && !ProbeLost(failure)) return false;
     // From now on every failure is this one; it is told once the reading or painting that met it has ended.
     lost_ = true;
     errorCode_ = ceConnection;
     QMetaObject::invokeMethod(this, [this, failure] { TellConnectionLost(failure); }, Qt::QueuedConnection);
     return true;
+}
+
+bool TCoreObject::RaisedFailuresLost() {
+    if (lost_) return true;
+    const QString failure = failures_.Raised();
+    return !failure.isEmpty() && ConnectionLostOn(failure);
 }
 
 void TCoreObject::ConnectionLost(const QString& failure) {
@@ -208,7 +229,13 @@ void TCoreObject::TellConnectionLost(const QString& failure) {
 }
 
 TCoreObject& GetCoreObject() {
-    static TCoreObject* core = new TCoreObject;  // lives as long as the process
+    static TCoreObject* core = [] {
+        auto* made = new TCoreObject;  // lives as long as the process
+        // A box telling a failure that the lost connection caused would name a wrong cause, and one saying that a
+        // search found nothing would be a wrong answer: the lost connection's one box says what happened.
+        SetDialogBoxGate([made] { return !made->RaisedFailuresLost(); });
+        return made;
+    }();
     return *core;
 }
 

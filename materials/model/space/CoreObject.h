@@ -8,6 +8,8 @@
 //   if (!core.CheckSingleInstance()) return;      // "Приложение уже запущено."
 //   core.SetError(text, true);                     // fatal: Failed, box unless hidden under automation
 
+#include "materials/foundation/Exception.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,6 +62,9 @@ public:
     void AddUpdateWindow(QWidget* window);
     void RemoveUpdateWindow(QWidget* window);
     void UpdateWindows();  // on idle: repaint every listed window now
+    // The program's idle moment (the event loop about to wait): the listed windows repainted, then the database
+    // failures raised since the last look looked at (RaisedFailuresLost).
+    void ApplicationIdle();
     int UpdateWindowCount() const { return int(updateWindows_.size()); }
 
     // Automation server objects.
@@ -79,10 +84,17 @@ public:
     // The handler of unhandled exceptions, active until its first use: probes the database (a statement on the
     // first object space's connection); a lost connection goes to ConnectionLost whether a window is in view or not;
     // otherwise, with the main window visible, a box shows the sender and the message. Later exceptions get a plain
-    // error box. The program's QApplication::notify calls it.
+    // error box, unless a database failure raised with them is the lost connection (looked at as RaisedFailuresLost
+    // does), which takes that road. The program's QApplication::notify calls it.
     void ApplicationException(QObject* sender, const QString& message);
     bool ExceptionHandlerBound() const { return handlerBound_; }
-    // Probe of the database: True while a statement can run (the default asks the first object space).
+    // A change the catalog refused because another program deleted what it touched or linked rows to what it
+    // deletes (EObjectsGone, EObjectsLinked): no fault of the program, so the handler above stays as it is. With
+    // the main window in view (or outside automation) a box says so in the words given, the program's name as its
+    // caption.
+    void ChangeRefused(const QString& text);
+    // Probe of the database: True while a statement can run (the default asks the first object space's connection,
+    // CatalogConnectionAlive; with no catalog open, nothing is lost).
     std::function<bool()> DatabaseAlive;
     // The catalog is lost: the names of the changes that cannot be saved any more (the object space drops them at
     // the close instead of trying to write them).
@@ -90,11 +102,17 @@ public:
     // Ends the program (the default quits the application's event loop).
     std::function<void()> Terminate;
 
-    // A database failure met while serving the user or a client: True when the catalog's connection is gone, the
-    // probe failing too (the status becomes ceConnection at once, and ConnectionLost's telling follows once the
-    // event loop runs again); False for anything else, a catalog locked by another writer included ("database is
-    // locked": the catalog is there, only busy).
+    // A database failure met while serving the user or a client: True when the catalog's connection is gone, as the
+    // kind of a failure raised since the last look says (IsConnectionLoss) or else the probe (DatabaseAlive) finds
+    // (the status becomes ceConnection at once, and ConnectionLost's telling follows once the event loop runs
+    // again); False for anything else, a catalog locked by another writer included ("database is locked": the
+    // catalog is there, only busy). The failures raised until now count as looked at.
     bool ConnectionLostOn(const QString& failure);
+    // The database failures raised on this thread since the last look, looked at once: ConnectionLostOn with the
+    // last one's words (none raised: false, no probe). The idle moment, the boxes that only tell (DialogTools' gate)
+    // and later unhandled exceptions look, so that a failure a window swallowed (a tree that cannot be read shows
+    // nothing), or would tell in words of its own, takes the lost connection's one road all the same.
+    bool RaisedFailuresLost();
     // The catalog's connection is gone (told once a run): the trace log gets the failure. Under automation with no
     // window in view the status becomes ceConnection, so that every later request answers it, and the program
     // ends once the event loop runs again (the call that met the failure answered first), so that the bus starts a
@@ -127,9 +145,12 @@ private:
     std::vector<QObject*> servers_;
     QTimer serverTimer_;
     QTimer firstClientWait_;
+    // The database failures looked at end here.
+    TDatabaseErrorWatch failures_;
 };
 
-// The process's core object, made on first use.
+// The process's core object, made on first use; it gates the boxes of DialogTools that only tell: none shows once
+// the catalog's connection is lost (its own box says so).
 TCoreObject& GetCoreObject();
 
 }  // namespace materials

@@ -8,6 +8,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ClassCaptions.h"
 #include "materials/model/services/RegistryConfig.h"
 #include "materials/model/services/UndoManager.h"
 #include "materials/model/services/UserConfig.h"
@@ -268,7 +269,7 @@ bool TObjectSpace::ProbeWriteAccess(QString* reason, bool* rights) {
             ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (BOLD_ID) VALUES (1)"));
         transaction.Rollback();
         return true;
-    } catch (const EStatementError& e) {
+    } catch (const EDatabaseError& e) {
         if (reason) *reason = e.Message();
         if (rights) *rights = IsWriteRightsRefusal(e.Code());
         return false;
@@ -375,6 +376,7 @@ bool TObjectSpace::AfterActivate() {
     TRegistryConfigSource source;
     source.System = system_.get();
     source.CurrentUserConfig = [this] { return userConfig_; };
+    source.SystemConfig = [this] { return sysConfig_; };
     source.Flush = [this] { UpdateDatabase(); };
     SetRegistryConfigSource(source);
     // 8: the user's status images.
@@ -609,6 +611,12 @@ bool TObjectSpace::SaveBeforeClose() {
         failure = QString::fromUtf8(e.what());
     }
     if (failure.trimmed().isEmpty()) failure = Translate(QStringLiteral("База данных не назвала причину."));
+    // A catalog whose connection is gone takes that one road: its box names what goes unsaved, and the program
+    // ends. A question would keep, on "No", a program that can save nothing.
+    if (GetCoreObject().ConnectionLostOn(failure)) {
+        GetCoreObject().ConnectionLost(failure);
+        return true;
+    }
     const QString question = Translate(QStringLiteral("Изменения не сохранены в базе данных:")) + u'\n' + failure +
                              QStringLiteral("\n\n") + Translate(QStringLiteral("Будут потеряны изменения:")) + u'\n' +
                              PendingChangesText().join(u'\n') + QStringLiteral("\n\n") +
@@ -641,8 +649,17 @@ QStringList TObjectSpace::PendingChangesText(int limit) const {
     return lines;
 }
 
+void TObjectSpace::RequireConnection() const {
+    // A catalog is read anew over a new connection only while the old one answers: one that is gone (a server that
+    // stopped, maybe started again since) is the lost connection, and what the space holds unsaved goes named with
+    // it, not silently with a teardown that could not save it.
+    if (IsActive() && !CatalogConnectionAlive(database_))
+        throw EDatabaseError(Translate(QStringLiteral("Нет соединения с базой данных.")), true);
+}
+
 bool TObjectSpace::Reload() {
     QMutexLocker locker(&lock_);
+    RequireConnection();
     Disconnect();
     const bool connected = Connect();
     if (OnRebind) OnRebind(*this);

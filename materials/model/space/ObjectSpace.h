@@ -104,7 +104,13 @@ public:
     // The pending changes go with the space, unsaved (the catalog was lost, or the user chose to close without
     // saving what it refused); SaveBeforeClose then writes nothing.
     void DiscardOnClose() { discardOnClose_ = true; }
+    // Disconnect, then Connect, then OnRebind. A connection that no longer answers is raised as lost first
+    // (RequireConnection): nothing is let go.
     bool Reload();
+    // Raises the lost connection (an EDatabaseError of that kind) when the catalog's connection no longer answers
+    // (CatalogConnectionAlive); nothing while the space is not active. What lets go of the objects before a reload
+    // asks first.
+    void RequireConnection() const;
     bool OpenConnection();
     bool CheckDatabaseVersion();
     bool Activate();

@@ -3,6 +3,7 @@
 #include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/sql/CatalogDatabase.h"
+#include "materials/model/sql/CatalogWait.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -86,25 +87,8 @@ int BindSqlite(sqlite3_stmt* statement, int at, const QVariant& value) {
 std::atomic<quint64> g_connectionSerial{0};
 bool g_foreignSqliteForTests = false;
 
-// The shared library that holds a driver's own code (Qt's SQL plugin), opened again without loading anything.
-void* DriverLibrary(const QSqlDriver* driver) {
-    Dl_info info{};
-    if (!driver || !dladdr(static_cast<const void*>(driver->metaObject()), &info) || !info.dli_fname) return nullptr;
-    return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-}
-
-// Whether a library reaches the sqlite3 functions this program calls (itself or through what it links): a plugin
-// built with a SQLite of its own reaches another copy (or none that it shows), whose connections this program's
-// library must not touch.
-bool SameSqlite(void* library) {
-    if (!library) return false;
-    void* theirs = dlsym(library, "sqlite3_prepare_v2");
-    return theirs && theirs == dlsym(RTLD_DEFAULT, "sqlite3_prepare_v2");
-}
-
 bool DriverSharesOurSqlite(const QSqlDriver* driver) {
-    static const bool same = SameSqlite(DriverLibrary(driver));
-    return same && !g_foreignSqliteForTests;
+    return DriverReachesProgramSqlite(driver) && !g_foreignSqliteForTests;
 }
 
 // libpq's events of a connection, reached through the library Qt's PostgreSQL driver uses: a connection carries a
@@ -130,7 +114,7 @@ int ConnectionEvent(int event, void* info, void*) {
 
 const PqEvents& Pq(const QSqlDriver* driver) {
     static const bool resolved = [&] {
-        if (void* library = DriverLibrary(driver)) {
+        if (void* library = SqlDriverLibrary(driver)) {
             g_pq.registerProc = reinterpret_cast<decltype(g_pq.registerProc)>(dlsym(library, "PQregisterEventProc"));
             g_pq.setData = reinterpret_cast<decltype(g_pq.setData)>(dlsym(library, "PQsetInstanceData"));
             g_pq.data = reinterpret_cast<decltype(g_pq.data)>(dlsym(library, "PQinstanceData"));
@@ -195,7 +179,7 @@ bool TStatementRun::Next() {
     if (entry_->query) {
         if (entry_->query->next()) return true;
         // A row that cannot be read ends the rows too: told, never taken for their end.
-        if (const QSqlError error = entry_->query->lastError(); error.isValid()) throw EDatabaseError(DatabaseErrorText(error));
+        if (const QSqlError error = entry_->query->lastError(); error.isValid()) throw DatabaseFailure(error);
         return false;
     }
     const int rc = sqlite3_step(entry_->statement);
@@ -314,7 +298,7 @@ void TStatementCache::Release(const QSqlDatabase& database) {
 }
 
 bool TStatementCache::SharesSqliteWith(const QString& path) {
-    return SameSqlite(dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD));
+    return LibraryReachesProgramSqlite(dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD));
 }
 
 void TStatementCache::AssumeForeignSqliteForTests(bool foreign) { g_foreignSqliteForTests = foreign; }
@@ -408,7 +392,7 @@ std::unique_ptr<TStatementRun::Entry> TStatementCache::Prepare(const QString& sq
     // last row silently ends it: a read inside the loop of another would cut the outer loop short. There the whole
     // result is fetched at once, so runs nest; elsewhere rows are read as they come.
     entry->query->setForwardOnly(driver_->dbmsType() != QSqlDriver::PostgreSQL);
-    if (!entry->query->prepare(sql)) throw EDatabaseError(DatabaseErrorText(entry->query->lastError()));
+    if (!entry->query->prepare(sql)) throw DatabaseFailure(entry->query->lastError());
     return entry;
 }
 
@@ -497,7 +481,7 @@ TStatementRun TStatementCache::Read(const QString& sql, const QVariantList& valu
         // PostgreSQL fixes a prepared statement's result type: a table changed since (by another connection, or a
         // change rolled back) refuses it. Outside a transaction the failure aborted nothing: a fresh one runs once.
         if (outside && error.nativeErrorCode() == QLatin1String("0A000")) continue;
-        throw EDatabaseError(DatabaseErrorText(error));
+        throw DatabaseFailure(error);
     }
 }
 
@@ -521,7 +505,7 @@ qint64 TStatementCache::Write(const QString& sql, const QVariantList& values) {
     if (entry->query->exec()) return entry->query->numRowsAffected();
     const QSqlError error = entry->query->lastError();
     Drop(entry);
-    throw EDatabaseError(DatabaseErrorText(error));
+    throw DatabaseFailure(error);
 }
 
 }  // namespace materials

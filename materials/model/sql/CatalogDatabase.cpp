@@ -1,4 +1,5 @@
 #include "materials/model/sql/CatalogDatabase.h"
+#include "materials/model/sql/CatalogWait.h"
 
 #include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/ConnectionString.h"
@@ -21,8 +22,8 @@ namespace {
 
 const QString kSqliteDriver = QStringLiteral("QSQLITE");
 const QString kPostgresDriver = QStringLiteral("QPSQL");
-// How long a writer of a shared SQLite file waits for another before it gives up.
-constexpr int kSqliteBusyTimeoutMs = 30000;
+const QString kStatementFailed = QStringLiteral("Ошибка при выполнении запроса к базе данных:");
+const QString kBeginFailed = QStringLiteral("Не удалось начать транзакцию базы данных:");
 
 [[noreturn]] void RaiseConnectionError(const TConnectionParams& connection, const QString& message) {
     throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2").arg(connection.Masked, message));
@@ -40,11 +41,6 @@ QHash<QString, int>& TransactionLevels() {
 QHash<QString, quint64>& RolledBack() {
     static QHash<QString, quint64> counts;
     return counts;
-}
-
-// The step's words, a line break and the error as the user reads it, with the database's code.
-[[noreturn]] void RaiseStatementError(const QString& step, const QSqlError& error) {
-    throw EStatementError(step + u'\n' + DatabaseErrorText(error), error.nativeErrorCode());
 }
 
 QSqlError RunControlStatement(const QSqlDatabase& database, const QString& sql) {
@@ -110,7 +106,8 @@ QSqlDatabase OpenCatalogDatabase(const TConnectionParams& params, const QString&
     if (params.Kind == pkSQLite) {
         QDir().mkpath(QFileInfo(params.DataSource).absolutePath());
         database.setDatabaseName(params.DataSource);
-        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
+        // The driver's own wait serves only where the program's cannot (its plugin on a SQLite of its own).
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kCatalogBusyTimeoutMs));
     } else {
         ConfigurePostgres(database, params);
     }
@@ -120,6 +117,7 @@ QSqlDatabase OpenCatalogDatabase(const TConnectionParams& params, const QString&
         QSqlDatabase::removeDatabase(connectionName);
         RaiseConnectionError(params, message);
     }
+    if (params.Kind == pkSQLite) WaitForCatalogLocks(database);
     if (params.Kind == pkPostgreSQL && !params.Schema.isEmpty()) {
         const QSqlError error =
             RunControlStatement(database, QStringLiteral("SET search_path TO \"%1\"").arg(params.Schema));
@@ -238,6 +236,22 @@ void CloseCatalogDatabase(const QString& connectionName) {
     TransactionLevels().remove(connectionName);
 }
 
+bool CatalogConnectionAlive(const QSqlDatabase& database) {
+    if (!database.isOpen()) return false;
+    QSqlQuery probe(database);
+    if (probe.exec(QStringLiteral("SELECT * FROM VERSION"))) return true;
+    const QSqlError error = probe.lastError();
+    if (IsConnectionLoss(error)) return false;
+    const QString code = error.nativeErrorCode();
+    // A server that answers with an error of its own (a transaction a failed statement aborted, a table that is
+    // gone) is still there; libpq's own errors carry no SQLSTATE: the session is gone.
+    if (ProviderKindOf(database) == pkPostgreSQL) return !code.isEmpty();
+    // A file another writer holds is busy, not gone (SQLITE_BUSY, SQLITE_LOCKED, also as extended codes).
+    bool number = false;
+    const int primary = code.toInt(&number) & 0xFF;
+    return number && (primary == 5 || primary == 6);
+}
+
 TProviderKind ProviderKindOf(const QSqlDatabase& database) {
     if (database.driverName() == kSqliteDriver) {
         return pkSQLite;
@@ -252,14 +266,14 @@ void ExecuteStatement(const QSqlDatabase& database, const QString& sql, const QV
     QSqlQuery query(database);
     // PostgreSQL prepares no schema statements: a statement without values runs as it is.
     if (values.isEmpty()) {
-        if (!query.exec(sql)) RaiseStatementError(QStringLiteral("Ошибка при выполнении запроса к базе данных:"), query.lastError());
+        if (!query.exec(sql)) throw DatabaseFailure(query.lastError(), kStatementFailed);
         return;
     }
-    if (!query.prepare(sql)) RaiseStatementError(QStringLiteral("Ошибка при выполнении запроса к базе данных:"), query.lastError());
+    if (!query.prepare(sql)) throw DatabaseFailure(query.lastError(), kStatementFailed);
     for (qsizetype i = 0; i < values.size(); ++i) {
         query.bindValue(static_cast<int>(i), values.at(i));
     }
-    if (!query.exec()) RaiseStatementError(QStringLiteral("Ошибка при выполнении запроса к базе данных:"), query.lastError());
+    if (!query.exec()) throw DatabaseFailure(query.lastError(), kStatementFailed);
 }
 
 TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(database) {
@@ -272,7 +286,7 @@ TSqlTransaction::TSqlTransaction(const QSqlDatabase& database) : database_(datab
         begin = QStringLiteral("SAVEPOINT materials_%1").arg(next);
     }
     const QSqlError error = RunControlStatement(database, begin);
-    if (error.isValid()) RaiseStatementError(QStringLiteral("Не удалось начать транзакцию базы данных:"), error);
+    if (error.isValid()) throw DatabaseFailure(error, kBeginFailed);
     level = next;
     level_ = next;
     open_ = true;
@@ -312,7 +326,7 @@ void TSqlTransaction::Commit() {
     const QString sql = level_ == 1 ? QStringLiteral("COMMIT")
                                     : QStringLiteral("RELEASE SAVEPOINT materials_%1").arg(level_);
     const QSqlError error = RunControlStatement(database_, sql);
-    if (error.isValid()) RaiseStatementError(QStringLiteral("Не удалось сохранить изменения в базе данных:"), error);
+    if (error.isValid()) throw DatabaseFailure(error, QStringLiteral("Не удалось сохранить изменения в базе данных:"));
     open_ = false;
     TransactionLevels()[database_.connectionName()] = level_ - 1;
 }
@@ -335,18 +349,14 @@ void TSqlTransaction::Rollback() {
             error = RunControlStatement(database_, QStringLiteral("RELEASE SAVEPOINT materials_%1").arg(level_));
         }
     }
-    if (error.isValid()) {
-        throw EMaterialsError(QStringLiteral("Не удалось отменить изменения в базе данных:\n%1").arg(DatabaseErrorText(error)));
-    }
+    if (error.isValid()) throw DatabaseFailure(error, QStringLiteral("Не удалось отменить изменения в базе данных:"));
 }
 
 TCatalogLock::TCatalogLock(const QSqlDatabase& database) : transaction_(database) {
     if (transaction_.Outermost() && ProviderKindOf(database) == pkPostgreSQL) {
         // One number for the catalog's first-start work ("MATERILS"); released with the transaction.
         const QSqlError error = RunControlStatement(database, QStringLiteral("SELECT pg_advisory_xact_lock(5566823271116655699)"));
-        if (error.isValid()) {
-            throw EMaterialsError(QStringLiteral("Не удалось начать транзакцию базы данных:\n%1").arg(DatabaseErrorText(error)));
-        }
+        if (error.isValid()) throw DatabaseFailure(error, kBeginFailed);
     }
 }
 

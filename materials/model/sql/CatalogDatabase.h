@@ -56,6 +56,12 @@ quint64 CatalogSchemaChanges(const QString& connectionName);
 bool CatalogTransactionOpen(const QSqlDatabase& database);
 void NoteCatalogSchemaChanged();
 
+// The probe of a catalog connection met by a failure: whether it still answers a statement ("SELECT * FROM VERSION").
+// A server that answers with an error of its own (a transaction aborted by a failed statement) is there; an error
+// whose kind says the connection is gone (IsConnectionLoss), or one of libpq's own without a SQLSTATE, says it is
+// not. A SQLite file another writer holds is busy, not gone; any other failure of it is a catalog gone.
+bool CatalogConnectionAlive(const QSqlDatabase& database);
+
 // pkSQLite or pkPostgreSQL by the connection's driver; pkNone for any other.
 TProviderKind ProviderKindOf(const QSqlDatabase& database);
 

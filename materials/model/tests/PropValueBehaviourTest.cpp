@@ -174,7 +174,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ModelDisplayTextTest, ::testing::Values(
     DisplayCase{3, 10, 9.5, 10.5, false, "10(±0,5)", "10(±0,5)"},
     DisplayCase{3, 10, 9.9, 10.2, false, "10(+0,2;-0,1)", "10(+0,2;-0,1)\n2"},
     DisplayCase{3, 10, 10, 10, false, "10(0;0)", "10(0;0)"},
-    DisplayCase{1, 2.5, 2.5, 2.5, false, "2,5", "2,5"}),
+    DisplayCase{1, 2.5, 2.5, 2.5, false, "2,5", "2,5"},
+    // A strength in pascals reads as the usual number, not "9,8E+8".
+    DisplayCase{1, 980e6, 980e6, 980e6, false, "980000000", "980000000"},
+    DisplayCase{2, 200e6, 200e6, 1.5e9, false, "200000000 - 1500000000", "200000000 - 1500000000"},
+    DisplayCase{3, 980e6, 970e6, 990e6, false, "980000000(±10000000)", "980000000(±10000000)"},
+    DisplayCase{1, 0.00012345678, 0.00012345678, 0.00012345678, false, "0,00012345678", "0,00012345678"}),
     suite::testing::NameOfRow<&DisplayCase::text>());
 
 TEST_F(ModelPropValueTest, TextsOfEnumerationsSetsAndColours) {

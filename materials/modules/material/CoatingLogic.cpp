@@ -188,6 +188,16 @@ QString FormatCoatingNumber(const TCoatingNumber& number, const QString& decimal
     return number.Range ? one(number.Low) + QStringLiteral(" - ") + one(number.High) : one(number.Low);
 }
 
+TPropValueRec CoatingRecord(const TCoatingNumber& number, TMeasurementUnit* unit) {
+    TPropValueRec record;
+    record.FormatType = number.Range ? 2 : 1;
+    record.Origin = record.MinValue = number.Low;
+    record.MaxValue = number.High;
+    record.MUnit = unit;
+    record.Scale = unit ? 0 : 1;
+    return record;
+}
+
 bool CoatingCellText(const QString& typed, const QString& decimalSeparator, QString& shown) {
     const QString trimmed = typed.trimmed();
     TCoatingNumber number;
@@ -792,11 +802,14 @@ bool TSetCoatingLogic::WriteValue(TPropValue* value, const TColumn& column, cons
     }
     TCoatingNumber number;
     if (!ParseCoatingNumber(trimmed, number)) return false;
-    const auto basic = [&](double v) { return column.Unit ? column.Unit->ToBasicUnit(v) : v; };
-    value->setFormatType(number.Range ? 2 : 1);
-    value->setBu_Origin(basic(number.Low));
-    value->setBu_Min(basic(number.Low));
-    value->setBu_Max(basic(number.High));
+    const TPropValueRec record = CoatingRecord(number, column.Unit);
+    // A number the value cannot store in its basic unit is refused as one that does not read.
+    if (UnstorableNumber(record) != TRecordNumber::None) return false;
+    const TStoredNumbers stored = StoredNumbersOf(record);
+    value->setFormatType(record.FormatType);
+    value->setBu_Origin(stored.Origin);
+    value->setBu_Min(stored.Min);
+    value->setBu_Max(stored.Max);
     return true;
 }
 
@@ -813,7 +826,13 @@ bool TSetCoatingLogic::SetCellText(int row, int column, const QString& text) {
     TRow& r = rows_[size_t(row)];
     const TColumn& col = columns_[size_t(c)];
     QString shown = text.trimmed();
-    if (col.Type == 0 && !shown.isEmpty() && !CoatingCellText(text, col.DecimalSeparator, shown)) {
+    // A number the value could not store in its basic unit (1e308 of a unit a thousand times the basic one) is
+    // refused as one that does not read.
+    const auto storable = [&col](const QString& cell) {
+        TCoatingNumber number;
+        return ParseCoatingNumber(cell, number) && UnstorableNumber(CoatingRecord(number, col.Unit)) == TRecordNumber::None;
+    };
+    if (col.Type == 0 && !shown.isEmpty() && (!CoatingCellText(text, col.DecimalSeparator, shown) || !storable(text))) {
         ShowErrorMessage(Tr(QStringLiteral("\"%1\" - Недопустимое значение свойства %2"), kSetCoatingSection).arg(text, col.Caption));
         return false;
     }

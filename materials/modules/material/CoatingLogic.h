@@ -13,6 +13,7 @@
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/LxCommon.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/PropValueRec.h"
 #include "materials/modules/core/ModuleLogic.h"
 
 #include <QAbstractTableModel>
@@ -64,6 +65,8 @@ struct TCoatingNumber {
 };
 // Reads "a" or "a - b" (a below b); false for anything else.
 bool ParseCoatingNumber(const QString& text, TCoatingNumber& number);
+// The value record of a number of the grid given in a column's unit (none: the basic unit).
+TPropValueRec CoatingRecord(const TCoatingNumber& number, TMeasurementUnit* unit);
 // The number as the cell shows it: the program's format with the field's decimal separator; a range "a - b".
 QString FormatCoatingNumber(const TCoatingNumber& number, const QString& decimalSeparator);
 // The text a numeric cell keeps for a typed text: the formatted number, or the typed text (trimmed) where the

@@ -372,7 +372,9 @@ void TfrmNumericPropValueEditor::SwitchFormat(int formatType) {
 
 void TfrmNumericPropValueEditor::Validate() {
     if (validation_) {
-        const bool valid = Texts().Valid();
+        // Numbers the value cannot store once in its basic unit (1e308 t/m³ is no density) are refused as texts
+        // that are no numbers are.
+        const bool valid = Texts().Valid() && UnstorableNumber(Record()) == TRecordNumber::None;
         error_->setHidden(valid);
         for (QRadioButton* b : formats_) b->setEnabled(valid && Editable());
         if (valid && Editable()) {
@@ -462,6 +464,12 @@ void TfrmNumericPropValueEditor::LoadValue(TPropValue* value) {
 
 void TfrmNumericPropValueEditor::StoreValue(TPropValue* value) {
     if (!value) return;
+    const TPropValueRec record = Record();
+    value->LoadFromRecord(record);
+    value->setFormatType(record.FormatType);
+}
+
+TPropValueRec TfrmNumericPropValueEditor::Record() const {
     const TNumericTexts texts = Texts();
     int formatType = 1;
     for (int i = 0; i < 3; ++i)
@@ -492,8 +500,7 @@ void TfrmNumericPropValueEditor::StoreValue(TPropValue* value) {
         record.Scale = 1;
     }
     record.Text = EncodePrefixSuffix(prefix_->text().left(kAffixStored), suffix_->text().left(kAffixStored));
-    value->LoadFromRecord(record);
-    value->setFormatType(formatType);
+    return record;
 }
 
 QLineEdit* TfrmNumericPropValueEditor::FirstEdit() const {

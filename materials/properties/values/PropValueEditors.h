@@ -9,6 +9,7 @@
 //   editor->LoadValue(value); ... editor->StoreValue(value);
 
 #include "materials/model/BusinessModel.h"
+#include "materials/model/PropValueRec.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -140,6 +141,8 @@ public:
     QLineEdit* PrefixEdit() const { return prefix_; }
     QLineEdit* SuffixEdit() const { return suffix_; }
     TNumericTexts Texts() const;
+    // The value the texts give in the format type chosen, its numbers in the basic unit (from the unit chosen).
+    TPropValueRec Record() const;
     // The radio click: the texts carried over to the format type's page.
     void SwitchFormat(int formatType);
     // The unit combo's choice: the texts converted from the unit shown so far, unless a number was typed since the

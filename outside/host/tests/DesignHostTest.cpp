@@ -113,7 +113,7 @@ TEST_F(DesignHostTest, PluginMakesItsOwnApplicationWhenTheHostHasNone) {
     const HostRun r = run(QStringLiteral("Tensel.so"), QStringLiteral("CalcProject"),
                           {QStringLiteral("--no-application"), QStringLiteral("--script"),
                            QStringLiteral("shot:") + shot + QStringLiteral(",key:Esc")});
-    EXPECT_TRUE(r.out.contains(QStringLiteral("shot: %1 (Tensel. Проектный расчет пружины растяжения )").arg(shot)))
+    EXPECT_TRUE(r.out.contains(QStringLiteral("shot: %1 (Tensel. Проектный расчет пружины растяжения)\n").arg(shot)))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("result: 0\n"))) << r.out.toStdString();
     EXPECT_FALSE(QImage(shot).isNull());

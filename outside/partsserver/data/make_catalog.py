@@ -58,10 +58,18 @@ def w(line):
 def attrs(**kw):
     return " ".join("%s=%s" % (k.rstrip("_"), quoteattr(str(v))) for k, v in kw.items())
 
+def with_unit(col):
+    """A dimension's column names its unit after a comma, before a free value's range: "[Размеры]Длина, мм",
+    "Глубина, мм [1;200]" (every number of these tables is millimetres)."""
+    if col["type"] != "real":
+        return col
+    name, _, rng = col["name"].partition(" [")
+    return dict(col, name=name + ", мм" + (" [" + rng if rng else ""))
+
 def table(name, standard, columns, rows, flags=None):
     w("    <table %s>" % attrs(name=name, standard=standard))
     for col in columns:
-        w("      <column %s/>" % attrs(**col))
+        w("      <column %s/>" % attrs(**with_unit(col)))
     for row in rows:
         w("      <row>%s</row>" % "|".join(num(v) if isinstance(v, (int, float)) else v for v in row))
     w("    </table>")

@@ -72,7 +72,7 @@ TEST_F(PartsRequestTest, TableStringsFollowTheClientsLayout) {
     ASSERT_TRUE(keys);
     const QString main = keys->Objects()->Item(0)->Attributes()->Item(1)->AsString();
     const ParsedTable parsed = ParseTableString(main);
-    EXPECT_EQ(parsed.columnLines.value(0), QStringLiteral("D{|}[Резьба]Диаметр резьбы{|}1{|}real{|}0"));
+    EXPECT_EQ(parsed.columnLines.value(0), QStringLiteral("D{|}[Резьба]Диаметр резьбы, мм{|}1{|}real{|}0"));
     EXPECT_TRUE(main.endsWith(QLatin1Char('\r')));
     // Global indexes run on over the tables: the material table's column follows the six main ones.
     const ParsedTable materials = ParseTableString(keys->Objects()->Item(1)->Attributes()->Item(1)->AsString());
@@ -84,7 +84,7 @@ TEST_F(PartsRequestTest, FreeValuesComeBackInTheirColumnAndOutOfRangeIsRefused) 
     const auto first = ask(QStringLiteral("GetPartClass"), {{"ClassID", kHoleClass}, {"PreFilters", ""}});
     const QString table = byClass(*first, QStringLiteral("KeyArguments"))->Objects()->Item(0)->Attributes()->Item(1)->AsString();
     const ParsedTable parsed = ParseTableString(table);
-    EXPECT_EQ(parsed.columnLines.value(3), QStringLiteral("H{|}Глубина [1;200]{|}4{|}real{|}2"));
+    EXPECT_EQ(parsed.columnLines.value(3), QStringLiteral("H{|}Глубина, мм [1;200]{|}4{|}real{|}2"));
     EXPECT_TRUE(table.contains(QStringLiteral("{|}2\r1\r200\r20\r")));
     EXPECT_EQ(parsed.values[3], QStringList(parsed.rows, QStringLiteral("20")));
 
@@ -98,7 +98,7 @@ TEST_F(PartsRequestTest, FreeValuesComeBackInTheirColumnAndOutOfRangeIsRefused) 
         ask(QStringLiteral("ReGetPartClass"), {{"ClassID", kHoleClass}, {"OrtNumber", "0"}, {"PreFilters", ""}}, {{"4", "500"}});
         FAIL() << "no error";
     } catch (const bus::Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Значение \"500\" параметра \"Глубина\" вне диапазона [1;200]"));
+        EXPECT_EQ(error.message(), QStringLiteral("Значение \"500\" параметра \"Глубина, мм\" вне диапазона [1;200]"));
     }
     EXPECT_THROW(ask(QStringLiteral("ReGetPartClass"), {{"ClassID", kHoleClass}, {"OrtNumber", "3"}}), bus::Error);
 }
@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, PartsPrefilterTest, ::testing::Values(
     PrefilterCase{"CLS_BOLT_GOST7798", "", 39, 0, "6"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Резьба][Диаметр резьбы] = \"8\"\x01\x02", 7, 2, "40"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Резьба][Диаметр резьбы] = \"8\"\x01[Размеры][Длина] = \"50\"\x01\x02", 1, 2, "50"},
+    PrefilterCase{"CLS_BOLT_GOST7798", "[Резьба][Диаметр резьбы, мм] = \"8\"\x01[Размеры][Длина, мм] = \"50\"\x01\x02", 1, 2, "50"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Основные параметры][Длина резьбы] = \"22\"\x01\x02", 7, 0, "8"},
     PrefilterCase{"CLS_BOLT_GOST7798", "MatchMask(LowerCase([Обозначение]),'*м10x5*')=1\x01\x02", 1, 2, "50"},
     PrefilterCase{"CLS_BOLT_GOST7798", "[Обозначение][Обозначение] = \"Болт М12x60 ГОСТ 7798-70\"\x01\x02", 1, 0, "12"},
@@ -144,14 +145,14 @@ TEST_F(PartsRequestTest, TypesizeRequestsAnswerTheShapesTheClientReads) {
     ASSERT_EQ(records.size(), 4);
     EXPECT_EQ(records[0], QStringLiteral("Designation{|}Обозначение{|}Болт М8x40 ГОСТ 7798-70"));
     EXPECT_EQ(records[1], QStringLiteral("DocDesignation{|}Обозначение документа{|}ГОСТ 7798-70"));
-    EXPECT_TRUE(records[3].startsWith(QStringLiteral("[МЦХ][Масса]{|}Масса{|}0.02")));
+    EXPECT_TRUE(records[3].startsWith(QStringLiteral("[МЦХ][Масса]{|}Масса, кг{|}0.02")));
 
     const auto hook = ask(QStringLiteral("GetSpecialHookParameters"),
                           {{"Document", "2D"}, {"ContextID", "0"}, {"objectCode", kBoltClass}, {"Version", "99997"}, {"FORMAT", ""}}, m8x40);
     const bo::ObjectPtr special = byClass(*hook, QStringLiteral("SpecialHookParameters"));
     ASSERT_TRUE(special);
     EXPECT_EQ(special->Attributes()->Find(QStringLiteral("ProductType"))->AsString(), QStringLiteral("1"));
-    EXPECT_EQ(special->Attributes()->Find(QStringLiteral("ATTR3"))->AsString(), QStringLiteral("f|Длина[Длина]|f|1||"));
+    EXPECT_EQ(special->Attributes()->Find(QStringLiteral("ATTR3"))->AsString(), QStringLiteral("f|Длина, мм[Длина, мм]|f|1||"));
 
     const auto placement = ask(QStringLiteral("GetPlacementForClass"), {{"ClassID", kHoleClass}, {"MethodCode", "M3D_" + kHoleClass}});
     ASSERT_EQ(placement->Count(), 1);

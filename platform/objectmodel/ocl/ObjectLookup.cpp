@@ -75,6 +75,18 @@ RecentLookups& recentLookups() {
     return recent;
 }
 
+// Whether the object is one of the class asked for by a number key: of the class or a subclass, or an assembly
+// member asked for as "CoatingEx", the class such members are answered as. A number names any object of the
+// process or the catalog; an object of another class is not the one a caller of this class asked for (and may
+// read or change).
+bool AnswersAs(ObjectModel& model, ObjectRef object, ClassRef cls, const QString& className) {
+    const ClassRef of = model.classOf(object);
+    if (cls && model.isKindOf(of, cls)) return true;
+    if (className.compare(u"CoatingEx", Qt::CaseInsensitive) != 0) return false;
+    const ClassRef member = GetObjectClass(model, QStringLiteral("AssemblyMember"));
+    return member && model.isKindOf(of, member);
+}
+
 // Keys of objects of other kinds than those found by their objectID.
 bool isObjectIdKey(const QString& key) {
     return !key.isEmpty() && key.front() != u'M' && key.front() != u'P' && !key.startsWith(u"EK_");
@@ -161,8 +173,10 @@ ObjectRef FindObjectByKey(Interpreter& ocl, const QString& className, const QStr
         if (const ObjectRef unit = Quietly(ocl, QStringLiteral("varClass.allInstances->select(id=varKey)->first"), vars))
             return unit;
     qint64 number = 0;
-    if (KeyNumber(key, number))
-        return key.front() == u'M' ? model.objectByIdentity(number) : model.objectByDatabaseId(number);
+    if (KeyNumber(key, number)) {
+        const ObjectRef found = key.front() == u'M' ? model.objectByIdentity(number) : model.objectByDatabaseId(number);
+        return found && AnswersAs(model, found, cls, className) ? found : ObjectRef{};
+    }
     if (!cls || measured) return {};
     if (className.compare(u"CoatingEx", Qt::CaseInsensitive) == 0) return CoatingExByKey(ocl, key, services);
 

@@ -39,8 +39,9 @@ ObjectRef GetGluingExtApp(Interpreter& interpreter);
 
 // The object a text key names, or none:
 // - a measurement class: the element whose id is the key (also "M2", a unit of the catalogue);
-// - "M<number>": the live object with that identity number (addrAsInteger), whatever the class name;
-// - "P<number>": the object with that database id, whatever the class name;
+// - "M<number>": the live object with that identity number (addrAsInteger), when it is of the class (or a
+//   subclass; an assembly member for "CoatingEx", as such members are answered); none for another class;
+// - "P<number>": the object with that database id, of the class in the same way; none for another class;
 //   an "M" or "P" not followed by a decimal number is no such key ("MM", "PA", "PN-EN 10025-2");
 // - a measurement class otherwise: none;
 // - class CoatingEx: owner objectID (characters 1-33), coating objectID (34-66), item value (67-);

@@ -159,7 +159,11 @@ void RuntimeModel::findByAttribute(ClassRef cls, const QString& attribute, const
     for (om::Object* o : system_.allInstances(*classInfo(cls))) system_.subscribeToMember(*o, *m);
 }
 
-void RuntimeModel::allLoadedObjects(ClassRef cls, std::vector<ObjectRef>& out) { allInstances(cls, out); }
+// Only what memory holds, whatever a subclass makes of allInstances: a lookup falls back on these objects when its
+// query failed, and a derivation watches them, and neither may load the whole extent from the database instead.
+void RuntimeModel::allLoadedObjects(ClassRef cls, std::vector<ObjectRef>& out) {
+    for (om::Object* o : system_.allInstances(*classInfo(cls))) out.push_back(ref(o));
+}
 
 QString RuntimeModel::objectIdText(ObjectRef o) const {
     const om::Object* obj = object(o);

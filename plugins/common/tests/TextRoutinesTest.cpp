@@ -1,10 +1,16 @@
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/ReportTemplate.h"
 #include "plugins/common/TextRoutines.h"
+#include "plugins/common/TrioDbf.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 using namespace plugins;
 
@@ -41,6 +47,10 @@ TEST(TextRoutinesTest, FixedWidthTexts) {
         {"replace first", ReplaceFirst(QStringLiteral("a-b-c"), QStringLiteral("-"), QStringLiteral("+")),
          QStringLiteral("a+b-c")},
         {"spaces", Spaces(3), QStringLiteral("   ")},
+        {"field text", FieldText(2, 20), QStringLiteral("20,00")},
+        {"field text three decimals", FieldText(3, 0.1), QStringLiteral("0,100")},
+        {"stored number", StoredNumber(2, 20), QStringLiteral("20.00")},
+        {"shown numbers", ShownNumbers(QStringLiteral("0.75 / 0.75")), QStringLiteral("0,75 / 0,75")},
         {"short text limit", PadRight(QString(300, u'x'), 400, u' '), QString(255, u'x')},
     };
     for (const TextCase& c : cases) {
@@ -77,6 +87,74 @@ TEST(TextRoutinesTest, ConversionsReportFailureWithoutRaising) {
     EXPECT_EQ(StrToIntOk(QStringLiteral("99999999999"), ok), 0);
     EXPECT_FALSE(ok);
     EXPECT_DOUBLE_EQ(StrToFloat0(QStringLiteral("x")), 0);
+}
+
+// A form field's text holds its number with the comma the windows show; a point, as a pasted text may hold, reads
+// the same; the files' conversion keeps the point alone.
+TEST(TextRoutinesTest, FieldTextsReadWithTheShownSeparator) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"22,5", true, 22.5}, {" 22.5 ", true, 22.5}, {"0,100", true, 0.1}, {"1,2,3", false, 0},
+        {"1,2.3", false, 0},  {",", false, 0},       {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_DOUBLE_EQ(FieldNumberOk(QString::fromLatin1(c.text), ok), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+    double value = 0;
+    EXPECT_TRUE(FieldValue(QStringLiteral("2, "), value));
+    EXPECT_DOUBLE_EQ(value, 2);
+    EXPECT_TRUE(FieldValue(QStringLiteral("2,50"), value));
+    EXPECT_DOUBLE_EQ(value, 2.5);
+}
+
+// The message of what `action` raised; empty when it raised nothing.
+QString messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return ExceptionText(e);
+    }
+    return {};
+}
+
+// A message that carries a text of Qt, of the system or of the run-time library (English: "Permission denied",
+// "Invalid floating point operation") says what failed in the user's words first and keeps that text in brackets
+// after them, never running into a Russian sentence.
+TEST(MessagesTest, LibraryTextsStandInBracketsAfterTheUsersWords) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path();  // a folder where a file is to be read or written
+    dbffile table;
+    DbfOpen(table, path);
+    const struct {
+        const char* what;
+        QString message;
+        QString words;
+        QString bracketed;  // empty: any text of the system
+    } cases[] = {
+        {"table", table.error, QStringLiteral("файл не открывается ("), {}},
+        {"report template", messageOf([&] { ReadReportFile(path); }), QStringLiteral("Не удалось открыть файл ") + path + QStringLiteral(" ("), {}},
+        {"saved report", messageOf([&] { SavePreparedReport({}, path); }), QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(" ("), {}},
+        {"power", messageOf([] { PowerOf(2, 0); }), QStringLiteral("Недопустимая операция с плавающей точкой ("),
+         QStringLiteral("Invalid floating point operation")},
+        {"intersection", messageOf([] { LineIntersection({0, 0}, {0, 10}, {0, 10}, {10, 0}); }),
+         QStringLiteral("Деление на ноль ("), QStringLiteral("Floating point division by zero")},
+        {"run-time library", messageOf([] { throw std::length_error("basic_string::_M_create"); }),
+         QStringLiteral("Непредвиденная ошибка ("), QStringLiteral("basic_string::_M_create")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.message.startsWith(c.words)) << c.what << ": " << c.message.toStdString();
+        EXPECT_TRUE(c.message.endsWith(u')') && c.message.size() > c.words.size() + 1) << c.what << ": " << c.message.toStdString();
+        if (!c.bracketed.isEmpty()) {
+            EXPECT_EQ(c.message, c.words + c.bracketed + u')') << c.what;
+        }
+    }
+    EXPECT_EQ(WithLibraryText(QStringLiteral("файл не найден"), QStringLiteral("  ")), QStringLiteral("файл не найден"));
 }
 
 TEST(MathRoutinesTest, RoundingPowersAndIntersections) {

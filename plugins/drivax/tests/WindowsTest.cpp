@@ -1,5 +1,8 @@
 #include "platform/testing/CaseName.h"
+#include "platform/testing/RequiredTool.h"
 #include "plugins/common/MessageBoxes.h"
+#include "plugins/common/PluginHost.h"
+#include "plugins/common/tests/TypedKeys.h"
 #include "plugins/drivax/CalcWindow.h"
 #include "plugins/drivax/DataFile.h"
 #include "plugins/drivax/MainWindow.h"
@@ -8,11 +11,13 @@
 #include "plugins/drivax/ReadDataLogic.h"
 #include "plugins/drivax/ReadDataWindow.h"
 #include "plugins/drivax/ResultsLogic.h"
+#include "plugins/drivax/ResultsWindow.h"
 #include "plugins/drivax/tests/DrivaxTestSupport.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QLabel>
@@ -56,7 +61,12 @@ TEST_F(DrivaxNumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
     TNumEdit edit;
     edit.clear();
     QTest::keyClicks(&edit, QStringLiteral("1,5,x-.-"));
-    EXPECT_EQ(edit.text(), QStringLiteral("1.5-"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1,5-"));
+    // A point typed is the comma the window shows numbers with, and reads as the number.
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("2.5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("2,5"));
+    EXPECT_DOUBLE_EQ(edit.Value(), 2.5);
     TNumEdit whole;
     whole.SetValueType(NumEditValueType::vtNmInteger);
     whole.clear();
@@ -72,21 +82,22 @@ TEST_F(DrivaxNumEditTest, KeyFilterTakesOnlyTheCharactersOfANumber) {
 TEST_F(DrivaxNumEditTest, DecimalsFormatTheValue) {
     TNumEdit edit;
     edit.SetValue(12.5);
-    EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12,5"));
     edit.SetDecimals(0);
     EXPECT_EQ(edit.text(), QStringLiteral("13"));
     EXPECT_EQ(edit.FormattedValue(90), QStringLiteral("90"));
     edit.SetDecimals(4);
-    EXPECT_EQ(edit.FormattedValue(1.23456), QStringLiteral("1.2346"));
+    EXPECT_EQ(edit.FormattedValue(1.23456), QStringLiteral("1,2346"));
 }
 
 TEST(DrivaxReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
     const QStringList lines = {
         QStringLiteral("[CalcData]"), QStringLiteral("Z=2"),     QStringLiteral("[SubjectCalc]"),
         QStringLiteral("S1=Привод N=3"), QStringLiteral("[CalcData]"), QStringLiteral("A=502"),
-        QStringLiteral("[IniData]"), QStringLiteral("N1=1440"), QStringLiteral("TypeBelt=tbCordFabric")};
+        QStringLiteral("[IniData]"), QStringLiteral("N1=1440"), QStringLiteral("TypeBelt=tbCordFabric"),
+        QStringLiteral("Kf=1.20000000")};
     const QList<PreviewRecord> records = PreviewRecords(PreviewLines(lines));
-    ASSERT_EQ(records.size(), 5);
+    ASSERT_EQ(records.size(), 6);
     EXPECT_EQ(records[0].TYPE, 0);
     EXPECT_EQ(records[0].NAME, QStringLiteral("[---Предмет расчета---]"));
     EXPECT_EQ(records[1].NAME, QStringLiteral("Привод Передаваемая мощность, кВт"));  // replaced in the whole text
@@ -95,6 +106,7 @@ TEST(DrivaxReadDataPreviewTest, ResultsSectionIsNeverShownAndKeysAreDescribed) {
     EXPECT_EQ(records[3].NAME, QStringLiteral("Частота вращения ведущего шкива, об/мин"));
     EXPECT_EQ(records[3].VALUE, QStringLiteral("1440"));
     EXPECT_EQ(records[4].VALUE, QStringLiteral("кордтканевой"));
+    EXPECT_EQ(records[5].VALUE, QStringLiteral("1,20000000")) << "a number of the file shows as the windows show numbers";
     EXPECT_TRUE(PreviewRecords(PreviewLines({})).isEmpty());
     EXPECT_EQ(PreviewRecords(PreviewLines({QStringLiteral("x")})).size(), 1);
 }
@@ -104,6 +116,7 @@ TEST(DrivaxReadDataPreviewTest, OkFollowsTheFileName) {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/a.drivax_dat");
     DriveState s = testing::WorkedExampleState();
+    s.A_ = 123456.125;
     WriteDataFile(s, file);
     ReadDataLogic logic(dir.path() + u'/');
     EXPECT_EQ(logic.InitialFileName(QStringLiteral("a.drivax_dat")), file);
@@ -113,6 +126,18 @@ TEST(DrivaxReadDataPreviewTest, OkFollowsTheFileName) {
     EXPECT_TRUE(window.OkButton()->isEnabled());
     EXPECT_EQ(window.Grid()->rowCount(), 8);  // the input section and its seven keys
     EXPECT_EQ(window.Grid()->item(0, 0)->foreground().color(), QColor(Qt::blue));
+    // Each value whole at the size the window opens with: the file's numbers have eight decimals, and the
+    // distance here six digits before them.
+    window.show();
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
+    QStringList values;
+    for (int row = 0; row < window.Grid()->rowCount(); ++row) {
+        const QString value = window.Grid()->item(row, 1)->text();
+        values << value;
+        // One word on one line: the cell shows it whole only when it is as wide as the word and its margins.
+        EXPECT_GT(window.Grid()->columnWidth(1), window.Grid()->fontMetrics().horizontalAdvance(value) + 6) << value.toStdString();
+    }
+    EXPECT_TRUE(values.contains(QStringLiteral("123456,12500000"))) << values.join(u'|').toStdString();
     window.OkButton()->click();
     EXPECT_EQ(logic.ChosenFileName(), file);
 }
@@ -159,6 +184,31 @@ TEST_F(DrivaxResultsLogicTest, EditedDiametersRecomputeTheRowAndRestoreBringsThe
     EXPECT_EQ(logic_.Rows()[std::size_t(row)].D1, 125);
     EXPECT_EQ(logic_.Rows()[std::size_t(row)].KZ, 1.631);
     EXPECT_FALSE(logic_.RestoreEnabled(row));
+}
+
+// F4 on the results grid opens the diameter editor: a diameter typed right after it, back to back, is all in the
+// editor's first field.
+class DrivaxResultsOnDisplay : public DrivaxResultsLogicTest {
+protected:
+    void SetUp() override {
+        testing::TestApplication();
+        DrivaxResultsLogicTest::SetUp();
+    }
+};
+
+TEST_F(DrivaxResultsOnDisplay, ADiameterTypedRightAfterF4IsAllInTheEditor) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    ApplicationScope call;
+    ResultsWindow window(logic_, state_.SizeDecimalEdit, nullptr);
+    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
+    window.SelectRow(rowOfD1(125));
+    window.Grid()->setFocus();
+    const QStringList keys{QStringLiteral("F4"), QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("4"),
+                           QStringLiteral("0")};
+    EXPECT_EQ(plugins::testing::TypedIntoOpenedWindow(xdotool, window, keys, QStringLiteral("FormEditDiam"),
+                                                      QStringLiteral("edtD1"), QStringLiteral("140")),
+              QStringLiteral("140"));
 }
 
 TEST_F(DrivaxResultsLogicTest, TitleClicksCycleMarkersAndTheLastMarkedColumnDecides) {

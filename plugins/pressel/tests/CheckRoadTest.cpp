@@ -39,17 +39,17 @@ protected:
 TEST_F(CheckFormTest, FreeLengthShowsFiftyUntilTheFirstAcceptedChange) {
     VerifyCalcLogic logic(f.core, f.plugin);
     EXPECT_EQ(f.plugin.modeText, QStringLiteral("prov"));
-    EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2.000"));
-    EXPECT_EQ(logic.Text(VerifyField::Ns), QStringLiteral("10.0"));
-    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("0.0"));
-    EXPECT_EQ(logic.Text(VerifyField::L0), QStringLiteral("50.00"));
+    EXPECT_EQ(logic.Text(VerifyField::Dpr), QStringLiteral("2,000"));
+    EXPECT_EQ(logic.Text(VerifyField::Ns), QStringLiteral("10,0"));
+    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("0,0"));
+    EXPECT_EQ(logic.Text(VerifyField::L0), QStringLiteral("50,00"));
     EXPECT_EQ(f.core.candidates.count, 0);
     EXPECT_DOUBLE_EQ(f.core.candidates.d[0], 2);
     EXPECT_DOUBLE_EQ(f.core.candidates.n[0], 10);
 
     // A refused change leaves it; an accepted one derives it from the allowable stress of the wire.
     EXPECT_FALSE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("1")));
-    EXPECT_EQ(logic.Text(VerifyField::L0), QStringLiteral("50.00"));
+    EXPECT_EQ(logic.Text(VerifyField::L0), QStringLiteral("50,00"));
     EXPECT_TRUE(logic.FieldChanged(ProjectField::Diam, QStringLiteral("20")));
     const SpringState& s = f.core.state;
     const double D = 18;
@@ -59,7 +59,7 @@ TEST_F(CheckFormTest, FreeLengthShowsFiftyUntilTheFirstAcceptedChange) {
     const double L0 = RoundToStep(0.01, 22 + 8 * D * D * D * 10 * F3 / 16 / 78500);
     EXPECT_DOUBLE_EQ(s.rTau, 825) << "category 2 of Б-2 at d 2 in the fixture";
     EXPECT_NEAR(s.L0, L0, 1e-9);
-    EXPECT_EQ(logic.Text(VerifyField::L0), TrimPrintable(FormatFixed(8, 2, L0)));
+    EXPECT_EQ(logic.Text(VerifyField::L0), FieldText(2, L0));
 }
 
 TEST_F(CheckFormTest, AddedCoilsLengthenByTheirPitchesAndCountInDeflectionsRateAndLength) {
@@ -97,7 +97,7 @@ TEST_F(CheckFormTest, CoilRulesOfTheExistingSpringAndItsIncrement) {
     EXPECT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-5")));
     EXPECT_TRUE(logic.FieldChanged(VerifyField::Ns, QStringLiteral("3")));
     EXPECT_DOUBLE_EQ(f.core.state.deltaN, -1) << "n + ΔN below 2 again: ΔN becomes the smaller of 2 − n and 0";
-    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("-1.0"));
+    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), QStringLiteral("-1,0"));
 
     // "-" goes in front once; other keys as in the number fields.
     const auto minus = VerifyCalcLogic::FilterDeltaKey(QStringLiteral("2"), u'-');
@@ -107,8 +107,9 @@ TEST_F(CheckFormTest, CoilRulesOfTheExistingSpringAndItsIncrement) {
     EXPECT_TRUE(second.drop);
     EXPECT_FALSE(second.text);
     EXPECT_FALSE(VerifyCalcLogic::FilterDeltaKey(QStringLiteral("-2"), u'5').drop);
-    EXPECT_EQ(VerifyCalcLogic::FilterDeltaKey(QStringLiteral("2"), u',').text, QStringLiteral("2."));
-    EXPECT_TRUE(VerifyCalcLogic::FilterDeltaKey(QStringLiteral("-2.500"), u'5').drop) << "six characters at most";
+    EXPECT_EQ(VerifyCalcLogic::FilterDeltaKey(QStringLiteral("2"), u'.').text, QStringLiteral("2,"));
+    EXPECT_FALSE(VerifyCalcLogic::FilterDeltaKey(QStringLiteral("2"), u',').drop);
+    EXPECT_TRUE(VerifyCalcLogic::FilterDeltaKey(QStringLiteral("-2,500"), u'5').drop) << "six characters at most";
 }
 
 TEST_F(CheckFormTest, InvalidTextsKeepTheFocusSilentlyAndImpossibleLengthsDoNothing) {
@@ -125,7 +126,7 @@ TEST_F(CheckFormTest, InvalidTextsKeepTheFocusSilentlyAndImpossibleLengthsDoNoth
     // A wire as thick as the coil: no free length, and d·(n − 1) passes the shown L0: OK does nothing.
     VerifyCalcLogic fresh(f.core, f.plugin);
     fresh.FieldChanged(VerifyField::Dpr, QStringLiteral("20"));
-    EXPECT_EQ(fresh.Text(VerifyField::L0), QStringLiteral("50.00"));
+    EXPECT_EQ(fresh.Text(VerifyField::L0), QStringLiteral("50,00"));
     EXPECT_EQ(fresh.ClickOk(), CheckClick::Ignored);
     EXPECT_TRUE(f.prompter.messages.isEmpty());
     EXPECT_FALSE(f.plugin.calculationRunFlag);
@@ -159,7 +160,7 @@ TEST_F(CheckFormTest, PickersTradeThroughPositionZero) {
     increment.Pick(4);
     logic.Existing().IncrementPickerClosed(true);
     EXPECT_DOUBLE_EQ(f.core.state.deltaN, increment.Value(4));
-    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), TrimPrintable(FormatFixed(6, 2, increment.Value(4))));
+    EXPECT_EQ(logic.Text(VerifyField::DeltaNs), FieldText(2, increment.Value(4)));
     EXPECT_DOUBLE_EQ(f.core.candidates.n[0], 10) << "the coils come back";
 
     f.core.state.d = 1.63;
@@ -169,7 +170,7 @@ TEST_F(CheckFormTest, PickersTradeThroughPositionZero) {
     ASSERT_TRUE(diameters.Pick(0, 1));
     logic.Existing().DiameterPicked();
     EXPECT_DOUBLE_EQ(f.core.state.d, f.core.candidates.d[0]);
-    EXPECT_EQ(logic.Text(VerifyField::Dpr), TrimPrintable(FormatFixed(6, 3, f.core.candidates.d[0])));
+    EXPECT_EQ(logic.Text(VerifyField::Dpr), FieldText(3, f.core.candidates.d[0]));
 }
 
 TEST_F(CheckFormTest, CancelInTheDrawingKeepsTheFormAndASecondOkChecksAgain) {
@@ -234,9 +235,9 @@ TEST_F(DrawingTest, OpensAtTheMaximalForceWithApplyOff) {
     VisualVerifyLogic drawing(f.core, f.plugin);
     drawing.Activate();
     const SpringState& s = f.core.state;
-    EXPECT_EQ(drawing.Text(TestField::Fp), TrimPrintable(FormatFixed(8, 2, s.F3)));
-    EXPECT_EQ(drawing.Text(TestField::Sp), TrimPrintable(FormatFixed(8, 2, s.f3)));
-    EXPECT_EQ(drawing.Text(TestField::Lp), TrimPrintable(FormatFixed(8, 2, s.L3)));
+    EXPECT_EQ(drawing.Text(TestField::Fp), FieldText(2, s.F3));
+    EXPECT_EQ(drawing.Text(TestField::Sp), FieldText(2, s.f3));
+    EXPECT_EQ(drawing.Text(TestField::Lp), FieldText(2, s.L3));
     EXPECT_EQ(drawing.ViewText(CalculatedValue::L0), FormatFixed(8, 2, s.L0));
     EXPECT_FALSE(drawing.ApplyEnabled());
     EXPECT_EQ(drawing.TestPixels(), drawing.L3Pixels());
@@ -262,8 +263,8 @@ TEST_F(DrawingTest, OpensAtTheMaximalForceWithApplyOff) {
     EXPECT_TRUE(drawing.FieldChanged(TestField::Fp, QStringLiteral("50"), true));
     EXPECT_FALSE(drawing.IsRed(TestField::Fp));
     const double sp = RoundToStep(0.01, 8 * std::pow(s.D, 3) * 10 * 50 / (16 * 78500));
-    EXPECT_EQ(drawing.Text(TestField::Sp), TrimPrintable(FormatFixed(8, 2, sp)));
-    EXPECT_EQ(drawing.Text(TestField::Lp), TrimPrintable(FormatFixed(8, 2, RoundToStep(0.01, s.L0 - sp))));
+    EXPECT_EQ(drawing.Text(TestField::Sp), FieldText(2, sp));
+    EXPECT_EQ(drawing.Text(TestField::Lp), FieldText(2, RoundToStep(0.01, s.L0 - sp)));
     EXPECT_TRUE(drawing.ApplyEnabled());
     drawing.Apply();
     EXPECT_FALSE(drawing.ApplyEnabled());
@@ -301,15 +302,15 @@ TEST_F(DrawingTest, ApplyRepairsRedEntries) {
     EXPECT_EQ(drawing.Text(TestField::Fp), overF3.chopped(1));
     EXPECT_FALSE(drawing.IsRed(TestField::Fp));
     // Still red after the cut, or red for another reason: the fallbacks.
-    EXPECT_EQ(drawing.Text(TestField::Sp), QStringLiteral("0.2"));
-    EXPECT_EQ(drawing.Text(TestField::Lp), TrimPrintable(drawing.ViewText(CalculatedValue::L3)));
+    EXPECT_EQ(drawing.Text(TestField::Sp), QStringLiteral("0,2"));
+    EXPECT_EQ(drawing.Text(TestField::Lp), ShownNumbers(TrimPrintable(drawing.ViewText(CalculatedValue::L3))));
     for (TestField field : {TestField::Fp, TestField::Sp, TestField::Lp}) {
         EXPECT_FALSE(drawing.IsRed(field));
     }
     const QString fpTooMuch = QStringLiteral("99999");
     drawing.FieldChanged(TestField::Fp, fpTooMuch, false);
     drawing.Apply();
-    EXPECT_EQ(drawing.Text(TestField::Fp), QStringLiteral("0.4"));
+    EXPECT_EQ(drawing.Text(TestField::Fp), QStringLiteral("0,4"));
 }
 
 TEST_F(DrawingTest, PictureAtScaleOne) {
@@ -411,8 +412,8 @@ TEST_F(DrawingTest, WindowIsPicturedAndTypedValuesTurnRed) {
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(fp, Qt::Key_Backspace);
     }
-    QTest::keyClicks(fp, QStringLiteral("30,5"));
-    EXPECT_EQ(fp->text(), QStringLiteral("30.5"));
+    QTest::keyClicks(fp, QStringLiteral("30.5"));
+    EXPECT_EQ(fp->text(), QStringLiteral("30,5"));
     EXPECT_TRUE(window.ApplyButton()->isEnabled());
     EXPECT_EQ(window.Edit(TestField::Sp)->text(), window.Logic().Text(TestField::Sp));
     window.ApplyClicked();

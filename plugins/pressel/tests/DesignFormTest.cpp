@@ -1,8 +1,11 @@
 // The design form: its fields and their checks, the material box, the end types, loading saved input
 // data and "OK" with its refusals and its wait window.
 #include "plugins/spring/tests/InputFileRefusal.h"
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/PluginHost.h"
+#include "plugins/common/tests/TypedKeys.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/pressel/ProjectCalcWindow.h"
 #include "plugins/pressel/tests/PresselTestSupport.h"
@@ -10,6 +13,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -59,13 +63,13 @@ TEST_F(DesignFormTest, CreationShowsTheDefaults) {
     const struct {
         ProjectField field;
         const char* text;
-    } shown[] = {{ProjectField::Klass, "2"},        {ProjectField::Type, "2"},    {ProjectField::Diam, "20.00"},
-                 {ProjectField::Clearance, "0.100"}, {ProjectField::F1, "0.00"},   {ProjectField::F2, "100.00"},
-                 {ProjectField::H, "35.00"},         {ProjectField::L2, "35.00"}};
+    } shown[] = {{ProjectField::Klass, "2"},        {ProjectField::Type, "2"},    {ProjectField::Diam, "20,00"},
+                 {ProjectField::Clearance, "0,100"}, {ProjectField::F1, "0,00"},   {ProjectField::F2, "100,00"},
+                 {ProjectField::H, "35,00"},         {ProjectField::L2, "35,00"}};
     for (const auto& s : shown) {
         EXPECT_EQ(logic.Text(s.field), QString::fromLatin1(s.text)) << int(s.field);
     }
-    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0.750"));
+    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0,750"));
     EXPECT_EQ(logic.EndTypePosition(), 4);
     EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[1]);
     EXPECT_EQ(f.core.state.materialName, QStringLiteral("Проволока Б-2"));
@@ -136,7 +140,8 @@ TEST_F(DesignFormTest, KeyFilter) {
         int limit;
         char16_t result;  // 0: dropped
     } cases[] = {
-        {"1", u',', 6, u'.'}, {"1.5", u'.', 6, 0},     {"1.5", u',', 6, 0},  {"12", u'a', 6, 0},
+        {"1", u',', 6, u','}, {"1", u'.', 6, u','},   {"1,5", u'.', 6, 0},  {"1,5", u',', 6, 0},
+        {"1.5", u',', 6, 0},  {"12", u'a', 6, 0},
         {"12", u'-', 6, 0},   {"123456", u'7', 6, 0}, {"123456", u'\b', 6, u'\b'},
         {"1234567", u'8', 8, u'8'}, {"12345", u'6', 0, u'6'},
     };
@@ -182,8 +187,8 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
     load("0.75\r\n0.75\r\n");
     EXPECT_EQ(logic.EndTypePosition(), 4);
     EXPECT_EQ(logic.EndTypePicture(), 4);
-    EXPECT_EQ(logic.Text(ProjectField::Diam), QStringLiteral("30.00"));
-    EXPECT_EQ(logic.Text(ProjectField::Clearance), QStringLiteral("0.150"));
+    EXPECT_EQ(logic.Text(ProjectField::Diam), QStringLiteral("30,00"));
+    EXPECT_EQ(logic.Text(ProjectField::Clearance), QStringLiteral("0,150"));
     EXPECT_EQ(logic.MaterialEntries(), f.plugin.materialLists[2]);
     EXPECT_EQ(f.core.state.materialName, QStringLiteral("60С2А"));
     EXPECT_DOUBLE_EQ(f.core.state.G, 80000);
@@ -192,7 +197,7 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
     EXPECT_EQ(logic.EndTypePosition(), 1);
     load("0.6\r\n0\r\n");
     EXPECT_EQ(logic.EndTypePicture(), 0) << "no picture for coils of no end type";
-    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0.600"));
+    EXPECT_EQ(logic.Ns2Text(), QStringLiteral("0,600"));
 
     // A value that is no number refuses the file; nothing of it is taken.
     QFile bad(f.DataFolder() + QStringLiteral("bad.ccs"));
@@ -204,40 +209,69 @@ TEST_F(DesignFormTest, LoadedEndCoilsSelectTheirEndType) {
     EXPECT_DOUBLE_EQ(f.core.state.D1, 30);
 }
 
-// A value its field would refuse when typed (or G, Ro, which every calculation divides by or multiplies with)
-// refuses the file, naming the line; the state keeps every value it had.
+// A value its field would refuse when typed, its length limit included (or G, Ro, which every calculation divides
+// by or multiplies with), refuses the file whole, naming the line; the same file in range loads before and after.
 using plugins::spring::testing::OutOfRangeLine;
-class PresselInputRangeTest : public DesignFormTest, public ::testing::WithParamInterface<OutOfRangeLine> {};
+class PresselInputRangeTest : public DesignFormTest, public ::testing::WithParamInterface<OutOfRangeLine> {
+protected:
+    QString write(const QString& name, const QStringList& lines) {
+        const QString path = f.DataFolder() + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
+        return path;
+    }
+};
 
-TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
-    // name, Klass, Typ, Clearance, D1, n2, n3, F1, F2, H, L2, G, Ro, InpTau, ΔN, n, d, L0
+TEST_P(PresselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFileWhole) {
+    // name, Klass, Typ, Clearance, D1, n2, n3, F1, F2, H, L2, G, Ro, InpTau, ΔN, n, d, L0: each other than the
+    // form's defaults, so that a value taken from a refused file shows.
     QStringList lines = {QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("0.15"),
-                         QStringLiteral("30"), QStringLiteral("0.75"), QStringLiteral("0.75"), QStringLiteral("10"),
+                         QStringLiteral("30"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10"),
                          QStringLiteral("200"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("80000"),
-                         QStringLiteral("7850"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("8"),
+                         QStringLiteral("7850"), QStringLiteral("300"), QStringLiteral("1"), QStringLiteral("8"),
                          QStringLiteral("3"), QStringLiteral("60")};
+    const QString good = write(QStringLiteral("good.ccs"), lines);
     const OutOfRangeLine c = GetParam();
     lines[c.line - 1] = QString::fromLatin1(c.text);
-    const QString path = f.DataFolder() + QStringLiteral("range.ccs");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(lines.join(QStringLiteral("\r\n")).toLocal8Bit());
-    file.close();
-    const SpringState before = f.core.state;
-    plugins::spring::testing::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
-    EXPECT_DOUBLE_EQ(f.core.state.G, before.G);
-    EXPECT_DOUBLE_EQ(f.core.state.Ro, before.Ro);
-    EXPECT_DOUBLE_EQ(f.core.state.D1, before.D1);
-    EXPECT_DOUBLE_EQ(f.core.state.Clearance, before.Clearance);
+    const QString bad = write(QStringLiteral("range.ccs"), lines);
+    plugins::spring::testing::ExpectOnlyTheLineRefused([&](const QString& file) { logic.LoadInputData(file); },
+                                                       f.core.state, good, bad, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PresselInputRangeTest,
                          ::testing::Values(OutOfRangeLine{12, "0"}, OutOfRangeLine{12, "-78500"}, OutOfRangeLine{13, "0"},
                                            OutOfRangeLine{13, "-1"}, OutOfRangeLine{4, "0.9"}, OutOfRangeLine{5, "1"},
-                                           OutOfRangeLine{8, "-5"}, OutOfRangeLine{9, "0"}, OutOfRangeLine{10, "-20"},
-                                           OutOfRangeLine{11, "0"}, OutOfRangeLine{14, "-300"}, OutOfRangeLine{17, "-3"}),
+                                           OutOfRangeLine{5, "1000000"}, OutOfRangeLine{8, "-5"},
+                                           OutOfRangeLine{8, "1000000"}, OutOfRangeLine{9, "0"},
+                                           OutOfRangeLine{9, "100000000"}, OutOfRangeLine{10, "-20"},
+                                           OutOfRangeLine{11, "0"}, OutOfRangeLine{11, "1e7"}, OutOfRangeLine{14, "-300"},
+                                           OutOfRangeLine{15, "1e308"}, OutOfRangeLine{15, "-100000"},
+                                           OutOfRangeLine{15, "1000000"}, OutOfRangeLine{16, "0"},
+                                           OutOfRangeLine{16, "1000000"}, OutOfRangeLine{17, "-3"}, OutOfRangeLine{17, "0"},
+                                           OutOfRangeLine{18, "-1"}, OutOfRangeLine{18, "1000000"}),
                          plugins::spring::testing::OutOfRangeLineName());
 
+
+// "Загрузить данные" with a file that cannot be loaded: the message, after the handler's own prefix, names the file
+// and what is wrong with it in the user's words; the system's reason stays in brackets.
+TEST_F(DesignFormTest, AFileThatCannotBeLoadedIsNamedInTheUsersWords) {
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
+    const QString missing = f.DataFolder() + QStringLiteral("missing.ccs");
+    window.LoadInputData(missing);
+    QFile bad(f.DataFolder() + QStringLiteral("bad.ccs"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("X\r\n1\r\n3\r\n0.15\r\n30\r\n1\r\n0\r\n10\r\n200\r\n20\r\n40\r\n80000\r\n7850\r\n0\r\n1e308\r\n");
+    bad.close();
+    window.LoadInputData(bad.fileName());
+    ASSERT_EQ(f.prompter.messages.size(), 2);
+    const QString prefix = QStringLiteral("Pressel | My Handler caught: ");
+    EXPECT_TRUE(f.prompter.messages[0].startsWith(prefix + QStringLiteral("Не удалось открыть файл ") + missing + QStringLiteral(" (")))
+        << f.prompter.messages[0].toStdString();
+    EXPECT_TRUE(f.prompter.messages[0].endsWith(u')')) << f.prompter.messages[0].toStdString();
+    EXPECT_EQ(f.prompter.messages[1],
+              prefix + QStringLiteral("Файл ") + bad.fileName() + QStringLiteral(" не загружен: строка 15: «1e308» вне допустимых значений"));
+}
 
 TEST_F(DesignFormTest, RoundLimitClosesTheWaitWindowAndSaysTheCalculationIsImpossible) {
     logic.searchRoundLimit = 0;
@@ -309,12 +343,19 @@ TEST_F(DesignFormTest, WindowShowsOnlyF1RedAndIsPictured) {
     EXPECT_EQ(window.Edit(ProjectField::Clearance)->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(QApplication::focusWidget(), f1);
 
-    // "," types as "."; a seventh character does not go in.
+    // "," goes in as typed and "." as the comma the window shows numbers with; a seventh character does not go in.
     QLineEdit* diam = window.Edit(ProjectField::Diam);
     diam->setFocus();
     diam->clear();
     QTest::keyClicks(diam, QStringLiteral("25,5x1234"));
-    EXPECT_EQ(diam->text(), QStringLiteral("25.512"));
+    EXPECT_EQ(diam->text(), QStringLiteral("25,512"));
+    EXPECT_DOUBLE_EQ(f.core.state.D1, 25.512);
+    diam->clear();
+    QTest::keyClicks(diam, QStringLiteral("22.5"));
+    EXPECT_EQ(diam->text(), QStringLiteral("22,5"));
+    EXPECT_DOUBLE_EQ(f.core.state.D1, 22.5);
+    diam->clear();
+    QTest::keyClicks(diam, QStringLiteral("25,512"));
     EXPECT_DOUBLE_EQ(f.core.state.D1, 25.512);
 
     // Class 3 with category 4 through the widgets.
@@ -323,6 +364,24 @@ TEST_F(DesignFormTest, WindowShowsOnlyF1RedAndIsPictured) {
     QTest::keyClicks(window.Edit(ProjectField::Klass), QStringLiteral("3"));
     EXPECT_EQ(window.Edit(ProjectField::Type)->text(), QStringLiteral("3"));
     EXPECT_EQ(window.MaterialBox()->currentText(), QStringLiteral("60С2А"));
+}
+
+// Ctrl+L opens the file dialog of "Загрузить данные": a file name typed right after it, back to back, is all in the
+// dialog's name field, as it is on the other platform where keys wait for the window that has the keyboard.
+class DesignFormOnDisplay : public DesignFormTest {};
+
+TEST_F(DesignFormOnDisplay, TheNameTypedRightAfterCtrlLIsAllInTheFileDialog) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    ApplicationScope call;
+    ProjectCalcWindow window(f.core, f.plugin, nullptr);
+    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
+    const QStringList keys{QStringLiteral("ctrl+l"), QStringLiteral("i"), QStringLiteral("n"), QStringLiteral("p"),
+                           QStringLiteral("u"),      QStringLiteral("t"), QStringLiteral("period"), QStringLiteral("c"),
+                           QStringLiteral("c"),      QStringLiteral("s")};
+    EXPECT_EQ(plugins::testing::TypedIntoOpenedWindow(xdotool, window, keys, QStringLiteral("QFileDialog"),
+                                                      QStringLiteral("fileNameEdit"), QStringLiteral("input.ccs")),
+              QStringLiteral("input.ccs"));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The result form: the variant table, the selection rules, the own variant and the confirmation that
 // writes "spr_pro.tas" and "Pressel.tas".
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/common/PluginHost.h"
+#include "plugins/common/tests/TypedKeys.h"
 #include "plugins/common/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
@@ -15,6 +18,7 @@
 #include "plugins/spring/UserDataWindow.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
@@ -154,7 +158,13 @@ TEST_F(ResultFormTest, AnsweringNoWritesNothing) {
 TEST_F(ResultFormTest, ModeFileStaysWhenTheSpringFileCannotBeWritten) {
     ASSERT_TRUE(QDir().mkpath(springFile()));  // a folder where the file should go
     ResultLogic logic(f.core, f.plugin);
-    EXPECT_THROW(logic.Confirm(nullptr), PluginError);
+    try {
+        logic.Confirm(nullptr);
+        ADD_FAILURE() << "confirmed";
+    } catch (const PluginError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Не удалось записать файл ") + springFile() + QStringLiteral(" (")))
+            << e.what();
+    }
     EXPECT_EQ(resultFileLines(modeFile()), QStringList{QStringLiteral("proj")});
 }
 
@@ -162,8 +172,8 @@ TEST_F(ResultFormTest, OwnVariantTypedAppliedAndKeptAfterCancel) {
     ResultLogic result(f.core, f.plugin);
     result.SaveOwnRow();
     UserDataLogic own(result);
-    EXPECT_EQ(own.DprText(), QStringLiteral("2.000"));
-    EXPECT_EQ(own.NsText(), QStringLiteral("10.0"));
+    EXPECT_EQ(own.DprText(), QStringLiteral("2,000"));
+    EXPECT_EQ(own.NsText(), QStringLiteral("10,0"));
     // 1.63 is off the catalogue: the row takes it at once and the focus stays.
     EXPECT_TRUE(own.DprChanged(QStringLiteral("1.63")));
     EXPECT_DOUBLE_EQ(own.OwnD(), 1.63);
@@ -171,7 +181,7 @@ TEST_F(ResultFormTest, OwnVariantTypedAppliedAndKeptAfterCancel) {
     EXPECT_TRUE(own.DprChanged(QStringLiteral("1.63")));
     EXPECT_TRUE(own.ApplyEnabled());
     own.Apply();
-    EXPECT_EQ(own.DprText(), QStringLiteral("1.60"));
+    EXPECT_EQ(own.DprText(), QStringLiteral("1,60"));
     EXPECT_DOUBLE_EQ(own.OwnD(), 1.6);
     EXPECT_EQ(result.Cell(0, 3), QStringLiteral(" 1.600"));
     EXPECT_EQ(result.SelectedRow(), 4);
@@ -186,6 +196,26 @@ TEST_F(ResultFormTest, OwnVariantTypedAppliedAndKeptAfterCancel) {
     EXPECT_FALSE(again.DprChanged(QStringLiteral("0")));
     EXPECT_TRUE(again.NsChanged(QStringLiteral("")));
     EXPECT_DOUBLE_EQ(again.OwnD(), 1.6);
+}
+
+// Space on "Свой вариант" opens the own-variant form: a diameter typed right after it, back to back, is all in its
+// field, a "." going in as the comma the windows show.
+class ResultFormOnDisplay : public ResultFormTest {};
+
+TEST_F(ResultFormOnDisplay, ADiameterTypedRightAfterOpeningTheOwnVariantIsAllInItsField) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    ApplicationScope call;
+    ResultWindow window(f.core, f.plugin, nullptr);
+    ASSERT_TRUE(plugins::testing::ShowWithKeyboard(window));
+    auto* own = window.findChild<QPushButton*>(QStringLiteral("ButtonUserData"));
+    ASSERT_NE(own, nullptr);
+    own->setFocus();
+    const QStringList keys{QStringLiteral("space"), QStringLiteral("ctrl+a"), QStringLiteral("1"), QStringLiteral("period"),
+                           QStringLiteral("6"), QStringLiteral("3")};
+    EXPECT_EQ(plugins::testing::TypedIntoOpenedWindow(xdotool, window, keys, QStringLiteral("TFormUserData"),
+                                                      QStringLiteral("EditDpr"), QStringLiteral("1,63")),
+              QStringLiteral("1,63"));
 }
 
 TEST_F(ResultFormTest, ConfirmedOwnVariantIsRoundedAndRecalculated) {
@@ -206,7 +236,7 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     window.show();
     ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
     window.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("result-form.png")));
-    // Numbers as the reports write them; the edits keep their point.
+    // Numbers with the comma the windows and the reports show.
     EXPECT_EQ(window.Grid(0)->item(0, 0)->text(), QStringLiteral("  2,00"));
     EXPECT_EQ(window.Grid(4)->item(0, 0)->text().contains(u'.'), false) << window.Grid(4)->item(0, 0)->text().toStdString();
     window.RowClicked(1);
@@ -225,17 +255,17 @@ TEST_F(ResultFormTest, WindowsKeepTheGridsTogetherAndArePictured) {
     ASSERT_TRUE(suite::testing::WaitForExposed(own.windowHandle()));
     own.grab().save(plugins::pressel::testing::ScreenshotPath(QStringLiteral("own-variant-form.png")));
     QTest::keyClicks(own.EditNs(), QStringLiteral("5"));
-    EXPECT_EQ(own.EditNs()->text(), QStringLiteral("10.0"));
-    own.EditDpr()->clear();
-    QTest::keyClicks(own.EditDpr(), QStringLiteral("1,63"));
-    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.63"));
-    QTest::keyClicks(own.EditDpr(), QStringLiteral("4567"));
-    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.6345"));
+    EXPECT_EQ(own.EditNs()->text(), QStringLiteral("10,0"));
     own.EditDpr()->clear();
     QTest::keyClicks(own.EditDpr(), QStringLiteral("1.63"));
+    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1,63"));
+    QTest::keyClicks(own.EditDpr(), QStringLiteral("4567"));
+    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1,6345"));
+    own.EditDpr()->clear();
+    QTest::keyClicks(own.EditDpr(), QStringLiteral("1,63"));
     ASSERT_TRUE(own.ButtonApply()->isEnabled());
     QTest::mouseClick(own.ButtonApply(), Qt::LeftButton);
-    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1.60"));
+    EXPECT_EQ(own.EditDpr()->text(), QStringLiteral("1,60"));
     EXPECT_EQ(window.Grid(0)->item(3, 0)->text(), QStringLiteral(" 1,600")) << "the window shows the reports' comma";
     EXPECT_EQ(window.Grid(0)->currentRow(), 3);
 }
@@ -274,10 +304,13 @@ TEST_F(ResultFormTest, DetailedReportOfTheOwnVariantPrintsAndSavesItsInputData) 
     EXPECT_EQ(f.plugin.lastHelpTopic, 29);
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
     // The report's numbers carry the reports' decimal comma.
-    for (const char* expected : {"Проволока Б-2-2", "739,81", "63,27", "26,12", "37,15", "651,000", "2,692", "111,11"}) {
+    // The wire is named once: material and diameter, not "wire of wire".
+    for (const char* expected : {"Материал и диаметр проволоки: Проволока Б-2-2", "739,81", "63,27", "26,12", "37,15",
+                                 "651,000", "2,692", "111,11"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("739.81"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("проволоки Проволока"))) << text.toStdString();
 
     // The 18 lines load back into the design form field for field.
     const QStringList lines = plugins::pressel::testing::ResultFileLines(out.filePath(QStringLiteral("spring.ccs")));

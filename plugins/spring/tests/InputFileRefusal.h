@@ -3,8 +3,10 @@
 
 #include "platform/testing/CaseName.h"
 #include "plugins/common/PluginError.h"
+#include "plugins/spring/SpringCore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -24,16 +26,42 @@ struct OutOfRangeLineName {
     }
 };
 
-// The load must fail with an error naming the file and the line.
+// The load must fail with an error naming the file and the line, in the user's words.
 template <class Load>
 void ExpectFileRefused(Load load, const QString& path, const OutOfRangeLine& c) {
     try {
         load(path);
         ADD_FAILURE() << "line " << c.line << " = " << c.text << " was taken";
     } catch (const PluginError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line %1").arg(c.line))) << e.what();
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("строка %1: «%2»").arg(c.line).arg(QString::fromLatin1(c.text))))
+            << e.what();
+        EXPECT_TRUE(e.Message().contains(path)) << e.what();
     }
+}
+
+// What an input file leaves in the state, value by value, to be compared.
+inline QStringList LoadedValues(const SpringState& s) {
+    QStringList values{s.materialName, QString::number(s.Klass), QString::number(s.Typ)};
+    for (double v : {s.Clearance, s.D1, s.L_Right_Hook, s.L_Left_Hook, s.F0, s.n2, s.n3, s.F1, s.F2, s.targetH,
+                     s.targetL2, s.G, s.Ro, s.InpTau, s.deltaN, s.n, s.d, s.L0}) {
+        values << QString::number(v, 'g', 17);
+    }
+    return values;
+}
+
+// The file `bad`, which is `good` with the line `c.line` out of range, is refused whole: the load names the file and
+// the line, and `state` keeps every value it had. `good` is taken, before the refused file and after it.
+template <class Load>
+void ExpectOnlyTheLineRefused(Load load, SpringState& state, const QString& good, const QString& bad, const OutOfRangeLine& c) {
+    const SpringState before = state;
+    EXPECT_NO_THROW(load(good)) << "the same file with the value in range";
+    const QStringList taken = LoadedValues(state);
+    EXPECT_NE(taken, LoadedValues(before)) << "the file in range is taken";
+    state = before;
+    ExpectFileRefused(load, bad, c);
+    EXPECT_EQ(LoadedValues(state), LoadedValues(before)) << "nothing of the refused file is taken";
+    EXPECT_NO_THROW(load(good)) << "a file in range loads after the refused one";
+    EXPECT_EQ(LoadedValues(state), taken);
 }
 
 }  // namespace plugins::spring::testing

@@ -89,7 +89,13 @@ TEST(MaterialLinkTest, AnswerWithoutANumberWhereOneBelongsIsAnError) {
     SpringState s = otherMaterialState();
     AnsweringPicker picker;
     picker.answer = QStringLiteral("Бронза#8400#1#0#0#modulus#1#0#0#300#1#0#0#0#0#");
-    EXPECT_THROW(PickMaterial(s, picker, nullptr), PluginError);
+    try {
+        PickMaterial(s, picker, nullptr);
+        ADD_FAILURE() << "taken";
+    } catch (const PluginError& e) {
+        // In the user's words; the conversion's own text in brackets.
+        EXPECT_EQ(e.Message(), QStringLiteral("В ответе выбора материала «modulus» не число ('modulus' is not a valid floating point value)"));
+    }
     // "_" marks an empty position, which is no number either.
     picker.answer = QStringLiteral("Бронза#8400#1#0#0#41000#1#_#0#300#1#0#0#0#0#");
     EXPECT_THROW(PickMaterial(s, picker, nullptr), PluginError);

@@ -32,8 +32,8 @@ protected:
 
 TEST_F(CheckRoadTest, DefaultsGiveTheFreeLengthOfBodyAndHooks) {
     EXPECT_EQ(f.tensel.modeText, QStringLiteral("prov"));
-    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2.000"));
-    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("10.0"));
+    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2,000"));
+    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("10,0"));
     ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
     EXPECT_DOUBLE_EQ(s.L0, 82);
     EXPECT_DOUBLE_EQ(s.L1, 82);
@@ -69,7 +69,7 @@ TEST_F(CheckRoadTest, FieldsOfTheExistingSpring) {
     ASSERT_TRUE(logic.FieldChanged(CheckField::DeltaNs, QStringLiteral("-8")));
     ASSERT_TRUE(logic.FieldChanged(CheckField::Ns, QStringLiteral("3")));
     EXPECT_DOUBLE_EQ(s.deltaN, -1) << "n + ΔN stays 2";
-    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("-1.0"));
+    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("-1,0"));
     // Six characters in the outer diameter, clearance, hooks and F0.
     EXPECT_FALSE(logic.FilterKey(DesignField::F0, QStringLiteral("123.45"), u'6'));
     EXPECT_TRUE(logic.FilterKey(DesignField::F0, QStringLiteral("123.4"), u'5'));
@@ -106,9 +106,9 @@ TEST_F(CheckRoadTest, LoadingKeepsTheCoilCorrectionAndTypingInCoilFieldsDoesNoth
                          QStringLiteral("2.50"), QStringLiteral("90.00")};
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("check.ces"), lines));
     EXPECT_DOUBLE_EQ(s.deltaN, 2);
-    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("2.0"));
-    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("12.0"));
-    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2.500"));
+    EXPECT_EQ(logic.Text(CheckField::DeltaNs), QStringLiteral("2,0"));
+    EXPECT_EQ(logic.Text(CheckField::Ns), QStringLiteral("12,0"));
+    EXPECT_EQ(logic.Text(CheckField::Dpr), QStringLiteral("2,500"));
     EXPECT_DOUBLE_EQ(s.D1, 25);
 
     CheckWindow window(f.ext, f.tensel, nullptr);
@@ -158,6 +158,7 @@ TEST_F(CheckRoadTest, ReportDrawingAndConfirmationInTheWindows) {
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("check.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Проверочный расчет пружины растяжения"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("82,00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Материал и диаметр проволоки: Проволока Б-2-2"))) << text.toStdString();
     const QStringList ces = ResultFileLines(out.filePath(QStringLiteral("check.ces")));
     ASSERT_EQ(ces.size(), 19);
     EXPECT_EQ(ces[11], TrimPrintable(FormatFixed(8, 2, s.targetL2)));
@@ -181,7 +182,7 @@ TEST_F(DrawingTest, OpensAtTheLargestForceWithTheMarkerAtL3) {
     EXPECT_DOUBLE_EQ(drawing.Value(TestField::Lp), s.L3);
     EXPECT_EQ(drawing.MarkerPixels(), drawing.Layout().pL3());
     EXPECT_FALSE(drawing.FpLabelShown());
-    EXPECT_EQ(drawing.ViewText(CalculatedValue::L0), QStringLiteral("82.00"));
+    EXPECT_EQ(drawing.ViewText(CalculatedValue::L0), QStringLiteral("82,00"));
     EXPECT_FALSE(drawing.ApplyEnabled());
 }
 

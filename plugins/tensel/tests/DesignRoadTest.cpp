@@ -47,10 +47,10 @@ TEST_F(DesignRoadTest, DefaultsSearchToAtLeastOneCandidate) {
     const struct {
         DesignField field;
         const char* text;
-    } shown[] = {{DesignField::Klass, "2"},     {DesignField::Type, "2"},      {DesignField::Diam, "20.00"},
-                 {DesignField::Clearance, "0.100"}, {DesignField::LeftHook, "30.0"}, {DesignField::RightHook, "30.0"},
-                 {DesignField::F0, "0.00"},     {DesignField::F1, "0.00"},     {DesignField::F2, "100.00"},
-                 {DesignField::H, "35.00"},     {DesignField::L2, "125.00"}};
+    } shown[] = {{DesignField::Klass, "2"},     {DesignField::Type, "2"},      {DesignField::Diam, "20,00"},
+                 {DesignField::Clearance, "0,100"}, {DesignField::LeftHook, "30,0"}, {DesignField::RightHook, "30,0"},
+                 {DesignField::F0, "0,00"},     {DesignField::F1, "0,00"},     {DesignField::F2, "100,00"},
+                 {DesignField::H, "35,00"},     {DesignField::L2, "125,00"}};
     for (const auto& s : shown) {
         EXPECT_EQ(logic.Text(s.field), QString::fromLatin1(s.text)) << int(s.field);
     }
@@ -80,9 +80,9 @@ TEST_F(DesignRoadTest, FieldRules) {
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 12.5) << "the leading number counts";
     EXPECT_FALSE(logic.FieldChanged(DesignField::Diam, QStringLiteral("1.5")));
     EXPECT_FALSE(logic.FieldChanged(DesignField::F2, QStringLiteral("0")));
-    // No length limit in the design form; a comma is a point.
-    EXPECT_EQ(logic.FilterKey(DesignField::F2, QStringLiteral("1234567890"), u','), QChar(u'.'));
-    EXPECT_FALSE(logic.FilterKey(DesignField::F2, QStringLiteral("1.5"), u'.'));
+    // No length limit in the design form; a point is the shown separator, the comma.
+    EXPECT_EQ(logic.FilterKey(DesignField::F2, QStringLiteral("1234567890"), u'.'), QChar(u','));
+    EXPECT_FALSE(logic.FilterKey(DesignField::F2, QStringLiteral("1,5"), u'.'));
 }
 
 TEST_F(DesignRoadTest, ForceOrderAndHookLengthsAreCheckedBeforeTheSearch) {
@@ -191,7 +191,8 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     window.ViewData();
     EXPECT_EQ(f.tensel.lastHelpTopic, 29);
     const QString text = plugins::testing::PdfText(out.filePath(QStringLiteral("spring.pdf")));
-    for (const char* expected : {"Расчет пружины растяжения", "Проволока Б-2-2", "82,00", "30,0", "119,15", "37,15"}) {
+    for (const char* expected : {"Расчет пружины растяжения", "Материал и диаметр проволоки: Проволока Б-2-2", "82,00",
+                                 "30,0", "119,15", "37,15"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
     const QStringList lines = ResultFileLines(out.filePath(QStringLiteral("spring.ces")));
@@ -207,7 +208,7 @@ TEST_F(DesignRoadTest, DetailedReportSavesInputDataTheFormsLoadBack) {
     EXPECT_DOUBLE_EQ(f.ext.state.targetH, 37.15);
     EXPECT_DOUBLE_EQ(f.ext.state.targetL2, 119.15);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 30);
-    EXPECT_EQ(design.Text(DesignField::L2), QStringLiteral("119.15"));
+    EXPECT_EQ(design.Text(DesignField::L2), QStringLiteral("119,15"));
     EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
 
     // The help topics of the shared forms are the plug-in's.
@@ -242,7 +243,7 @@ TEST_F(DesignRoadTest, MaterialNamesLoadAsReadWhenListedElseCutAtTheLastDash) {
     EXPECT_EQ(f.ext.state.Klass, 1);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Right_Hook, 25);
     EXPECT_DOUBLE_EQ(f.ext.state.L_Left_Hook, 35);
-    EXPECT_EQ(logic.Text(DesignField::F0), QStringLiteral("1.00"));
+    EXPECT_EQ(logic.Text(DesignField::F0), QStringLiteral("1,00"));
     logic.LoadInputData(f.WriteInputFile(QStringLiteral("b.ces"), QStringList{QStringLiteral("Проволока Б-2-2")} + base));
     EXPECT_EQ(f.ext.state.materialName, QStringLiteral("Проволока Б-2"));
     EXPECT_EQ(LoadedMaterialName(QStringLiteral("-Б"), {}), QStringLiteral("-Б"));
@@ -259,11 +260,11 @@ TEST_F(DesignRoadTest, UnreadableInputFileNamesItAndChangesNothing) {
         FAIL() << "no error";
     } catch (const PluginError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line 5"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("строка 5: «abc» не число"))) << e.what();
     }
     EXPECT_EQ(f.ext.state.materialName, before.materialName);
     EXPECT_DOUBLE_EQ(f.ext.state.Clearance, before.Clearance);
-    EXPECT_EQ(logic.Text(DesignField::Clearance), QStringLiteral("0.100"));
+    EXPECT_EQ(logic.Text(DesignField::Clearance), QStringLiteral("0,100"));
     EXPECT_THROW(logic.LoadInputData(f.DataFolder() + QStringLiteral("missing.ces")), PluginError);
 }
 
@@ -282,13 +283,9 @@ TEST_P(TenselInputRangeTest, AValueOutsideItsFieldsRangeRefusesTheFile) {
     const QString good = f.WriteInputFile(QStringLiteral("good.ces"), lines);
     const OutOfRangeLine c = GetParam();
     lines[c.line - 1] = QString::fromLatin1(c.text);
-    const QString path = f.WriteInputFile(QStringLiteral("range.ces"), lines);
-    const SpringState before = f.ext.state;
-    plugins::spring::testing::ExpectFileRefused([&](const QString& file) { logic.LoadInputData(file); }, path, c);
-    EXPECT_DOUBLE_EQ(f.ext.state.G, before.G);
-    EXPECT_DOUBLE_EQ(f.ext.state.Ro, before.Ro);
-    EXPECT_DOUBLE_EQ(f.ext.state.D1, before.D1);
-    EXPECT_NO_THROW(logic.LoadInputData(good)) << "the same file with the value in range";
+    const QString bad = f.WriteInputFile(QStringLiteral("range.ces"), lines);
+    plugins::spring::testing::ExpectOnlyTheLineRefused([&](const QString& file) { logic.LoadInputData(file); },
+                                                       f.ext.state, good, bad, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
@@ -296,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, TenselInputRangeTest,
                                            OutOfRangeLine{14, "-1"}, OutOfRangeLine{4, "0.2"}, OutOfRangeLine{5, "1"},
                                            OutOfRangeLine{6, "-1"}, OutOfRangeLine{8, "-1"}, OutOfRangeLine{10, "0"},
                                            OutOfRangeLine{11, "-35"}, OutOfRangeLine{12, "0"}, OutOfRangeLine{15, "-1"},
-                                           OutOfRangeLine{18, "-2"}),
+                                           OutOfRangeLine{16, "1e308"}, OutOfRangeLine{16, "-100000"},
+                                           OutOfRangeLine{17, "0"}, OutOfRangeLine{18, "-2"}, OutOfRangeLine{18, "0"},
+                                           OutOfRangeLine{19, "1000000"}),
                          plugins::spring::testing::OutOfRangeLineName());
 
 

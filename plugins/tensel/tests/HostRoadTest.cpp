@@ -49,6 +49,16 @@ TEST_F(TenselHostRoadTest, DesignListConfirmAndFindTheResultFiles) {
     EXPECT_EQ(spring[14], QStringLiteral("    0.00"));
 }
 
+// The forms' titles end with their last word, the design form's too (its dictionary key ends with a blank).
+TEST_F(TenselHostRoadTest, TheFormsAreTitledWithoutABlankAtTheEnd) {
+    const QString designShot = ScreenshotPath(QStringLiteral("tensel-host-design-form.png"));
+    const QString design = run(QStringLiteral("window:TFormProjectCalc,shot:%1,key:Esc").arg(designShot), QStringLiteral("CalcProject"));
+    EXPECT_TRUE(design.contains(QStringLiteral("(Tensel. Проектный расчет пружины растяжения)\n"))) << design.toStdString();
+    const QString checkShot = ScreenshotPath(QStringLiteral("tensel-host-check-form.png"));
+    const QString check = run(QStringLiteral("window:TFormVerifyCalc,shot:%1,key:Esc").arg(checkShot), QStringLiteral("CalcVerify"));
+    EXPECT_TRUE(check.contains(QStringLiteral("(Tensel. Проверочный расчет пружины растяжения)\n"))) << check.toStdString();
+}
+
 // F1 is the key of "Справка" in the forms: the design form's topic, the check form's and the drawing's.
 TEST_F(TenselHostRoadTest, F1AsksForTheFormsHelpTopic) {
     const QString design = run(QStringLiteral("window:TFormProjectCalc,key:F1,ok,key:Esc"), QStringLiteral("CalcProject"));

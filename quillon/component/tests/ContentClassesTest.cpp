@@ -260,7 +260,7 @@ TEST_F(ContentTest, FreeValueOfALocationFetchesItsTableOnce) {
     InstanceHolder& holder = *hole->GetInstanceHolder();
     EXPECT_EQ(holder.GetAttrByIndex(4)->Value(), "35");
     EXPECT_EQ(holder.GetAttrByIndex(3)->Value(), "9");
-    EXPECT_EQ(holder.GetPT(0).GetFilter(holder.GetPT(0).ColumnByName(QStringLiteral("Глубина [1;200]"))), "35");
+    EXPECT_EQ(holder.GetPT(0).GetFilter(holder.GetPT(0).ColumnByName(QStringLiteral("Глубина, мм [1;200]"))), "35");
     // A value out of the server's range: the class is fetched afresh and the location refused.
     EXPECT_FALSE(Content::FillParamsFromLocation(hole, state, QStringLiteral("PART:CLS_HOLE_ISO273[8;Средний;9;500]")));
     EXPECT_EQ(SessionLogLinesWith(QStringLiteral("INCORRECT location (freevals error) (PART:CLS_HOLE_ISO273[8;Средний;9;500])")).size(), 1);

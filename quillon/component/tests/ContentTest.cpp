@@ -1,3 +1,4 @@
+#include "platform/testing/Unprivileged.h"
 #include "platform/testing/Waiting.h"
 #include "quillon/component/Content.h"
 #include "quillon/component/Favorites.h"
@@ -7,13 +8,18 @@
 #include "quillon/component/tests/TypoSizeFixtures.h"
 
 #include "quillon/core/ClientFunctions.h"
+#include "quillon/core/Errors.h"
 #include "quillon/core/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillon {
 namespace {
@@ -312,14 +318,33 @@ TEST_F(FavoritesTest, DeletedFoldersAndOrphansOnSave) {
     EXPECT_EQ(favoritesTree().back().name, "Последняя");
 }
 
-// Two sessions keep one favourites file: what the other session wrote since this one read it (a favourite added
-// into a folder, a favourite deleted, a folder with a favourite made) stays, and this session's own changes (a
-// favourite added, one deleted) are made over it; nothing either session changed is lost.
+// Two sessions keep one favourites file and save in turn, twice each: what the other session wrote since this one
+// last read or wrote the file (a favourite added into a folder, a favourite deleted, a folder with a favourite made,
+// then one more favourite and one deleted) stays and is this session's own from then on (its tree shows it, its next
+// save keeps it), and this session's own changes (a favourite added, one deleted, each time) are made over it;
+// nothing either session changed is lost, and a favourite this session keeps stays the node it was.
 TEST_F(FavoritesTest, TwoSessionsKeepEachOthersChanges) {
     const QChar f(1);
     const auto line = [&](const QString& name, const QString& location, int flags, int number, int parent) {
         return name + f + location + f + QString::number(flags) + f + QString::number(number) + f +
                QString::number(parent) + f;
+    };
+    using Tree = std::vector<std::pair<QString, QString>>;
+    // The favourites the session holds (name and folder), in order of their names.
+    const auto tree = [] {
+        Tree shape;
+        FavInstances& favs = Content::GetFavInstances();
+        for (int i = 0; i < favs.Count(); ++i)
+            if (const FavoriteNode& node = favs.GetNode(i); !node.Deleted) {
+                const AbstractNode* parent = Content::GetNodeByOID(node.ParentOID());
+                shape.emplace_back(node.InternalName(), parent ? parent->InternalName() : node.ParentOID());
+            }
+        std::sort(shape.begin(), shape.end());
+        return shape;
+    };
+    const auto sorted = [](Tree shape) {
+        std::sort(shape.begin(), shape.end());
+        return shape;
     };
     QDir().mkpath(GetAppDataPath());
     WriteUtf16Lines(Content::FavoritesFileName(),
@@ -330,7 +355,7 @@ TEST_F(FavoritesTest, TwoSessionsKeepEachOthersChanges) {
     ASSERT_EQ(Content::GetFavInstances().Count(), 4);
     FavoriteNode& bolts = Content::GetFavInstances().GetNode(1);
     Content::DelNode(Content::GetFavInstances().GetNode(2), state);
-    add(QStringLiteral("М10"), bolts.OID(), ntFavorite, QStringLiteral("PART:E[]"));
+    FavoriteNode& m10 = add(QStringLiteral("М10"), bolts.OID(), ntFavorite, QStringLiteral("PART:E[]"));
     // The other session, meanwhile: a favourite into the folder, "Гайка" deleted, a folder with a favourite.
     WriteUtf16Lines(Content::FavoritesFileName(),
                     {line(QStringLiteral("Болты"), QStringLiteral("folder"), 1, 1, 0),
@@ -338,16 +363,94 @@ TEST_F(FavoritesTest, TwoSessionsKeepEachOthersChanges) {
                      line(QStringLiteral("М12"), QStringLiteral("PART:C[]"), 0, 3, 1),
                      line(QStringLiteral("Шайбы"), QStringLiteral("folder"), 1, 4, 0),
                      line(QStringLiteral("Шайба 8"), QStringLiteral("PART:D[]"), 0, 5, 4)});
-    Content::SaveFavorite();
+    EXPECT_TRUE(Content::SaveFavorite());
+    const Tree merged = sorted({{QStringLiteral("Избранное"), QStringLiteral("NULL")},
+                      {QStringLiteral("Болты"), QStringLiteral("Избранное")},
+                      {QStringLiteral("М12"), QStringLiteral("Болты")},
+                      {QStringLiteral("М10"), QStringLiteral("Болты")},
+                      {QStringLiteral("Шайбы"), QStringLiteral("Избранное")},
+                      {QStringLiteral("Шайба 8"), QStringLiteral("Шайбы")}});
+    // The session holds what it wrote, the other session's favourites with its own, and its own are the nodes
+    // they were.
+    EXPECT_EQ(tree(), merged);
+    EXPECT_EQ(Content::GetNodeByOID(m10.OID()), &m10);
+    EXPECT_EQ(Content::GetNodeByOID(bolts.OID()), &bolts);
+    EXPECT_EQ(m10.ParentOID(), bolts.OID());
+
+    // Saved again with nothing new: nothing comes in.
+    EXPECT_FALSE(Content::SaveFavorite());
+    // The other session's second turn, over what this one wrote: "Винт" into "Шайбы", "Шайба 8" deleted.
+    QStringList theirs = ReadUtf16Lines(Content::FavoritesFileName());
+    theirs.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("Шайба 8\x01")); });
+    const QString washersLine = theirs.filter(QRegularExpression(QStringLiteral("^Шайбы\x01"))).value(0);
+    theirs.append(line(QStringLiteral("Винт"), QStringLiteral("PART:F[]"), 0, 99, washersLine.section(f, 3, 3).toInt()));
+    WriteUtf16Lines(Content::FavoritesFileName(), theirs);
+    // This session's second turn: "М16" into "Шайбы", "М12" deleted.
+    FavoriteNode* washers = nullptr;
+    FavoriteNode* m12 = nullptr;
+    for (int i = 0; i < Content::GetFavInstances().Count(); ++i) {
+        FavoriteNode& node = Content::GetFavInstances().GetNode(i);
+        if (node.Deleted)
+            continue;
+        if (node.InternalName() == QStringLiteral("Шайбы"))
+            washers = &node;
+        if (node.InternalName() == QStringLiteral("М12"))
+            m12 = &node;
+    }
+    ASSERT_NE(washers, nullptr);
+    ASSERT_NE(m12, nullptr);
+    Content::DelNode(*m12, state);
+    add(QStringLiteral("М16"), washers->OID(), ntFavorite, QStringLiteral("PART:G[]"));
+    EXPECT_TRUE(Content::SaveFavorite());
+    const Tree both = sorted({{QStringLiteral("Избранное"), QStringLiteral("NULL")},
+                              {QStringLiteral("Болты"), QStringLiteral("Избранное")},
+                              {QStringLiteral("М10"), QStringLiteral("Болты")},
+                              {QStringLiteral("Шайбы"), QStringLiteral("Избранное")},
+                              {QStringLiteral("Винт"), QStringLiteral("Шайбы")},
+                              {QStringLiteral("М16"), QStringLiteral("Шайбы")}});
+    EXPECT_EQ(tree(), both);
     Content::LoadFavorite();
-    std::vector<std::pair<QString, QString>> tree;
-    for (const FavoriteShape& node : favoritesTree()) tree.emplace_back(node.name, node.parentName);
-    EXPECT_EQ(tree, (std::vector<std::pair<QString, QString>>{{QStringLiteral("Избранное"), QStringLiteral("NULL")},
-                                                             {QStringLiteral("Болты"), QStringLiteral("Избранное")},
-                                                             {QStringLiteral("М12"), QStringLiteral("Болты")},
-                                                             {QStringLiteral("М10"), QStringLiteral("Болты")},
-                                                             {QStringLiteral("Шайбы"), QStringLiteral("Избранное")},
-                                                             {QStringLiteral("Шайба 8"), QStringLiteral("Шайбы")}}));
+    EXPECT_EQ(tree(), both);
+}
+
+// A favourites file too large to load that cannot be set aside either (its folder is not the user's to change) is
+// left as it is: the user is told that changes will not be kept, and no save writes over it.
+TEST_F(FavoritesTest, AFileTooLargeThatCannotBeSetAsideIsNeverWrittenOver) {
+    SUITE_RUN_UNPRIVILEGED();
+    const QString folder = GetAppDataPath();
+    QDir().mkpath(folder);
+    const QString file = Content::FavoritesFileName();
+    QFile big(file);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kFavoritesMaxBytes + 1));
+    big.close();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    Content::LoadFavorite();
+    EXPECT_EQ(Content::GetFavInstances().Count(), 1);
+    EXPECT_TRUE(Content::TakeFavoritesNotice().endsWith(QStringLiteral("Изменения избранного не будут сохранены.")));
+    add(QStringLiteral("Болт"), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:CLS_BOLT_GOST7798[]"));
+    EXPECT_THROW(Content::SaveFavorite(), Error);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(QFileInfo(file).size(), kFavoritesMaxBytes + 1);
+}
+
+// Favourites more than the file holds are not written: the loading would refuse the file; the file before stays.
+TEST_F(FavoritesTest, FavouritesMoreThanTheFileHoldsAreNotWritten) {
+    Content::LoadFavorite();
+    add(QStringLiteral("Первый"), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:CLS_BOLT_GOST7798[]"));
+    Content::SaveFavorite();
+    const QStringList before = ReadUtf16Lines(Content::FavoritesFileName());
+    ASSERT_EQ(before.size(), 1);
+    for (int i = 0; i < kFavoritesMaxEntries; ++i)
+        add(QStringLiteral("Болт %1").arg(i), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:CLS_BOLT_GOST7798[]"));
+    try {
+        Content::SaveFavorite();
+        ADD_FAILURE() << "saved";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Избранное слишком велико для файла (20001 записей, 2 МБ; допустимо не "
+                                                  "более 20000 записей и 16 МБ)"));
+    }
+    EXPECT_EQ(ReadUtf16Lines(Content::FavoritesFileName()), before);
 }
 
 TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {

@@ -23,18 +23,17 @@ char* argv[] = {name, nullptr};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QGuiApplication* application = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)application;
+    // The content tells the format: the one the caller names is no more than a hint.
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const char* format : {static_cast<const char*>(nullptr), "bmp", "jpeg", "gif", "png"}) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QString error;
-        QImage picture = quillon::ReadPicture(buffer, format, &error);
-        if (picture.isNull()) continue;
-        QImage small = picture;
-        quillon::ShrinkBitmap(small, 16, 16);
-        QImage big = picture;
-        (void)quillon::StretchBitmap(big, 96, 96);
-        (void)picture.scaled(QSize(200, 150), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    QImage picture = quillon::ReadPicture(buffer, "jpeg", &error);
+    if (picture.isNull()) return 0;
+    QImage small = picture;
+    quillon::ShrinkBitmap(small, 16, 16);
+    QImage big = picture;
+    (void)quillon::StretchBitmap(big, 96, 96);
+    (void)picture.scaled(QSize(200, 150), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return 0;
 }

@@ -285,8 +285,12 @@ TEST(UiConnectionDialogTest, TestConnectsToTheServerAndHelpOpensThePageOfTheKind
     form.SetConnectionString(QStringLiteral("DisplayName=x|ConnectionType=1|Host=127.0.0.1|Port=%1").arg(port));
     EXPECT_FALSE(form.btnTestConnectionClick());
     ASSERT_EQ(messages.boxes.size(), 2u);
-    EXPECT_TRUE(messages.boxes[1].text.startsWith(QStringLiteral("Ошибка соединения с сервером приложений:\r\n")));
-    EXPECT_GT(messages.boxes[1].text.size(), 45);
+    // Why, in words; the network's own text in brackets after it.
+    EXPECT_TRUE(messages.boxes[1].text.startsWith(
+        QStringLiteral("Ошибка соединения с сервером приложений:\r\nСервер стандартных изделий недоступен (Cannot connect to 127.0.0.1:%1")
+            .arg(port)))
+        << messages.boxes[1].text.toStdString();
+    EXPECT_TRUE(messages.boxes[1].text.endsWith(u')'));
     EXPECT_EQ(messages.boxes[1].icon, MsgIcon::Error);
 
     form.btnHelpClick();

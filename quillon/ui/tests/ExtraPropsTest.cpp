@@ -150,9 +150,9 @@ TEST_F(UiExtraPropsTest, ThePartsDerivedAttributesAreOfferedAndAnAddedOneIsKept)
     user.When([&] { return forms->ExtraPropFormLogic() && forms->ExtraPropFormLogic()->IsShowing(); },
               [&] {
                   ExtraPropForm& editor = *forms->ExtraPropFormLogic();
-                  EXPECT_TRUE(editor.Codes().contains(QStringLiteral("Масса"))) << editor.Codes().join(',').toStdString();
+                  EXPECT_TRUE(editor.Codes().contains(QStringLiteral("Масса, кг"))) << editor.Codes().join(',').toStdString();
                   EXPECT_FALSE(editor.OKEnabled());
-                  editor.SetSelected(int(editor.Codes().indexOf(QStringLiteral("Масса"))));
+                  editor.SetSelected(int(editor.Codes().indexOf(QStringLiteral("Масса, кг"))));
                   EXPECT_FALSE(editor.OKEnabled());
                   editor.SetName(QStringLiteral("Вес"));
                   EXPECT_TRUE(editor.OKEnabled());
@@ -164,7 +164,7 @@ TEST_F(UiExtraPropsTest, ThePartsDerivedAttributesAreOfferedAndAnAddedOneIsKept)
     EXPECT_TRUE(user.Finished());
     ASSERT_EQ(window->Count(), 1);
     EXPECT_EQ(window->Item(0).text, QStringLiteral("Вес"));
-    EXPECT_EQ(window->Item(0).attrName, QStringLiteral("Масса"));
+    EXPECT_EQ(window->Item(0).attrName, QStringLiteral("Масса, кг"));
     EXPECT_FALSE(window->Item(0).checked);
     window->SetChecked(0, true);
     testing::UserScript ok;
@@ -176,7 +176,7 @@ TEST_F(UiExtraPropsTest, ThePartsDerivedAttributesAreOfferedAndAnAddedOneIsKept)
             });
     EXPECT_EQ(window->ShowModal(), ExtraPropsForm::mrOk);
     forms->FreeExtraPropsForm();
-    EXPECT_EQ(ExtraProps::GetExportAttrs(), QStringList({"Вес", "Масса"}));
+    EXPECT_EQ(ExtraProps::GetExportAttrs(), QStringList({"Вес", "Масса, кг"}));
     // Delete asks; No keeps it.
     window = forms->CreateExtraPropsForm();
     window->SetCurrent(0);
@@ -194,7 +194,7 @@ class UiExportAttrsRoadTest : public testing::LiveSelectTest {};
 TEST_F(UiExportAttrsRoadTest, AfterAPickTheProviderAnswersTheMarkedAttributes) {
     ASSERT_NE(provider, nullptr);
     WriteUtf16Lines(ExtraProps::GetActualFileName(),
-                    records({"Обозначение", "Обозначение", "1", "Вес", "Масса", "1", "Имя", "Наименование", "0"}));
+                    records({"Обозначение", "Обозначение", "1", "Вес", "Масса, кг", "1", "Имя", "Наименование", "0"}));
     ASSERT_EQ(provider->SetInstrumentOptions(QStringLiteral("Vantrel"), QStringLiteral("13"), QStringLiteral("3DSolid"),
                                              QStringLiteral("3"), QString(), 0),
               kSOk);
@@ -211,7 +211,7 @@ TEST_F(UiExportAttrsRoadTest, AfterAPickTheProviderAnswersTheMarkedAttributes) {
     EXPECT_TRUE(attrs.startsWith(QStringLiteral("Обозначение") + QChar(1) + QStringLiteral("Обозначение") + QChar(7) +
                                  QStringLiteral("Болт М8x50 ГОСТ 7798-70") + QChar(13)))
         << attrs.toStdString();
-    EXPECT_TRUE(attrs.contains(QStringLiteral("Вес") + QChar(1) + QStringLiteral("Масса") + QChar(7)));
+    EXPECT_TRUE(attrs.contains(QStringLiteral("Вес") + QChar(1) + QStringLiteral("Масса, кг") + QChar(7)));
     EXPECT_FALSE(attrs.contains(QStringLiteral("Имя")));
     QFile::remove(ExtraProps::GetActualFileName());
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -252,6 +253,13 @@ TEST_F(UiFindTest, TheConditionEditorOffersKeyAttributesAndTheFrameKeepsTheCondi
                   editor.Select(boltRow, int(names.indexOf(QStringLiteral("Диаметр резьбы"))));
                   EXPECT_TRUE(editor.OKEnabled());
                   editor.SetConditionIndex(2);
+                  // The rule's number is read with the display separator, kept with ".".
+                  const QLocale before;
+                  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+                  editor.SetIntVal(10.5);
+                  EXPECT_EQ(editor.FormulaText(), "(Болт)Диаметр резьбы > 10,5");
+                  EXPECT_EQ(editor.GetVisibleArgument(), "10.5");
+                  QLocale::setDefault(before);
                   editor.SetIntVal(10);
                   EXPECT_EQ(editor.FormulaText(), "(Болт)Диаметр резьбы > 10");
                   EXPECT_EQ(editor.GetVisibleBoolCondition(), bcMore);

@@ -6,6 +6,8 @@
 #include "quillon/ui/UIForms.h"
 #include "quillon/ui/tests/UiTestSupport.h"
 
+#include "platform/testing/CaseName.h"
+
 #include "quillon/component/Content.h"
 #include "quillon/component/InstanceHolder.h"
 #include "quillon/component/LastAppliedParams.h"
@@ -223,39 +225,74 @@ TEST_F(UiMainFormTest, GoingToALocationInstantiatesTheClassWithItsValues) {
         EXPECT_NE(main.ExtraInf().Row(i).second, "NULL_VALUE");
         names.append(main.ExtraInf().Row(i).first);
     }
-    EXPECT_TRUE(names.contains(QStringLiteral("Масса")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Масса, кг"))) << names.join(u'|').toStdString();
     // Selecting another node goes back to the list.
     main.SelectNode(main.Tree().FindByOID(QStringLiteral("FLD_BOLTS")));
     EXPECT_EQ(main.InstantizedNode(), nullptr);
     EXPECT_EQ(main.CurrentPage(), MainForm::kPageList);
 }
 
-// The parameter tree shows a parameter by its name without its bracket group and a number with the display separator,
-// as the parameter table shows it; the derived values too. The texts the tree keeps (and its copies and lookups use)
-// stay as the catalog gives them.
-TEST_F(UiMainFormTest, TheParameterTreeShowsDisplayNamesAndTheDisplaySeparator) {
+// The parameter tree shows a parameter in words, without its bracket group, and a number with the display separator
+// and the unit the catalog names after the name's comma beside it, as the parameter table shows it; the derived values
+// too. A free value's range is no name. The texts the tree keeps (and its copies and lookups use) stay as the catalog
+// gives them.
+TEST_F(UiMainFormTest, TheParameterTreeShowsWordsAndValuesWithTheDisplaySeparatorAndTheirUnits) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     MainForm& main = open();
     ASSERT_TRUE(prepare(main, QStringLiteral("PART:CLS_BOLT_GOST7798[8;1.25;50;22;13;5.5]")));
     ParamTreeModel& params = main.Params();
+    const auto shown = [&](const QModelIndex& table) {
+        QStringList rows;
+        for (int r = 0; r < params.rowCount(table); ++r)
+            rows << params.data(params.index(r, 0, table), Qt::DisplayRole).toString() + QLatin1Char('=') +
+                        params.data(params.index(r, 2, table), Qt::DisplayRole).toString();
+        return rows;
+    };
     const QModelIndex keys = params.index(3, 0);
     ASSERT_EQ(params.data(keys, Qt::DisplayRole).toString(), QStringLiteral("Основные параметры"));
-    QStringList names, values;
-    for (int r = 0; r < params.rowCount(keys); ++r) {
-        names << params.data(params.index(r, 0, keys), Qt::DisplayRole).toString();
-        values << params.data(params.index(r, 2, keys), Qt::DisplayRole).toString();
-    }
-    EXPECT_TRUE(names.contains(QStringLiteral("Шаг резьбы"))) << names.join(u'|').toStdString();
-    EXPECT_TRUE(names.contains(QStringLiteral("Длина"))) << names.join(u'|').toStdString();
-    for (const QString& name : names) EXPECT_FALSE(name.contains(u'[')) << name.toStdString();
-    EXPECT_TRUE(values.contains(QStringLiteral("1,25"))) << values.join(u'|').toStdString();
-    EXPECT_EQ(params.Root().ChildRow(3)->ChildRow(names.indexOf(QStringLiteral("Шаг резьбы")))->Texts[1], QStringLiteral("1.25"));
+    const QString mm = QChar(0x00A0) + QStringLiteral("мм");
+    EXPECT_EQ(shown(keys), (QStringList{QStringLiteral("Диаметр резьбы=8") + mm, QStringLiteral("Шаг резьбы=1,25") + mm,
+                                        QStringLiteral("Длина=50") + mm, QStringLiteral("Длина резьбы=22") + mm,
+                                        QStringLiteral("Размер под ключ=13") + mm, QStringLiteral("Высота головки=5,5") + mm}));
+    // Words without a number take no unit; the tip holds the whole name.
+    EXPECT_EQ(shown(params.index(0, 0)), QStringList{QStringLiteral("Наименование=Без указания материала")});
+    EXPECT_EQ(params.data(params.index(2, 0, keys), Qt::ToolTipRole).toString(), QStringLiteral("[Размеры]Длина, мм"));
+    EXPECT_EQ(params.Root().ChildRow(3)->ChildRow(1)->Texts[1], QStringLiteral("1.25"));
+    QStringList derived;
     for (int i = 0; i < main.ExtraInf().Count(); ++i)
-        if (main.ExtraInf().Row(i).first == QStringLiteral("Масса"))
-            EXPECT_FALSE(main.ExtraInf().data(main.ExtraInf().index(i, 1), Qt::DisplayRole).toString().contains(u'.'));
+        derived << main.ExtraInf().data(main.ExtraInf().index(i, 0), Qt::DisplayRole).toString() + QLatin1Char('=') +
+                       main.ExtraInf().data(main.ExtraInf().index(i, 1), Qt::DisplayRole).toString();
+    EXPECT_TRUE(derived.contains(QStringLiteral("Масса=0,026") + QChar(0x00A0) + QStringLiteral("кг")))
+        << derived.join(u'|').toStdString();
+    EXPECT_TRUE(derived.contains(QStringLiteral("Обозначение=Болт М8x50 ГОСТ 7798-70"))) << derived.join(u'|').toStdString();
     QLocale::setDefault(saved);
 }
+
+// A parameter's name in words and its unit: the last bracket word, a free value's range left out, the unit after the
+// last comma when it is one; a comma before other words is part of the name.
+struct ParameterWordsCase {
+    const char* name;
+    const char* words;
+    const char* unit;
+};
+class UiParameterWordsTest : public ::testing::TestWithParam<ParameterWordsCase> {};
+
+TEST_P(UiParameterWordsTest, NameAndUnitAsTheWindowsShowThem) {
+    const ParameterWords shown = ParameterWordsOf(QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(shown.words, QString::fromUtf8(GetParam().words));
+    EXPECT_EQ(shown.unit, QString::fromUtf8(GetParam().unit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UiParameterWordsTest,
+    ::testing::Values(ParameterWordsCase{"[Размеры]Длина, мм", "Длина", "мм"},
+                      ParameterWordsCase{"Глубина, мм [1;200]", "Глубина", "мм"},
+                      ParameterWordsCase{"Глубина [1;200]", "Глубина", ""},
+                      ParameterWordsCase{"[Болт][Длина]", "Длина", ""}, ParameterWordsCase{"Масса, кг", "Масса", "кг"},
+                      ParameterWordsCase{"[Резьба]Болт, винт", "Болт, винт", ""},
+                      ParameterWordsCase{"[Материал]Наименование", "Наименование", ""}, ParameterWordsCase{"", "", ""}),
+    [](const ::testing::TestParamInfo<ParameterWordsCase>& info) { return suite::testing::CaseName(info.index, "name"); });
 
 TEST_F(UiMainFormTest, AHoleIn2DIsInstantiatedAtOnceWithoutAMass) {
     MainForm& main = open(QStringLiteral("2D"));

@@ -3,9 +3,11 @@
 
 #include "quillon/component/Favorites.h"
 #include "quillon/component/TreeNodes.h"
+#include "platform/testing/DamagedPictures.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -129,8 +131,11 @@ TEST(UiNodeImagesTest, APictureDeclaringMorePixelsThanTheLimitIsRefusedAtOnce) {
         EXPECT_EQ(error, QStringLiteral("The picture is too large: ") + QLatin1String(size)) << name;
     }
 
+    // Pixels whose bytes the file holds: a picture of that many pixels in a few bytes is refused too.
     QImage large(kMaxPictureSide, int(kMaxPicturePixels / kMaxPictureSide), QImage::Format_Mono);
-    large.fill(1);
+    quint32 state = 1;
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.bytesPerLine(); ++x) large.scanLine(y)[x] = uchar((state = state * 1103515245u + 12345u) >> 24);
     QByteArray bytes;
     QBuffer out(&bytes);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -138,6 +143,34 @@ TEST(UiNodeImagesTest, APictureDeclaringMorePixelsThanTheLimitIsRefusedAtOnce) {
     QBuffer in(&bytes);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(ReadPicture(in).size(), large.size());
+}
+
+// The damaged pictures, as the picture of a node (the file beside it named as its JPEG, the trees' icons reduced
+// and stretched from it) and as a class picture or preview: each refused (the node keeps its built-in picture) or
+// read as the harmless picture it also is, within 100 ms and 64 MiB.
+TEST(UiNodeImagesTest, DamagedPicturesAreRefusedOrReadAsTheyMayBeQuicklyAndWithLittleMemory) {
+    suite::testing::WarmUpPictureDecoders();
+    QTemporaryDir dir;
+    for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
+        SCOPED_TRACE(damaged.name);
+        const QString file = suite::testing::WriteDamagedPicture(dir.path(), damaged, QStringLiteral(".jpg"));
+        ASSERT_FALSE(file.isEmpty());
+        suite::testing::SoilFreeMemory();
+        const suite::testing::PeakMemory peak;
+        QElapsedTimer clock;
+        clock.start();
+        PartNode node(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("P"), ntPartClass);
+        node.ImageFile = file;
+        LoadNodeImages(node);
+        const QImage picture = ReadPicture(file);
+        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_LT(peak.GrownMiB(), 64);
+        EXPECT_TRUE(suite::testing::ReadAsItMayBe(damaged, picture));
+        if (damaged.picture.isNull()) {
+            EXPECT_EQ(node.SImage, TreeImages::kItemImage);
+            EXPECT_EQ(node.BImage, TreeImages::kItemImage);
+        }
+    }
 }
 
 // A PNG of 296 bytes whose text chunk after the picture declares 922 MB: refused before the decoder allocates and

@@ -7,7 +7,12 @@
 #include "quillon/component/ParamTable.h"
 #include "quillon/component/TreeNodes.h"
 
+#include "platform/testing/ControlsShown.h"
+#include "platform/testing/WindowWaiting.h"
+#include "platform/testing/Waiting.h"
+
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTableView>
 
@@ -66,8 +71,8 @@ TEST_F(UiParamTableFormTest, AFilterLeavingNoRowKeepsTheTotalAndTheFilterLists) 
     form.AssignPT(&pt, &state, {255});
     form.FillTableFromPT();
     EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 39"));
-    const int diameter = column(pt, "[Резьба]Диаметр резьбы");
-    const int length = column(pt, "[Размеры]Длина");
+    const int diameter = column(pt, "[Резьба]Диаметр резьбы, мм");
+    const int length = column(pt, "[Размеры]Длина, мм");
     form.ApplyFilter(diameter, QStringLiteral("6"));
     EXPECT_EQ(form.TotalText(), QStringLiteral("Всего: 6"));
     const QStringList lengths = form.FilterItems(length);
@@ -94,7 +99,7 @@ TEST_F(UiParamTableFormTest, ARejectedFreeValueKeepsThePreviousFilter) {
     ParamTableForm form(&state, &main);
     form.AssignPT(&pt, &state, {255});
     form.FillTableFromPT();
-    const int depth = column(pt, "Глубина [1;200]");
+    const int depth = column(pt, "Глубина, мм [1;200]");
     ASSERT_TRUE(form.IsFreeColumn(depth));
     form.ApplyFilter(depth, QStringLiteral("12,5"));
     EXPECT_EQ(pt.GetFilter(depth), QStringLiteral("12.5"));
@@ -102,13 +107,50 @@ TEST_F(UiParamTableFormTest, ARejectedFreeValueKeepsThePreviousFilter) {
     // Out of its range: the server is not even asked, the old value stays and the list is refilled with it.
     form.ApplyFilter(depth, QStringLiteral("500"));
     EXPECT_EQ(pt.GetFilter(depth), QStringLiteral("12.5"));
-    EXPECT_EQ(form.FilterText(depth), QStringLiteral("12.5"));
+    EXPECT_EQ(form.FilterText(depth), DisplayValueText(QStringLiteral("12.5")));
     EXPECT_EQ(form.Rows().Count(), 15);
+}
+
+// The filter row speaks the display separator too: a list's numbers, the value a free cell holds and the measured
+// value show it; a number chosen or typed with it (or with ".") is the table's number.
+TEST_F(UiParamTableFormTest, TheFilterRowShowsAndTakesTheLocalesDecimalSeparator) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    ParamTable& bolt = table("CLS_BOLT_GOST7798", "Основные параметры");
+    ParamTableForm form(&state, &main);
+    form.AssignPT(&bolt, &state, {255});
+    form.FillTableFromPT();
+    const int pitch = column(bolt, "[Резьба]Шаг резьбы, мм");
+    EXPECT_TRUE(form.FilterItems(pitch).contains(QStringLiteral("1,25"))) << form.FilterItems(pitch).join(u'|').toStdString();
+    EXPECT_FALSE(form.FilterItems(pitch).join(u'|').contains(u'.'));
+    form.ApplyFilter(pitch, QStringLiteral("1,25"));
+    EXPECT_EQ(bolt.GetFilter(pitch), QStringLiteral("1.25"));
+    EXPECT_EQ(form.FilterText(pitch), QStringLiteral("1,25"));
+    EXPECT_EQ(form.Rows().Count(), 7);
+    // The same choice again changes nothing; "*" lets every row through again.
+    form.ApplyFilter(pitch, QStringLiteral("1,25"));
+    EXPECT_EQ(form.Rows().Count(), 7);
+    form.ApplyFilter(pitch, QStringLiteral("*"));
+    EXPECT_EQ(form.Rows().Count(), 39);
+    form.ShowMeasureValue(QStringLiteral("37.5"));
+    EXPECT_EQ(form.Controls().Text(QStringLiteral("edMeasureValue")), QStringLiteral("37,5"));
+
+    ParamTable& hole = table("CLS_HOLE_ISO273", "Основные параметры");
+    ParamTableForm free(&state, &main);
+    free.AssignPT(&hole, &state, {255});
+    free.FillTableFromPT();
+    const int depth = column(hole, "Глубина, мм [1;200]");
+    free.ApplyFilter(depth, QStringLiteral("12,5"));
+    EXPECT_EQ(hole.GetFilter(depth), QStringLiteral("12.5"));
+    EXPECT_EQ(free.FilterText(depth), QStringLiteral("12,5"));
+    free.ApplyFilter(depth, QStringLiteral("13.5"));
+    EXPECT_EQ(free.FilterText(depth), QStringLiteral("13,5"));
+    QLocale::setDefault(before);
 }
 
 TEST_F(UiParamTableFormTest, NumbersShowTheLocalesDecimalSeparator) {
     ParamTable& pt = table("CLS_HOLE_ISO273", "Основные параметры");
-    const int depth = column(pt, "Глубина [1;200]");
+    const int depth = column(pt, "Глубина, мм [1;200]");
     ASSERT_TRUE(pt.SetFreeValue(depth, QStringLiteral("12.5")));
     pt.GenerateTable();
     const QLocale before;
@@ -184,9 +226,9 @@ TEST_F(UiParamTableFormTest, TheColumnLayoutFollowsTheFilterGrid) {
     form.FillTableFromPT();
     form.FocusRow(0);
     PTRow* chosen = form.Rows().Row(0);
-    form.SortByColumn(column(pt, "[Размеры]Длина"), Qt::DescendingOrder);
+    form.SortByColumn(column(pt, "[Размеры]Длина, мм"), Qt::DescendingOrder);
     EXPECT_EQ(form.Rows().Row(form.SelectedRow()), chosen);
-    EXPECT_EQ(form.Rows().Cell(0, column(pt, "[Размеры]Длина")), QStringLiteral("90"));
+    EXPECT_EQ(form.Rows().Cell(0, column(pt, "[Размеры]Длина, мм")), QStringLiteral("90"));
 }
 
 TEST_F(UiParamTableFormTest, TheWidgetShowsTheFiltersAndPassesAChoiceOn) {
@@ -195,7 +237,7 @@ TEST_F(UiParamTableFormTest, TheWidgetShowsTheFiltersAndPassesAChoiceOn) {
     form.AssignPT(&pt, &state, {255});
     form.FillTableFromPT();
     ParamTableDialog dialog(form, nullptr);
-    const int diameter = column(pt, "[Резьба]Диаметр резьбы");
+    const int diameter = column(pt, "[Резьба]Диаметр резьбы, мм");
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("filterCombo%1").arg(diameter));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->currentText(), "*");
@@ -207,6 +249,43 @@ TEST_F(UiParamTableFormTest, TheWidgetShowsTheFiltersAndPassesAChoiceOn) {
     EXPECT_EQ(dialog.RowGrid()->currentIndex().row(), 0);
     dialog.resize(800, 500);
     EXPECT_TRUE(dialog.grab().save(testing::ScreenshotFolder() + QStringLiteral("/ParamTableWindow.png")));
+}
+
+// The table's headers are its columns' names in words with their units, whole (on two lines where one is too wide),
+// the tip the whole name; on a screen of 1024 x 768 and on one of 1280 x 1024 the window opens wide enough for all
+// seven columns of a stud's table: the list does not scroll sideways and cuts no value.
+TEST_F(UiParamTableFormTest, TheHeadersAreWordsWithUnitsAndEveryColumnIsShownWhole) {
+    ParamTable& pt = table("CLS_STUD_GOST22032", "Основные параметры");
+    ParamTableForm form(&state, &main);
+    form.AssignPT(&pt, &state, {});
+    form.FillTableFromPT();
+    const int pitch = column(pt, "[Резьба]Шаг резьбы ввинчиваемого конца, мм");
+    EXPECT_EQ(form.FilterHeader(column(pt, "[Размеры]Длина, мм")), QStringLiteral("Длина, мм"));
+    EXPECT_EQ(form.FilterHeader(pitch), QStringLiteral("Шаг резьбы ввинчиваемого конца, мм"));
+    ParamTableDialog dialog(form, nullptr);
+    const QHeaderView* header = dialog.FilterGrid()->horizontalHeader();
+    const QString shown = header->model()->headerData(pitch, Qt::Horizontal).toString();
+    EXPECT_EQ(QString(shown).replace(u'\n', u' '), form.FilterHeader(pitch));
+    EXPECT_EQ(header->model()->headerData(pitch, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QStringLiteral("[Резьба]Шаг резьбы ввинчиваемого конца, мм"));
+    dialog.show();
+    ASSERT_TRUE(suite::testing::WaitForExposed(dialog.windowHandle()));
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        dialog.FitColumnsOn(QRect(QPoint(0, 0), screen));
+        const auto faultsShown = [&] {
+            QStringList faults = suite::testing::CellTextsNotShown(*dialog.RowGrid()) + suite::testing::TextsNotShown(dialog);
+            for (int col = 0; col < header->count(); ++col)
+                if (header->sectionSize(col) < header->sectionSizeHint(col))
+                    faults << QStringLiteral("header \"%1\" cut").arg(header->model()->headerData(col, Qt::Horizontal).toString());
+            return faults;
+        };
+        suite::testing::WaitUntil([&] { return faultsShown().isEmpty(); });
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+        const QStringList faults = faultsShown();
+        EXPECT_TRUE(faults.isEmpty()) << screen.width() << "x" << screen.height() << ":\n" << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(dialog.grab().save(testing::ScreenshotFolder() +
+                                       QStringLiteral("/ParamTableWindow-%1x%2.png").arg(screen.width()).arg(screen.height())));
+    }
 }
 
 }  // namespace

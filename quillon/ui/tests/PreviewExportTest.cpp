@@ -222,14 +222,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A Parasolid or ACIS model is written by nothing here: the server refuses it and the user reads why; no file is made.
 TEST_F(UiPreviewTest, AFormatTheServerDoesNotWriteIsToldAndNothingIsWritten) {
     MainForm& main = open(QStringLiteral("3DSolid"));
-    for (const auto& [index, extension] : {std::pair{3, "sat"}, std::pair{4, "x_t"}}) {
-        SCOPED_TRACE(extension);
+    for (const auto& [index, format] : {std::pair{3, "SAT"}, std::pair{4, "XT"}}) {
+        SCOPED_TRACE(format);
         messages.boxes.clear();
         answerSave(folder.filePath(QStringLiteral("part")), index);
         main.ExportToAnyFormat();
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
         ASSERT_EQ(messages.boxes.size(), 1u);
-        EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Произошла ошибка при экспорте модели.\n\rЭкспорт отменен.")));
+        EXPECT_EQ(messages.boxes[0].text,
+                  QStringLiteral("Произошла ошибка при экспорте модели.\n\rЭкспорт отменен.\n\r"
+                                 "Формат \"%1\" не поддерживается: сервер не записывает файлы этого формата")
+                      .arg(QLatin1String(format)));
+        EXPECT_EQ(messages.boxes[0].icon, MsgIcon::Warning);
     }
 }
 

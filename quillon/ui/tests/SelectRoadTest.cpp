@@ -107,7 +107,7 @@ TEST_F(UiSelectRoadTest, APartChosenInTheParameterTableComesBackToTheHost) {
                       if (Main().ExtraInf().Row(i).first == QStringLiteral("Масса"))
                           EXPECT_GT(Main().ExtraInf().Row(i).second.toDouble(), 0);
                   }
-                  Main().ParamRowDblClick(paramRow(QStringLiteral("[Размеры]Длина")));
+                  Main().ParamRowDblClick(paramRow(QStringLiteral("[Размеры]Длина, мм")));
               })
         .When([&] { return ptShowing(); },
               [&] {
@@ -118,7 +118,7 @@ TEST_F(UiSelectRoadTest, APartChosenInTheParameterTableComesBackToTheHost) {
               })
         .When([&] { return !ptShowing() && Forms().PTForm() == nullptr; },
               [&] {
-                  EXPECT_EQ(shownValue(QStringLiteral("[Размеры]Длина")), "45");
+                  EXPECT_EQ(shownValue(QStringLiteral("[Размеры]Длина, мм")), "45");
                   EXPECT_EQ(Main().Params().BandCaption(), QStringLiteral("Болт М6x45 ГОСТ 7798-70"));
                   Main().btnPickClick();
               });
@@ -150,7 +150,7 @@ TEST_F(UiSelectRoadTest, APartChosenInTheParameterTableComesBackToTheHost) {
                })
         .When([&] { return Main().InstantizedNode() != nullptr; },
               [&] {
-                  EXPECT_EQ(shownValue(QStringLiteral("[Размеры]Длина")), "45");
+                  EXPECT_EQ(shownValue(QStringLiteral("[Размеры]Длина, мм")), "45");
                   Main().Parametr = QStringLiteral("from the window");
                   Main().btnCloseClick();
               });
@@ -216,7 +216,7 @@ TEST_F(UiSelectRoadTest, AHoleIn3DIsPositionedByTheHostFirst) {
     testing::UserScript back;
     back.When([&] { return showing() && Main().InstantizedNode() != nullptr; },
               [&] {
-                  ParamTable* table = paramRow(QStringLiteral("[Отверстие]Диаметр отверстия"))->Table;
+                  ParamTable* table = paramRow(QStringLiteral("[Отверстие]Диаметр отверстия, мм"))->Table;
                   table->GenerateTable();
                   EXPECT_EQ(table->VisibleRowCount(), 1);
                   EXPECT_EQ(shownValue(QStringLiteral("[Отверстие]Ряд")), QStringLiteral("Средний"));
@@ -251,7 +251,7 @@ TEST_F(UiSelectRoadTest, AMeasurementLeavesForTheHostAndReopensTheTableWithTheVa
     testing::UserScript user;
     user.When([&] { return showing(); }, [&] { open("CLS_BOLT_GOST7798"); })
         .When([&] { return Main().InstantizedNode() != nullptr; },
-              [&] { Main().ParamRowDblClick(paramRow(QStringLiteral("[Размеры]Длина"))); })
+              [&] { Main().ParamRowDblClick(paramRow(QStringLiteral("[Размеры]Длина, мм"))); })
         .When([&] { return ptShowing(); },
               [&] {
                   EXPECT_TRUE(Forms().PTForm()->Controls().Visible(QStringLiteral("tbMeasureLength")));

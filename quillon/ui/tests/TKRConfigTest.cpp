@@ -1,4 +1,5 @@
 #include "platform/testing/CaseName.h"
+#include "platform/testing/ControlsShown.h"
 #include "platform/testing/WindowWaiting.h"
 #include "quillon/ui/MainForm.h"
 #include "quillon/ui/MainWindow.h"
@@ -23,9 +24,12 @@
 
 #include <QLabel>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -355,7 +359,7 @@ TEST_F(TKRConfigTest, ASetWhosePacketWidthChangedAfterItsHoleWasAddedReadsBackAs
     frame.Model().SetTKRPackWidth(70);
     EXPECT_EQ(frame.Model().FirstAperture()->Width(), 70);
     const QString saved = frame.UnAttachLocation(frame.Model().GetTKRLocation(false));
-    EXPECT_TRUE(saved.contains(QStringLiteral("[Размеры]Длина##@100##@"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("[Размеры]Длина, мм##@100##@"))) << saved.toStdString();
     frame.TKRConfigHide();
 
     main.SelectTab(MainForm::tabTKR);
@@ -422,6 +426,37 @@ TEST_F(TKRConfigTest, ASessionEndedOnTheSetPageShowsTreeAndTabsInTheNext) {
     EXPECT_GT(partsWidth, 100);
     frame.tbBackClick();
     treeAndTabsShown(window, partsWidth);
+}
+
+// The set's number boxes speak the display separator: the pitches of the diameter show it and a chosen one is the
+// set's pitch; a thickness typed with it is the set's thickness and shows with it.
+TEST_F(TKRConfigTest, TheSetsNumberBoxesShowAndTakeTheLocalesDecimalSeparator) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    MainForm& main = open();
+    MainWindow* window = FormsOf(&state)->MainWidget();
+    window->show();
+    ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
+    TKRConfigForm& frame = create(main, kSetBoltJoint);
+    auto* pitch = window->findChild<QComboBox*>(QStringLiteral("cbTKRThreadStep"));
+    ASSERT_NE(pitch, nullptr);
+    QStringList shown;
+    for (int i = 0; i < pitch->count(); ++i)
+        shown << pitch->itemText(i);
+    EXPECT_TRUE(shown.contains(QStringLiteral("1,25"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.join(u'|').contains(u'.')) << shown.join(u'|').toStdString();
+    EXPECT_EQ(pitch->currentText(), DisplayValueText(frame.Step()));
+    emit pitch->activated(int(shown.indexOf(QStringLiteral("1,25"))));
+    EXPECT_EQ(frame.Step(), QStringLiteral("1.25"));
+    EXPECT_EQ(frame.Model().TKRThreadStep(), 1.25);
+    auto* thickness = window->findChild<QLineEdit*>(QStringLiteral("beTKRPackLengthEdit"));
+    auto* apply = window->findChild<QToolButton*>(QStringLiteral("beTKRPackLengthButton"));
+    ASSERT_TRUE(thickness && apply);
+    thickness->setText(QStringLiteral("37,5"));
+    apply->click();
+    EXPECT_EQ(frame.Model().TKRPackWidth(), 37.5);
+    EXPECT_EQ(thickness->text(), QStringLiteral("37,5"));
+    QLocale::setDefault(before);
 }
 
 TEST_F(TKRConfigTest, ASavedSetBecomesAServerClassUnderItsJointTypeAndOpensAgain) {
@@ -579,7 +614,8 @@ TEST_F(TKRConfigTest, AnElementsParameterRowsFollowTheColumnOrderTheUserGaveItsC
         if (element->child(r, 1)->text() == ortName) {
             QStandardItem* moved = element->child(r, 0);
             EXPECT_NE(moved->child(0, 0)->data(TKRConfigForm::TableRole).value<quintptr>(), 0u);
-            EXPECT_EQ(moved->child(0, 2)->text(), TranslateDataString(moved->child(0, 1)->text()));
+            EXPECT_EQ(moved->child(0, 2)->text(), TranslateDataString(moved->child(0, 1)->text()) + QChar(0x00A0) +
+                                                      QStringLiteral("мм"));
         }
     // The parameter-table window of that table shows its columns in the same order.
     QStandardItem* parameter = nullptr;
@@ -693,7 +729,7 @@ TEST_F(TKRConfigTest, TheParameterTableOfAnElementKeepsTheSetsThreadFixed) {
     // The locked filter took nothing; the cancelled window is gone and the set keeps its diameter.
     EXPECT_EQ(FormsOf(&state)->PTForm(), nullptr);
     EXPECT_EQ(frame.Model().GetPivot()->ThreadDiameter(), 10);
-    EXPECT_EQ(parameter->parent()->child(0, 2)->text(), "10");
+    EXPECT_EQ(parameter->parent()->child(0, 2)->text(), QStringLiteral("10") + QChar(0x00A0) + QStringLiteral("мм"));
 }
 
 // The configurator with its warnings and the preview drawn, as the user sees it in either document kind.
@@ -714,6 +750,18 @@ TEST_P(TKRConfigPictureTest, PicturesOfTheConfiguratorWithWarningsAndPreviews) {
     frame.ContentSelectionChanged(frame.GroupNode(TKRConfigForm::gTop)->child(0, 0));
     EXPECT_EQ(frame.Warnings().value(0), "Ошибки в выбранном изделии:");
     frame.DiameterChosen(QStringLiteral("10"));
+    // The set's tree shows its groups', elements' and parameters' names whole.
+    {
+        auto* content = window->findChild<QTreeView*>(QStringLiteral("tlTKRContent"));
+        ASSERT_NE(content, nullptr);
+        window->show();
+        ASSERT_TRUE(suite::testing::WaitForExposed(window->windowHandle()));
+        QStringList cut;
+        for (const QString& fault : suite::testing::CellTextsNotShown(*content))
+            if (fault.contains(QStringLiteral("column 0")))
+                cut << fault;
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    }
     // Before it is drawn the preview says which button draws it, on the preview itself.
     auto* label = window->findChild<QLabel*>(QStringLiteral("pbPreview"));
     ASSERT_NE(label, nullptr);

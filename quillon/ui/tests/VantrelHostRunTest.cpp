@@ -69,7 +69,7 @@ TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
                                       QStringLiteral("wait 500\n"
                                                      "double-click Болт ГОСТ 7798-70\n"
                                                      "wait 800\n"
-                                                     "param [Размеры]Длина\n"
+                                                     "param [Размеры]Длина, мм\n"
                                                      "wait 500\n"
                                                      "row 2\n"
                                                      "button btnApply\n"
@@ -247,7 +247,9 @@ TEST(UiVantrelHostTest, TheRegisteredServerIsStartedByTheBusAndWithoutOneTheComp
                                           QStringLiteral("answer ok\n"));
         ASSERT_TRUE(run.finished) << "the host did not finish";
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.out.contains(QStringLiteral("box: Нет соединения с сервером стандартных изделий:")))
+        // Why, in words, the bus's own text in brackets.
+        EXPECT_TRUE(run.out.contains(QStringLiteral("box: Нет соединения с сервером стандартных изделий:\\nСервер стандартных "
+                                                    "изделий недоступен (")))
             << run.out.toStdString() << run.err.toStdString();
     }
     registration.start(QStringLiteral(PARTSSERVER_PROGRAM), {QStringLiteral("--unregserver")});

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace materials::catalogtest {
 namespace {
@@ -192,29 +193,36 @@ TEST_F(ClassifierSearchTest, TheClassifiersNumbersCompareInTheBasicUnit) {
     EXPECT_EQ(Search(), TSearchList{bar10});
 }
 // A number of an external property is kept in its definition's unit and compared in the basic unit; the condition
-// editor offers the units of that unit's entity.
+// editor offers the units of that unit's entity, and the search converts the number it was given in one of them
+// (1500 mm is below 2 m and above 1000 mm, which the numbers alone would say the other way round).
 TEST_F(ClassifierSearchTest, AnExternalNumberIsSearchedInTheUnitTheConditionNames) {
     om::Object* leaf = LeafOf(QStringLiteral("Круг 1500"), 1500, grades[0]);
-    TSearchContext context(*space);
-    context.ObjectType = sotExternal;
-    TSearchCondition* c = context.AddCondition();
-    c->SearchType = stPropValue;
-    c->ExternalPropDef = diameter;
-    c->Enabled = true;
-    c->Operation = 2;  // ">"
-    c->MUnit = metre;
-    c->NumberValue = 2;
-    c->CompareValue = 2;  // the search's preparation: 2 m in the basic unit
-    EXPECT_FALSE(c->Matches(leaf)) << "1500 mm is not above 2 m";
-    c->Operation = 3;  // "<"
-    EXPECT_TRUE(c->Matches(leaf));
-    TfrmSearchConditionEditor editor(*space, *c, 1);
-    EXPECT_EQ(editor.UnitBox()->count(), 2);
-    EXPECT_EQ(editor.UnitBox()->currentText(), QStringLiteral("м"));
-    editor.UnitBox()->setCurrentIndex(editor.UnitBox()->findText(QStringLiteral("мм")));
-    ASSERT_TRUE(editor.Apply());
+    TSearchCondition* c = PropertyCondition();
+    const auto condition = [&](int operation, const char* unit, const char* number) {
+        TfrmSearchConditionEditor editor(*space, *c, c->ExternalPropDef ? 1 : 0);
+        if (!c->ExternalPropDef) ChooseInSelect(editor, diameter);
+        EXPECT_EQ(editor.UnitBox()->count(), 2);
+        editor.NumericOperationBox()->setCurrentIndex(operation);
+        editor.UnitBox()->setCurrentIndex(editor.UnitBox()->findText(QString::fromUtf8(unit)));
+        editor.NumberEdit()->setText(QString::fromUtf8(number));
+        EXPECT_TRUE(editor.Apply());
+    };
+    condition(2, "м", "2");  // ">"
+    EXPECT_EQ(c->MUnit, metre);
+    EXPECT_EQ(c->Presentation(), QStringLiteral("Диаметр > 2 м"));
+    EXPECT_TRUE(Search().empty()) << "1500 mm is not above 2 m";
+    condition(3, "м", "2");  // "<"
+    TSearchList below = Search(), all{bar10, bar20, leaf};
+    std::sort(below.begin(), below.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(below, all);
+    condition(2, "мм", "1000");
     EXPECT_EQ(c->MUnit, millimetre);
-    EXPECT_EQ(c->Presentation(), QStringLiteral("Диаметр < 2 мм"));
+    EXPECT_EQ(c->Presentation(), QStringLiteral("Диаметр > 1000 мм"));
+    EXPECT_EQ(Search(), TSearchList{leaf});
+    // Opened again, the editor shows the condition's own unit.
+    TfrmSearchConditionEditor again(*space, *c, 1);
+    EXPECT_EQ(again.UnitBox()->currentText(), QStringLiteral("мм"));
 }
 
 

@@ -346,6 +346,13 @@ TEST_F(CatalogSearchWindowTest, TheResultsTreeListsBelowProcessingsAndMaterialsW
     ASSERT_EQ(window->Logic().VisibleResults().size(), 1u);
     EXPECT_EQ(window->Logic().VisibleResults().front(), materials[1]);
     EXPECT_EQ(window->ResultList()->model()->rowCount(), int(window->Logic().VisibleResults().size()));
+    // What the toggle hides is told with the mode: a search that shows less is no search that found less.
+    EXPECT_FALSE(window->HiddenLabel()->isHidden());
+    EXPECT_EQ(window->HiddenLabel()->text(),
+              QStringLiteral("Не показаны объекты, удовлетворяющие условиям (%1 шт.): включен режим \"Показать объекты "
+                             "с учетом применяемости\"").arg(all - 1));
+    window->Action(QStringLiteral("ActionAbilityOnly"))->trigger();
+    EXPECT_TRUE(window->HiddenLabel()->isHidden());
 }
 
 // A condition file that cannot be loaded is told by a box of the search window, which stays in front of the main

@@ -137,6 +137,31 @@ TEST_P(SetupTest, BindingAUnitMovesTheUserMarkToIt) {
     EXPECT_EQ(GetRegistryConfig()->ReadMeasurementBinding(QStringLiteral("LEN")), QStringLiteral("MM"));
 }
 
+// In edit mode the units page binds the catalog's unit of an entity ("О"), which every user who has chosen none sees:
+// the user without a unit of his own sees it at once, and it is not stored as his choice. Outside edit mode the
+// command is not offered.
+TEST_P(SetupTest, TheCatalogsUnitIsBoundForEveryUserWhoChoseNone) {
+    GetRegistryConfig()->LoadMeasurementBindings();
+    TfrmSetup& setup = Open(true);
+    setup.EntityTree()->setCurrentItem(setup.EntityTree()->topLevelItem(0));
+    QTableWidget* units = setup.UnitGrid();
+    ASSERT_EQ(units->rowCount(), 2);
+    QAction* catalog = setup.Action(QStringLiteral("ActionBindCatalogUnit"));
+    EXPECT_TRUE(catalog->isVisible());
+    EXPECT_FALSE(catalog->isEnabled());
+    units->setCurrentCell(1, 1);  // "миллиметр"
+    ASSERT_TRUE(catalog->isEnabled());
+    catalog->trigger();
+    EXPECT_EQ(units->item(0, 0)->text(), QStringLiteral("Б"));
+    EXPECT_EQ(units->item(1, 0)->text(), QStringLiteral("ПО"));
+    EXPECT_EQ(GetRegistryConfig()->ReadCatalogBinding(QStringLiteral("LEN")), QStringLiteral("MM"));
+    EXPECT_EQ(GetRegistryConfig()->ReadMeasurementBinding(QStringLiteral("LEN")), QString()) << "not the user's choice";
+    Shot(QStringLiteral("SetupCatalogUnit.png"));
+    CloseWindow();
+    TfrmSetup& reader = Open(false);
+    EXPECT_FALSE(reader.Action(QStringLiteral("ActionBindCatalogUnit"))->isVisible());
+}
+
 TEST_P(SetupTest, AStoredFontSizeOf11ShowsBetween10And12) {
     TFontManagedPageList& pages = FontManagedPages();
     pages.LoadFromRegistry(*GetRegistryConfig(), QFont());

@@ -8,6 +8,7 @@
 #include "materials/catalog/wizards/SupplierSelect.h"
 #include "materials/catalog/wizards/SupplierWizard.h"
 #include "materials/catalog/core/WindowTools.h"
+#include "materials/model/services/UserConfig.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/wizards/tests/WizardsFixture.h"
 #include "materials/forms/SummaryPage.h"
@@ -427,6 +428,35 @@ TEST_F(CatalogWizardTest, MaterialWizardFindsSameNamedMaterialsByDocumentAndTick
     EXPECT_EQ(LinkOf(created, u"gost_Mat"), gost);
     EXPECT_EQ(LinkOf(created, u"partOf"), steels);
     EXPECT_EQ(undo.Level(), 0);
+}
+
+// With the applicability mode on, a new material without "Применяемость" would vanish from the tree: the wizard says
+// so beside the box while the box is unticked (and only in that mode).
+TEST_F(CatalogWizardTest, MaterialWizardSaysAMaterialNotApplicableIsHiddenInTheApplicabilityMode) {
+    om::Object* config = CreateUserConfig(*system, QStringLiteral("user"));
+    config->set(u"isCurrent", true);
+    bool shownUnticked = false, goneTicked = false, goneOutsideTheMode = false;
+    QString text;
+    Script({[&](TStdWizardForm& f) {
+        auto* ability = f.findChild<QCheckBox*>(QStringLiteral("cbAbility"));
+        auto* hidden = f.findChild<QLabel*>(QStringLiteral("lbAbilityHidden"));
+        ASSERT_NE(hidden, nullptr);
+        shownUnticked = !ability->isChecked() && !hidden->isHidden();
+        text = hidden->text();
+        ability->setChecked(true);
+        goneTicked = hidden->isHidden();
+        config->set(u"abilityChecked", false);
+        ability->setChecked(false);
+        goneOutsideTheMode = hidden->isHidden();
+        f.Logic().ActionCancel();
+    }});
+    config->set(u"abilityChecked", true);
+    ExecuteMaterialWizard(*space, 0, nullptr, false, steels);
+    EXPECT_TRUE(shownUnticked);
+    EXPECT_EQ(text, QStringLiteral("Материал без признака \"Применяемость\" не будет показан в дереве: включен режим "
+                                   "\"Показать материалы с учетом применяемости\""));
+    EXPECT_TRUE(goneTicked);
+    EXPECT_TRUE(goneOutsideTheMode);
 }
 
 // Substitutes: the material itself is refused with its message, one already there is not added twice; in update

@@ -96,8 +96,10 @@ TEST_F(ServicesRegistryConfigFixture, MeasurementBindingsLiveBelowPropertiesBind
     EXPECT_EQ(registry.ReadString(QStringLiteral("unit"), QString()), QStringLiteral("MM"));
 }
 
-// Every entity gets its basic unit as binding unless it has one; a sub-entity takes its parent's units.
-TEST_F(ServicesRegistryConfigFixture, LoadMeasurementBindingsStoresTheBasicUnits) {
+// Every entity shows its values in the user's own unit, else in the catalog's (its administrator's choice, read from
+// the system configuration without writing there), else in its basic unit; a sub-entity takes its parent's units.
+// Only the user's own choice is stored as his: a user who chose none follows a later choice of the catalog.
+TEST_F(ServicesRegistryConfigFixture, EachEntityShowsTheUsersUnitElseTheCatalogsElseItsBasicUnit) {
     om::ocl::RuntimeEvaluator ocl(*system);
     auto entity = [this](const char* id) {
         om::Object* e = system->create(u"MeasurementEntity");
@@ -117,18 +119,34 @@ TEST_F(ServicesRegistryConfigFixture, LoadMeasurementBindingsStoresTheBasicUnits
     width->set(u"partOf", om::Value(length));
     om::Object* mass = entity("MASS");
     unit(mass, "KG", true);
+    unit(mass, "T", false);
+    om::Object* pressure = entity("PRESSURE");
+    unit(pressure, "PA", true);
+    unit(pressure, "MPA", false);
+    om::Object* catalog = CreateUserConfig(*system, QStringLiteral("system"));
+    registry.SetCatalogRoot(catalog);
+    const int catalogKeys = KeyCount();
+    EXPECT_EQ(registry.ReadCatalogBinding(QStringLiteral("PRESSURE")), QString());
+    EXPECT_EQ(KeyCount(), catalogKeys) << "reading the catalog's unit made keys in the system configuration";
+    registry.WriteCatalogBinding(QStringLiteral("PRESSURE"), QStringLiteral("MPA"));
+    registry.WriteCatalogBinding(QStringLiteral("MASS"), QStringLiteral("KG"));
     registry.WriteMeasurementBinding(QStringLiteral("MASS"), QStringLiteral("T"));
+    EXPECT_EQ(FindUserConfigKey(catalog, QStringLiteral("properties"))->get(u"userConfig").toObject(), catalog);
 
     registry.LoadMeasurementBindings();
-    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QStringLiteral("M"));
-    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("WIDTH")), QStringLiteral("M"));
-    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("MASS")), QStringLiteral("T"));
-    // The bindings decide the unit the user sees each entity's values in.
     EXPECT_EQ(length->get(u"userUnitID").toString(), QStringLiteral("M"));
-    EXPECT_EQ(mass->get(u"userUnitID").toString(), QStringLiteral("T"));
+    EXPECT_EQ(width->get(u"userUnitID").toString(), QStringLiteral("M"));
+    EXPECT_EQ(mass->get(u"userUnitID").toString(), QStringLiteral("T")) << "the user's own unit comes first";
+    EXPECT_EQ(pressure->get(u"userUnitID").toString(), QStringLiteral("MPA"));
+    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("LENGTH")), QString());
+    EXPECT_EQ(registry.ReadMeasurementBinding(QStringLiteral("PRESSURE")), QString());
+    // The catalog's administrator changes his choice: the user who chose none follows it.
+    registry.WriteCatalogBinding(QStringLiteral("PRESSURE"), QStringLiteral("PA"));
     registry.WriteMeasurementBinding(QStringLiteral("LENGTH"), QStringLiteral("MM"));
     registry.LoadMeasurementBindings();
+    EXPECT_EQ(pressure->get(u"userUnitID").toString(), QStringLiteral("PA"));
     EXPECT_EQ(length->get(u"userUnit").toObject()->get(u"ID").toString(), QStringLiteral("MM"));
+    EXPECT_EQ(mass->get(u"userUnitID").toString(), QStringLiteral("T"));
 }
 
 TEST(ServicesRegistryConfigStore, MadeFromTheConnectedObjectSpaceAndFreedOnDisconnect) {

@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
+#include <map>
+
 namespace materials::spacetest {
 namespace {
 
@@ -132,17 +135,196 @@ TEST_P(SpacePersistenceTest, AChangeOrDeletionOfRowsAnotherProgramDeletedRefuses
             ADD_FAILURE() << "the save answered success";
         } catch (const EObjectsGone& error) {
             EXPECT_EQ(error.Ids(), std::vector<qint64>{goneId});
-            // A request answers as the Parts have it; the user reads the object by its name.
-            EXPECT_EQ(error.RequestText(), QStringLiteral("Объект класса \"Material\" с идентификатором \"VGONE%1\" не "
-                                                          "существует").arg(int(deleteIt)));
-            EXPECT_TRUE(error.Message().startsWith(
-                u"Изменения не сохранены: объект удалён из справочника другим пользователем:\n"_qs))
-                << error.Message().toStdString();
-            EXPECT_TRUE(error.Message().endsWith(u" \"gone\""_qs)) << error.Message().toStdString();
-            EXPECT_FALSE(error.Message().contains(u"VGONE"_qs));
+            EXPECT_EQ(error.Message(), QStringLiteral("Объект класса \"Material\" с идентификатором \"VGONE%1\" не "
+                                                      "существует").arg(int(deleteIt)));
         }
         EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(keptId)).toString(), u"kept"_qs);
     }
+}
+
+// Another program on the same catalog: a system and a persistence of its own on a connection of its own.
+struct OtherProgram {
+    OtherProgram(sqltest::SqlTestDatabase& db, const std::shared_ptr<const TCatalogMapping>& mapping)
+        : system(CreateBusinessSystem()), persistence(*system, db.Open(QStringLiteral("other")), mapping) {}
+    // The stored object with that id as the other program reads it.
+    om::Object* Read(qint64 id) { return persistence.ObjectsByIds({id}).at(0); }
+    std::unique_ptr<om::System> system;
+    TCatalogPersistence persistence;
+};
+
+// This program read a group, a document, a property definition and a typo-size; another program deleted one of
+// them (here the test's own statements). A row written here that links to it (a material made in the group or moved into it, a value of the
+// definition, an instance of the typo-size) refuses the save whole, as a change of a deleted row does: EObjectsGone
+// names it for a client and for the user, and nothing of the save is stored. A change that writes no link to it
+// (the name of a material whose group is gone) is stored: catalogs that hold such links already keep working.
+TEST_P(SpacePersistenceTest, ALinkWrittenToAnObjectAnotherProgramDeletedRefusesTheSave) {
+    struct Case {
+        const char* what;
+        const char* gone;   // the object the other program deletes
+        const char* goneClass;
+        std::function<void(std::map<QString, om::Object*>&)> write;  // this program's change
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a material made in the group", "group", "MaterialGroup",
+         [&](auto& o) {
+             om::Object* m = Create(u"Material");
+             m->set(u"name", QStringLiteral("Сталь новая"));
+             m->set(u"partOf", o["group"]);
+         },
+         true},
+        {"a material moved into the group", "group", "MaterialGroup",
+         [](auto& o) { o["material"]->set(u"partOf", o["group"]); }, true},
+        {"a material given the document", "document", "GOST_Mat",
+         [](auto& o) { o["material"]->set(u"gost_Mat", o["document"]); }, true},
+        {"a value of the definition", "definition", "PropDef",
+         [&](auto& o) {
+             om::Object* v = Create(u"PropValue");
+             v->set(u"propHavingObject", o["material"]);
+             v->set(u"propDef", o["definition"]);
+         },
+         true},
+        {"an instance of the typo-size", "size", "TypoSizeValue",
+         [&](auto& o) {
+             om::Object* x = Create(u"SortamentEx");
+             x->set(u"name", QStringLiteral("Круг 10"));
+             x->set(u"sortamentMaterial", o["pair"]);
+             x->set(u"typoSizeValue", o["size"]);
+         },
+         true},
+        {"the name of a material whose group is gone", "home", "MaterialGroup",
+         [](auto& o) { o["material"]->set(u"name", QStringLiteral("Сталь 20 (изм.)")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen();
+        ExecuteStatement(database, QStringLiteral("DELETE FROM BOLD_OBJECT"));
+        for (const char* table : {"MATERIAL", "ABSTREENODE", "GOST_PROXY", "PROPDEF", "PROPVALUE", "SORTAMENT",
+                                  "SORTAMENTMATERIAL", "TYPOSIZEVALUE", "SORTAMENTEX"})
+            ExecuteStatement(database, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        std::map<QString, om::Object*> o;
+        const auto named = [&](const char* key, QStringView cls, const QString& name) {
+            om::Object* x = Create(cls);
+            x->set(u"name", name);
+            x->set(u"objectID", QStringLiteral("V%1").arg(QString::fromLatin1(key).toUpper()));
+            o[QString::fromLatin1(key)] = x;
+            return x;
+        };
+        named("group", u"MaterialGroup", QStringLiteral("Общая группа"));
+        named("home", u"MaterialGroup", QStringLiteral("Стали"));
+        named("document", u"GOST_Mat", QStringLiteral("ГОСТ 1050-88"));
+        named("definition", u"PropDef", QStringLiteral("Плотность"));
+        named("material", u"Material", QStringLiteral("Сталь 20"))->set(u"partOf", o["home"]);
+        om::Object* round = named("sortament", u"Sortament", QStringLiteral("Круг"));
+        o["pair"] = Create(u"SortamentMaterial");
+        o["pair"]->set(u"sortament", round);
+        o["pair"]->set(u"material", o["material"]);
+        o["size"] = Create(u"TypoSizeValue");
+        o["size"]->set(u"sortament", round);
+        o["size"]->set(u"itemValue", QStringLiteral("10"));
+        persistence->Save();
+        // The other program's deletion: the object's rows go (for the group of the material, the catalog keeps a
+        // material whose group is gone, as catalogs may).
+        om::Object* gone = o[QString::fromLatin1(c.gone)];
+        const qint64 goneId = gone->dbId();
+        for (int table : mapping->Storage(gone->classInfo()).Tables)
+            ExecuteStatement(database, QStringLiteral("DELETE FROM %1 WHERE BOLD_ID = ?").arg(mapping->Table(table).Name),
+                             {goneId});
+        const auto rows = [&] {
+            return QStringList{Scalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")).toString(),
+                               Scalar(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")).toString(),
+                               Scalar(QStringLiteral("SELECT COUNT(*) FROM SORTAMENTEX")).toString(),
+                               Scalar(QStringLiteral("SELECT PARTOF FROM MATERIAL WHERE NAME = 'Сталь 20'")).toString(),
+                               Scalar(QStringLiteral("SELECT GOST_MAT FROM MATERIAL WHERE NAME = 'Сталь 20'")).toString()};
+        };
+        const QStringList before = rows();
+        c.write(o);
+        if (!c.refused) {
+            EXPECT_NO_THROW(persistence->Save());
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME = 'Сталь 20 (изм.)'")), 1);
+            continue;
+        }
+        try {
+            persistence->Save();
+            ADD_FAILURE() << "the save answered success";
+        } catch (const EObjectsGone& error) {
+            EXPECT_EQ(error.Ids(), std::vector<qint64>{goneId});
+            // Named by its identifier, or by its database id where it has none.
+            const QString key = gone->classInfo().member(u"objectID") ? u'V' + QString::fromLatin1(c.gone).toUpper()
+                                                                     : QStringLiteral("P%1").arg(goneId);
+            EXPECT_EQ(error.Message().toStdString(),
+                      QStringLiteral("Объект класса \"%1\" с идентификатором \"%2\" не существует")
+                          .arg(QLatin1String(c.goneClass), key)
+                          .toStdString());
+            EXPECT_TRUE(error.UserText().startsWith(u"Изменения не записаны: другая программа удалила из справочника "
+                                                    u"объекты:\n"_qs))
+                << error.UserText().toStdString();
+            const QString name = gone->classInfo().member(u"name") ? gone->get(u"name").toString() : QString();
+            if (!name.isEmpty()) EXPECT_TRUE(error.UserText().endsWith(u'"' + name + u'"')) << error.UserText().toStdString();
+        }
+        EXPECT_EQ(rows(), before) << "nothing of the save is stored";
+    }
+}
+
+// Another program made a material in a group and a value of a material that this program had read with their
+// lists; this program's deletion of the group (or the material) would leave that row naming a row that is gone: the
+// save refuses whole with EObjectsLinked naming what it deletes, and every row stays. A deletion whose rows are all
+// known here is stored.
+TEST_P(SpacePersistenceTest, ADeletionOfAnObjectAnotherProgramAddedToRefusesTheSave) {
+    om::Object* group = Create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Общая группа"));
+    om::Object* steel = Create(u"Material");
+    steel->set(u"name", QStringLiteral("Сталь 20"));
+    om::Object* density = Create(u"PropDef");
+    density->set(u"name", QStringLiteral("Плотность"));
+    persistence->Save();
+    ASSERT_EQ(group->list(u"parts").count(), 0);
+    ASSERT_EQ(steel->list(u"propValue").count(), 0);
+    {
+        OtherProgram other(*db, mapping);
+        om::Object* made = other.system->create(u"Material");
+        made->set(u"name", QStringLiteral("Сталь другой программы"));
+        made->set(u"partOf", other.Read(group->dbId()));
+        om::Object* value = other.system->create(u"PropValue");
+        value->set(u"propHavingObject", other.Read(steel->dbId()));
+        value->set(u"propDef", other.Read(density->dbId()));
+        other.persistence.Save();
+    }
+    struct Case {
+        om::Object* deleted;
+        const char* role;
+        const char* shown;
+    };
+    for (const Case& c : {Case{group, "parts", "Общая группа"}, Case{steel, "propValue", "Сталь 20"}}) {
+        SCOPED_TRACE(c.shown);
+        const qint64 id = c.deleted->dbId();
+        c.deleted->deleteObject();
+        try {
+            persistence->Save();
+            ADD_FAILURE() << "the save answered success";
+        } catch (const EObjectsLinked& error) {
+            ASSERT_EQ(error.Links().size(), 1u);
+            EXPECT_EQ(error.Links()[0], (std::pair<qint64, QString>{id, QString::fromLatin1(c.role)}));
+            EXPECT_TRUE(error.Message().startsWith(u"Удаление не записано: другая программа добавила данные к "
+                                                   u"объектам:\n"_qs))
+                << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().endsWith(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown))))
+                << error.Message().toStdString();
+        }
+        system->discardChanges(c.deleted);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PROPVALUE")), 1);
+    // Read again, the lists hold what the other program made: the deletion takes it along and is stored.
+    const qint64 groupId = group->dbId();
+    Reopen();
+    om::Object* read = persistence->ObjectsByIds({groupId}).at(0);
+    ASSERT_EQ(read->list(u"parts").count(), 1);
+    read->deleteObject();
+    EXPECT_NO_THROW(persistence->Save());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
 }
 
 // An object another program stored after this one read the whole class is found by its identifier: the database

@@ -1,3 +1,4 @@
+#include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/space/CoreObject.h"
@@ -148,6 +149,70 @@ TEST_F(SpaceCoreObjectTest, AFailedCommandIsNamedInTheUsersWords) {
     }
 }
 
+// A database failure that escapes an event after the first unhandled exception is still looked at: a lost
+// connection takes its road (one box naming it, the program's end) instead of a plain box of the driver's words;
+// another exception without a database failure gets its plain box, without a probe.
+TEST_F(SpaceCoreObjectTest, ALostConnectionAfterTheFirstUnhandledExceptionStillTakesItsRoad) {
+    QWidget window;
+    window.show();
+    core.Client = &window;
+    int probes = 0;
+    bool alive = true, ended = false;
+    core.DatabaseAlive = [&] {
+        ++probes;
+        return alive;
+    };
+    core.DropPendingChanges = [] { return QStringList{QStringLiteral("новый объект: Группа материалов \"Легированные\"")}; };
+    core.Terminate = [&] { ended = true; };
+    core.ApplicationException(&window, QStringLiteral("первая"));
+    ASSERT_FALSE(core.ExceptionHandlerBound());
+    core.ApplicationException(&window, QStringLiteral("вторая"));
+    EXPECT_EQ(probes, 1) << "no database failure: no probe";
+    EXPECT_EQ(boxes.Last().Text, u"вторая"_qs);
+    alive = false;
+    const QString failure = EDatabaseError(QStringLiteral("Не удалось начать транзакцию базы данных:\nFATAL:  terminating "
+                                                          "connection due to administrator command")).Message();
+    boxes.Clear();
+    core.ApplicationException(&window, failure);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто.\n\n"
+                                 u"Не сохранены изменения:\nновый объект: Группа материалов \"Легированные\""_qs);
+    EXPECT_EQ(core.ErrorCode(), ceConnection);
+}
+
+// The failures raised since the last look are looked at once: the idle moment probes for the one a window swallowed,
+// and neither it nor a later look probes again for the same failure; a failure whose kind says the connection is gone
+// needs no probe at all.
+TEST_F(SpaceCoreObjectTest, RaisedFailuresAreLookedAtOnceAndTheirKindSparesTheProbe) {
+    int probes = 0;
+    bool ended = false;
+    core.DatabaseAlive = [&] {
+        ++probes;
+        return true;
+    };
+    core.Terminate = [&] { ended = true; };
+    core.ApplicationIdle();
+    EXPECT_EQ(probes, 0) << "nothing raised, nothing probed";
+    try {
+        throw EDatabaseError(QStringLiteral("no such table: MATERIAL"));
+    } catch (const EDatabaseError&) {
+        // a list that cannot be read shows nothing
+    }
+    core.ApplicationIdle();
+    EXPECT_EQ(probes, 1);
+    EXPECT_FALSE(core.RaisedFailuresLost());
+    core.ApplicationIdle();
+    EXPECT_EQ(probes, 1) << "looked at once";
+    EXPECT_FALSE(core.Lost());
+    const EDatabaseError ended57(QStringLiteral("FATAL:  terminating connection due to administrator command"), true);
+    EXPECT_TRUE(ended57.ConnectionLoss());
+    EXPECT_TRUE(core.RaisedFailuresLost());
+    EXPECT_EQ(probes, 1) << "the kind told it";
+    EXPECT_TRUE(core.Lost());
+    EXPECT_TRUE(suite::testing::WaitUntil([&] { return ended; })) << "told once the event loop runs";
+}
+
 TEST_F(SpaceCoreObjectTest, SecondInstanceIsRefused) {
     // A runtime folder of its own: the lock is per user, and copies of this test run side by side.
     QTemporaryDir runtime;
@@ -184,6 +249,42 @@ TEST_F(SpaceCoreObjectTest, FramesFindTheObjectSpaceOfTheirWindow) {
     EXPECT_EQ(GetFrameObjectSpace(&container), nullptr);  // the search starts at the parent
     EXPECT_EQ(GetFrameUndoManager(&frame), nullptr);      // not connected
     EXPECT_THROW(TObjectSpaceForm().GetUndoManager(), EMaterialsError);
+}
+
+// The program's boxes that only tell are not shown once the catalog is lost: a search that could not read says
+// neither its driver's words nor that it found nothing; the one box of the loss comes instead, and the program ends.
+// Boxes before the loss, and questions, show as ever.
+TEST_F(SpaceCoreObjectTest, NoBoxButTheLossOwnIsShownOnceTheCatalogIsLost) {
+    TCoreObject& program = GetCoreObject();
+    // The program's own probe, changes and end come back when the case ends, however it ends.
+    const auto restore = qScopeGuard([&program, alive = program.DatabaseAlive, changes = program.DropPendingChanges,
+                                      end = program.Terminate] {
+        program.DatabaseAlive = alive;
+        program.DropPendingChanges = changes;
+        program.Terminate = end;
+    });
+    bool alive = true, ended = false;
+    program.DatabaseAlive = [&] { return alive; };
+    program.DropPendingChanges = [] { return QStringList(); };
+    program.Terminate = [&] { ended = true; };
+    const auto fail = [] {
+        try {
+            throw EDatabaseError(QStringLiteral("server closed the connection unexpectedly"));
+        } catch (const EDatabaseError& error) {
+            return error.Message();
+        }
+    };
+    ShowErrorMessage(QStringLiteral("Быстрый поиск.\n") + fail());
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "the catalog answers: the failure is the search's";
+    alive = false;
+    ShowErrorMessage(QStringLiteral("Быстрый поиск.\n") + fail());
+    ShowInfoMessage(QStringLiteral("Не найдено ни одного объекта, удовлетворяющего условию поиска."));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_FALSE(AskYesNo(QStringLiteral("Закрыть?")));
+    EXPECT_EQ(boxes.Shown().size(), 2u) << "a question is asked";
+    EXPECT_TRUE(suite::testing::WaitUntil([&] { return ended; }));
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Last().Text, u"Потеряно соединение с базой данных!\nПриложение будет закрыто."_qs);
 }
 
 }  // namespace

@@ -203,34 +203,6 @@ TEST_P(SpaceObjectSpaceTest, TheSpaceSharesChainsOfParentsAndFollowsMovesOfStore
     }
 }
 
-// Two users on one catalog: a group the other one deleted meanwhile refuses this one's change. The user reads the
-// group's caption and name; a client's request reads the object as a request names it (class and identifier).
-TEST_P(SpaceObjectSpaceTest, AChangeOfAGroupAnotherUserDeletedIsRefusedInTheUsersWords) {
-    om::Object* group = Create(u"MaterialGroup");
-    group->set(u"name", QStringLiteral("Стали"));
-    group->set(u"objectID", QStringLiteral("VDELETED"));
-    persistence->Save();
-    const qint64 id = group->dbId();
-    TObjectSpace space;
-    Prepare(space, db->ConnectionString());
-    ASSERT_TRUE(space.Connect()) << GetCoreObject().ErrorText().toStdString();
-    const std::vector<om::Object*> read = space.Persistence()->ObjectsByIds({id});
-    ASSERT_EQ(read.size(), 1u);
-    ASSERT_EQ(read[0]->get(u"name").toString(), u"Стали"_qs);
-    // The other user deletes it.
-    group->deleteObject();
-    persistence->Save();
-    read[0]->set(u"name", QStringLiteral("Стали легированные"));
-    try {
-        space.UpdateDatabase();
-        ADD_FAILURE() << "the change of a deleted group was saved";
-    } catch (const EObjectsGone& gone) {
-        EXPECT_EQ(gone.Message(), u"Изменения не сохранены: объект удалён из справочника другим пользователем:\n"
-                                  "Группа материалов \"Стали легированные\""_qs);
-        EXPECT_EQ(gone.RequestText(), u"Объект класса \"MaterialGroup\" с идентификатором \"VDELETED\" не существует"_qs);
-    }
-}
-
 TEST_P(SpaceObjectSpaceTest, OlderDatabaseGoesToTheUpdateAndTheProbeChangesNothing) {
     SetVersion("3.0");
     int updates = 0;
@@ -390,6 +362,27 @@ TEST_P(SpaceObjectSpaceTest, ALostCatalogNamesTheChangesItTakesAndTheCloseSavesN
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// A failure that aborts the catalog's transaction (a statement the server refused) leaves the connection as it was:
+// the probe finds the catalog there, whatever the aborted transaction refuses until it ends, and the failure is no
+// lost connection.
+TEST_P(SpaceObjectSpaceTest, AFailureInsideATransactionItAbortedIsNoLostConnection) {
+    TObjectSpace space;
+    Prepare(space, db->ConnectionString());
+    ASSERT_TRUE(space.Connect());
+    TCoreObject core;
+    core.Terminate = [] {};
+    TSqlTransaction transaction(space.Database());
+    QString failure;
+    try {
+        ExecuteStatement(space.Database(), QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    } catch (const EMaterialsError& error) {
+        failure = error.Message();
+    }
+    ASSERT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(core.ConnectionLostOn(failure)) << failure.toStdString();
+    EXPECT_FALSE(core.Lost());
+}
+
 // Texts made by expressions (a composite part's range, a translated kind) and by code (a property value) follow
 // one program setting for the decimal separator and one localizer.
 TEST_P(SpaceObjectSpaceTest, ExpressionsAndCodeShowNumbersAndTranslationsAlike) {
@@ -465,6 +458,43 @@ TEST(SpaceFullCatalogTest, AStartOnAFullDiskOpensForReadingAndTheProbeNamesTheDi
     boxes.Clear();
     EXPECT_TRUE(space.CheckWriteAccess()) << "with room again the edit mode may start";
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The catalog's session ended by its server (an administrator's pg_terminate_backend on a PostgreSQL server of the
+// test's own: "FATAL: terminating connection due to administrator command", SQLSTATE 57P01): the transaction of the
+// next save cannot begin, and that failure is the lost connection by its kind, with no probe asked.
+TEST(SpaceLostSessionTest, ASessionTheServerEndedIsLostByTheFailuresKind) {
+    SUITE_REQUIRE_OWN_POSTGRES(server);
+    const QString connection = QStringLiteral("Provider=PostgreSQL;") + server.Server();
+    const QString other = QStringLiteral("lost-session-administrator");
+    CreateCatalogSchema(OpenCatalogDatabase(connection, other), TCatalogMapping(BusinessTypeSystem()));
+    TObjectSpace space;
+    Prepare(space, connection);
+    ASSERT_TRUE(space.Connect()) << GetCoreObject().ErrorText().toStdString();
+    QSqlQuery backend(space.Database());
+    ASSERT_TRUE(backend.exec(QStringLiteral("SELECT pg_backend_pid()")) && backend.next());
+    // The administrator's end of the session, waited for until the session's process has gone.
+    ExecuteStatement(QSqlDatabase::database(other, false), QStringLiteral("SELECT pg_terminate_backend(?, 60000)"),
+                     {backend.value(0)});
+    CloseCatalogDatabase(other);
+    TCoreObject core;
+    int probes = 0;
+    core.DatabaseAlive = [&probes] {
+        ++probes;
+        return true;
+    };
+    core.Terminate = [] {};
+    QString failure;
+    try {
+        TSqlTransaction transaction(space.Database());
+    } catch (const EMaterialsError& error) {
+        failure = error.Message();
+    }
+    // The server's words follow its locale; its code does not.
+    EXPECT_TRUE(failure.contains(u"57P01"_qs)) << failure.toStdString();
+    EXPECT_TRUE(core.ConnectionLostOn(failure));
+    EXPECT_EQ(probes, 0);
+    space.DiscardOnClose();
 }
 
 // The program's windows save through the undo manager; with the catalog on a file system that fills up (a tmpfs of

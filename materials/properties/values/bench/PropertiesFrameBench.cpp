@@ -1,7 +1,8 @@
 // The properties frame listing the 1,000 values of one sortament instance in the user order "UDIO-" (designation
 // values first, then inherited, then own ones, each group by definition name), for an instance it has not listed
 // before (nothing derived yet), beside the same ordering written by hand in C++ over the same objects, made anew
-// the same way. The ratio is the figure to keep low (goal: within 3x).
+// the same way; the frame's list is checked against the hand-written one, value by value. The ratio is the figure
+// to keep low (goal: within 3x).
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ExpressionListModel.h"
 #include "materials/model/BusinessModel.h"
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,31 +88,6 @@ void EnsureApplication() {
     Q_UNUSED(app);
 }
 
-// Each iteration lists an instance the frame has not shown before, as a user waits for it on choosing an instance:
-// the catalog is made anew, untimed, before it.
-void BM_PropertiesFrameUserOrder(benchmark::State& state) {
-    EnsureApplication();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto c = std::make_unique<Catalog>();
-        auto list = std::make_unique<TExpressionListModel>(*c->space, QString());
-        auto frame = std::make_unique<TPropertiesFrameLogic>(*c->space, *list);
-        frame->SetShowInherited(true);
-        state.ResumeTiming();
-        frame->SetPropHavingObject(c->instance);
-        list->Refresh();
-        if (list->Count() != kValues) state.SkipWithError("the frame does not list every value");
-        benchmark::DoNotOptimize(list->ObjectAt(0));
-        state.PauseTiming();
-        // The frame and its list go before the catalog they show.
-        frame.reset();
-        list.reset();
-        c.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_PropertiesFrameUserOrder)->Unit(benchmark::kMillisecond)->Iterations(20);
-
 // The domain of a definition's group, as a hand-written walk finds it: the stored domain of the topmost group above
 // the definition (no domain when a step up is not a property group).
 TPropDefDomain* DomainByHand(TPropDef* def) {
@@ -121,32 +100,96 @@ TPropDefDomain* DomainByHand(TPropDef* def) {
     return nullptr;
 }
 
-// The same list by hand over a catalog made anew the same way: the designation values, the material's values, the
-// own others, each by definition name. Each value is classified by walking its stored links and reading the stored
-// identifier of its domain, as hand-written code would, not through the model's derived members.
+// The three groups of "UDIO-" in their order.
+enum class Kind { Designation, Inherited, Own };
+
+const char* KindName(Kind kind) {
+    return kind == Kind::Designation ? "designation" : kind == Kind::Inherited ? "inherited" : "own";
+}
+
+// The values of the instance in the order "UDIO-" as hand-written code lists them: the designation values, the
+// material's values, the own others, each group by definition name. Each value is classified by walking its stored
+// links and reading the stored identifier of its domain, not through the model's derived members.
+std::vector<std::pair<Kind, TPropValue*>> HandWrittenOrder(const Catalog& c) {
+    const QString designationDomain = QStringLiteral("V6F7EA94BE08055419B20000420C60FC3");
+    std::vector<TPropValue*> designation, inherited, own;
+    for (om::Object* o : c.instance->list(u"propValue")) {
+        auto* v = static_cast<TPropValue*>(o);
+        TPropDefDomain* domain = DomainByHand(v->propDef());
+        (domain && domain->objectID() == designationDomain ? designation : own).push_back(v);
+    }
+    for (om::Object* o : c.material->list(u"propValue")) inherited.push_back(static_cast<TPropValue*>(o));
+    std::vector<std::pair<Kind, TPropValue*>> result;
+    result.reserve(size_t(kValues));
+    for (const auto& [kind, group] : {std::pair{Kind::Designation, &designation}, std::pair{Kind::Inherited, &inherited},
+                                      std::pair{Kind::Own, &own}}) {
+        // Each name read once, then the values ordered by it.
+        std::vector<std::pair<QString, TPropValue*>> named;
+        named.reserve(group->size());
+        for (TPropValue* v : *group) named.emplace_back(v->propDef()->name(), v);
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : named) result.emplace_back(kind, entry.second);
+    }
+    return result;
+}
+
+// Whether the frame listed every value where the hand-written list has it, so in the group the hand-written walk
+// classifies it in; the first difference otherwise.
+std::string DifferenceFromHandWritten(const Catalog& c, const TExpressionListModel& list) {
+    const std::vector<std::pair<Kind, TPropValue*>> expected = HandWrittenOrder(c);
+    if (list.Count() != int(expected.size()))
+        return "the frame lists " + std::to_string(list.Count()) + " values, not " + std::to_string(expected.size());
+    const auto kindOf = [&](om::Object* value) {
+        const auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.second == value; });
+        return it == expected.end() ? std::string("no value of the instance") : std::string(KindName(it->first));
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        om::Object* listed = list.ObjectAt(int(i));
+        if (listed == expected[i].second) continue;
+        return "row " + std::to_string(i + 1) + " lists a value the hand-written walk classifies as " + kindOf(listed) +
+               " where it lists the " + KindName(expected[i].first) + " value \"" +
+               expected[i].second->propDef()->name().toStdString() + "\"";
+    }
+    return {};
+}
+
+// Each iteration lists an instance the frame has not shown before, as a user waits for it on choosing an instance:
+// the catalog is made anew, untimed, before it. What the frame listed is checked, untimed, against the hand-written
+// list: each value in its place, so in its group.
+void BM_PropertiesFrameUserOrder(benchmark::State& state) {
+    EnsureApplication();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<Catalog>();
+        auto list = std::make_unique<TExpressionListModel>(*c->space, QString());
+        auto frame = std::make_unique<TPropertiesFrameLogic>(*c->space, *list);
+        frame->SetShowInherited(true);
+        state.ResumeTiming();
+        frame->SetPropHavingObject(c->instance);
+        list->Refresh();
+        benchmark::DoNotOptimize(list->ObjectAt(0));
+        state.PauseTiming();
+        if (const std::string difference = DifferenceFromHandWritten(*c, *list); !difference.empty()) {
+            state.SkipWithError(difference.c_str());
+            break;
+        }
+        // The frame and its list go before the catalog they show.
+        frame.reset();
+        list.reset();
+        c.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PropertiesFrameUserOrder)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same list by hand over a catalog made anew the same way.
 void BM_PropertiesFrameUserOrder_Cpp(benchmark::State& state) {
     EnsureApplication();
     for (auto _ : state) {
         state.PauseTiming();
         auto c = std::make_unique<Catalog>();
         state.ResumeTiming();
-        const QString designationDomain = QStringLiteral("V6F7EA94BE08055419B20000420C60FC3");
-        std::vector<TPropValue*> designation, inherited, own;
-        for (om::Object* o : c->instance->list(u"propValue")) {
-            auto* v = static_cast<TPropValue*>(o);
-            TPropDefDomain* domain = DomainByHand(v->propDef());
-            (domain && domain->objectID() == designationDomain ? designation : own).push_back(v);
-        }
-        for (om::Object* o : c->material->list(u"propValue")) inherited.push_back(static_cast<TPropValue*>(o));
-        std::vector<TPropValue*> result;
-        for (auto* group : {&designation, &inherited, &own}) {
-            // Each name read once, then the values ordered by it.
-            std::vector<std::pair<QString, TPropValue*>> named;
-            named.reserve(group->size());
-            for (TPropValue* v : *group) named.emplace_back(v->propDef()->name(), v);
-            std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [name, v] : named) result.push_back(v);
-        }
+        const std::vector<std::pair<Kind, TPropValue*>> result = HandWrittenOrder(*c);
         if (result.size() != size_t(kValues)) state.SkipWithError("the hand-written list misses values");
         benchmark::DoNotOptimize(result.data());
         state.PauseTiming();

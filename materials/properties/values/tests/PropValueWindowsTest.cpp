@@ -13,6 +13,7 @@
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropertiesFrameView.h"
 #include "materials/properties/values/tests/PropValuesFixture.h"
+#include "materials/forms/ModalTyping.h"
 #include "platform/testing/ControlsShown.h"
 
 #include <algorithm>
@@ -34,7 +35,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include "materials/controls/TrackBar.h"
 #include <QTableView>
@@ -45,6 +49,7 @@
 #include "platform/testing/CaseName.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
+#include "platform/testing/WindowWaiting.h"
 #include "platform/testing/WindowPicture.h"
 
 namespace materials::catalogtest {
@@ -138,6 +143,15 @@ protected:
         v->setTextValue(text);
         return v;
     }
+    // The numeric editor of the definition, docked on no site, showing its numbers in the unit.
+    TfrmNumericPropValueEditor& NumericEditor(om::Object* definition, TMeasurementUnit* unit) {
+        editor = CreatePropValueEditor(pvecNumeric, *system);
+        auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
+        numeric.SetPropDef(ModelCast<TPropDef>(definition));
+        numeric.DockInto(nullptr, true, {});
+        numeric.SetDisplayUnit(unit);
+        return numeric;
+    }
     std::vector<TPropValue*> ValuesOf(om::Object* holder) {
         std::vector<TPropValue*> out;
         for (om::Object* o : holder->list(u"propValue"))
@@ -153,14 +167,11 @@ protected:
     om::Object* colour;
     om::Object* metals;
     om::Object* steel;
+    std::unique_ptr<TCustomPropValueEditor> editor;
 };
 
 TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChangeConvertsEveryEdit) {
-    auto editor = CreatePropValueEditor(pvecNumeric, *system);
-    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
-    numeric.SetPropDef(ModelCast<TPropDef>(width));
-    numeric.DockInto(nullptr, true, {});
-    numeric.SetDisplayUnit(ModelCast<TMeasurementUnit>(mm));
+    auto& numeric = NumericEditor(width, ModelCast<TMeasurementUnit>(mm));
     for (int i = 0; i < E::EditCount; ++i) numeric.Edit(E::Edit(i))->setText(QString::number(1000 * (i + 1)));
     numeric.ChooseUnit(numeric.UnitCombo()->findText(QStringLiteral("м")));
     for (int i = 0; i < E::EditCount; ++i) EXPECT_EQ(numeric.Edit(E::Edit(i))->text(), QString::number(i + 1)) << i;
@@ -178,6 +189,34 @@ TEST_F(PropValueWindowsTest, ARangeInMetresIsStoredInMillimetresAndTheUnitChange
     EXPECT_TRUE(numeric.HasErrors());
     EXPECT_FALSE(numeric.UnitCombo()->isEnabled());
     EXPECT_FALSE(numeric.FormatButton(1)->isEnabled());
+    value->deleteObject();
+}
+
+// A number the value cannot store once in its basic unit is refused as a text that is no number is (the error mark,
+// no OK): 1e308 m is more millimetres than a double holds, and so is a tolerance whose upper end goes past them. The
+// largest that fits is taken and stored.
+TEST_F(PropValueWindowsTest, NumbersTheValueCannotStoreInItsBasicUnitAreRefused) {
+    auto& numeric = NumericEditor(width, ModelCast<TMeasurementUnit>(m));
+    const auto type = [&](E::Edit edit, const char* text) {
+        numeric.Edit(edit)->setText(QString::fromLatin1(text));
+        emit numeric.Edit(edit)->textEdited(QString::fromLatin1(text));
+        return numeric.HasErrors();
+    };
+    EXPECT_TRUE(type(E::Simple, "1e308"));
+    EXPECT_FALSE(numeric.ErrorImage()->isHidden());
+    EXPECT_FALSE(type(E::Simple, "1e305"));
+    EXPECT_TRUE(numeric.ErrorImage()->isHidden());
+    numeric.SwitchFormat(3);
+    EXPECT_FALSE(type(E::High, "0"));
+    EXPECT_TRUE(type(E::High, "1e305")) << "its upper end is 2e308 mm";
+    EXPECT_FALSE(type(E::High, "0"));
+    EXPECT_TRUE(type(E::Low, "-1e308")) << "its lower end is about -1e311 mm";
+    EXPECT_FALSE(type(E::Low, "0"));
+    numeric.SwitchFormat(1);
+    ASSERT_FALSE(type(E::Simple, "1e305"));
+    auto* value = system->create<TPropValue>();
+    numeric.StoreValue(value);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 1e308);
     value->deleteObject();
 }
 
@@ -374,11 +413,7 @@ class TemperatureSwitchTest : public TemperatureFixture, public ::testing::WithP
 // The base is a temperature and moves with the unit's offset; a deviation is a difference and keeps its size.
 TEST_P(TemperatureSwitchTest, TheToleranceDeviationsKeepTheirMagnitudes) {
     const TemperatureSwitchCase& c = GetParam();
-    auto editor = CreatePropValueEditor(pvecNumeric, *system);
-    auto& numeric = dynamic_cast<TfrmNumericPropValueEditor&>(*editor);
-    numeric.SetPropDef(ModelCast<TPropDef>(melting));
-    numeric.DockInto(nullptr, true, {});
-    numeric.SetDisplayUnit(UnitOf(c.from));
+    auto& numeric = NumericEditor(melting, UnitOf(c.from));
     numeric.SwitchFormat(3);
     const E::Edit edits[3] = {E::Base, E::High, E::Low};
     for (int i = 0; i < 3; ++i) numeric.Edit(edits[i])->setText(QString::fromUtf8(c.before[size_t(i)]));
@@ -487,6 +522,127 @@ TEST_F(PropValueWindowsTest, ANumberTypedOnATypoSizeRowIsStored) {
     EXPECT_EQ(started, u"5"_qs);
     EXPECT_DOUBLE_EQ(values.ObjectAt(row)->get(u"bu_Origin").toDouble(), 50.0);
     editor.CloseOpenWork();
+}
+
+// Keys typed at a normal speed after the key that opens the value dialog, before the dialog has the focus: each
+// reaches the dialog's field. The dialogs run for real (no runner); the keys that follow are posted back to back to
+// where the user typed them before the opening key is handled, and the dialog is read and confirmed once it has
+// the focus and the keys typed while it opened.
+class TypedWhileTheDialogOpensTest : public PropValueWindowsTest {
+protected:
+    TypedWhileTheDialogOpensTest() {
+        runner.reset();
+        TModalTyping::SetDeliveredHook([this](QDialog& dialog) {
+            auto* edit = qobject_cast<QLineEdit*>(dialog.focusWidget());
+            typed = edit ? edit->text() : QStringLiteral("(no field has the focus)");
+            if (auto* values = dynamic_cast<TfrmPropValueEditor*>(&dialog)) values->PressOk();
+            if (dialog.isVisible()) dialog.reject();
+        });
+        // A dialog that never gets its keys fails the test instead of holding it.
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            while (QWidget* open = QApplication::activeModalWidget()) open->close();
+        });
+        deadline.start(suite::testing::kDeadlineMs);
+    }
+    ~TypedWhileTheDialogOpensTest() override { TModalTyping::SetDeliveredHook({}); }
+    // The keys of the text, each pressed and released, posted to `to` one after the other.
+    static void PostKeys(QWidget* to, const QString& text) {
+        for (const QChar c : text)
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(to, new QKeyEvent(type, c.toUpper().unicode(), Qt::NoModifier, QString(c)));
+    }
+    // Shows the window and waits until it has the focus, as the window a user types in has.
+    static bool Focused(QWidget& window, QWidget* field) {
+        window.show();
+        window.activateWindow();
+        if (!suite::testing::WaitForActive(window.windowHandle())) return false;
+        field->setFocus();
+        return true;
+    }
+    // The editor of a new typo-size of a square bar whose defined size is its width, shown with the focus, the
+    // width's row current; none when that could not be done.
+    std::unique_ptr<TfrmTypoSizeEditor> EditorOnTheWidthRow() {
+        om::Object* bars = Leaf(QStringLiteral("Sortament"), QStringLiteral("Квадрат"),
+                                Group(QStringLiteral("SortamentGroup"), QStringLiteral("Прокат")));
+        bars->list(u"propDef").add(width);
+        TTypoSizeValue* size = AddTypoSizeValue(ModelCast<TSortament>(bars), false);
+        if (!size) return nullptr;
+        auto editor = std::make_unique<TfrmTypoSizeEditor>(*space, 1, bars, false, nullptr);
+        editor->Start(size);
+        if (!Focused(*editor, editor->Grid())) return nullptr;
+        TExpressionListModel& values = editor->Logic().Values();
+        for (int i = 0; i < values.Count(); ++i)
+            if (LinkOf(values.ObjectAt(i), u"propDef") == width) editor->Grid()->setCurrentIndex(values.index(i, 2));
+        if (!editor->Grid()->currentIndex().isValid()) return nullptr;
+        return editor;
+    }
+    QString typed;
+    QTimer deadline;
+};
+
+// In the typo-size editor the first digit typed on a size row opens the value dialog with it; the digits after it
+// reach the dialog, and OK stores the whole number (22 mm, not 2 mm).
+TEST_F(TypedWhileTheDialogOpensTest, DigitsTypedOnATypoSizeRowAllReachTheValueDialog) {
+    std::unique_ptr<TfrmTypoSizeEditor> editor = EditorOnTheWidthRow();
+    ASSERT_TRUE(editor);
+    TExpressionListModel& values = editor->Logic().Values();
+    const int row = editor->Grid()->currentIndex().row();
+    PostKeys(editor->Grid(), QStringLiteral("25"));
+    QTest::keyClick(editor->Grid(), Qt::Key_2);
+    EXPECT_EQ(typed, u"225"_qs);
+    EXPECT_DOUBLE_EQ(values.ObjectAt(row)->get(u"bu_Origin").toDouble(), 225.0);
+    editor->CloseOpenWork();
+}
+
+// In the properties frame F4 opens the value dialog on the focused value; the number typed right after it replaces
+// the one shown, every digit of it.
+TEST_F(TypedWhileTheDialogOpensTest, ANumberTypedRightAfterF4InThePropertiesFrameIsTheValue) {
+    auto* value = system->create<TPropValue>();
+    value->setPropDef(ModelCast<TPropDef>(width));
+    value->setPropHavingObject(ModelCast<TPropHavingObject>(steel));
+    value->setFormatType(1);
+    value->setBu_Origin(10);
+    TPropertiesPage page(*space, steel, true);
+    page.resize(600, 200);
+    ASSERT_TRUE(Focused(page, page.Grid()));
+    TPropertiesFrame& frame = page.Frame();
+    page.Grid()->setCurrentIndex(page.Grid()->model()->index(frame.Logic().List().IndexOf(value), 0));
+    PostKeys(page.Grid(), QStringLiteral("7850"));
+    QTest::keyClick(page.Grid(), Qt::Key_F4);
+    EXPECT_EQ(typed, u"7850"_qs);
+    EXPECT_DOUBLE_EQ(value->bu_Origin(), 7850.0);
+}
+
+// On an X server, as a user types: the digits typed back to back (xdotool, no pause between the keys) on a size row
+// go to the editor's window until the window system gives the value dialog the focus, which the dialog blocks from
+// the moment it shows; every one reaches the dialog's field.
+class TypedWhileTheDialogOpensOnDisplay : public TypedWhileTheDialogOpensTest {};
+
+TEST_F(TypedWhileTheDialogOpensOnDisplay, DigitsTypedBackToBackOnATypoSizeRowAllReachTheValueDialog) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    std::unique_ptr<TfrmTypoSizeEditor> editor = EditorOnTheWidthRow();
+    ASSERT_TRUE(editor);
+    TExpressionListModel& values = editor->Logic().Values();
+    const int row = editor->Grid()->currentIndex().row();
+    QProcess typist;
+    // The keys the server has not yet sent when the dialog has the focus come straight to it: the dialog is read
+    // once the typist is done and its keys have come.
+    TModalTyping::SetDeliveredHook([&](QDialog& dialog) {
+        auto* edit = qobject_cast<QLineEdit*>(dialog.focusWidget());
+        if (edit && typist.state() != QProcess::NotRunning)
+            suite::testing::WaitForSignal(&typist, &QProcess::finished, [&] { return typist.state() == QProcess::NotRunning; });
+        if (edit) suite::testing::WaitUntil([&] { return edit->text() == u"225"_qs; });
+        typed = edit ? edit->text() : QStringLiteral("(no field has the focus)");
+        dynamic_cast<TfrmPropValueEditor&>(dialog).PressOk();
+    });
+    typist.start(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("225")});
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !typed.isEmpty(); }));
+    EXPECT_EQ(typed, u"225"_qs);
+    EXPECT_DOUBLE_EQ(values.ObjectAt(row)->get(u"bu_Origin").toDouble(), 225.0);
+    typist.waitForFinished();
+    editor->CloseOpenWork();
 }
 
 TEST_F(PropValueWindowsTest, ANewValueInAContextTheHolderHasAsksAndYesOverwrites) {

@@ -42,29 +42,37 @@ protected:
 };
 
 // The host's raster engine reads pictures of documents and files through the suite's picture guard: damaged ones
-// (a BMP whose pixels start past its end was drawn from memory nobody wrote, a different picture each run) are
-// refused from memory, from a file and when decoded, each within 100 ms and 64 MiB.
+// (a BMP whose pixels start past its end was drawn from memory nobody wrote, a different picture each run; an MNG
+// of one pixel asked for gigabytes) are refused from memory, from a file and when decoded, each within 100 ms and
+// 64 MiB; one that is also a harmless picture (runs that skip pixels) shows the skipped pixels in its first colour.
 TEST_F(RasterData, DamagedPicturesAreRefusedFromMemoryFilesAndDecoding) {
     suite::testing::WarmUpPictureDecoders();
     QTemporaryDir folder;
     for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
         SCOPED_TRACE(damaged.name);
-        const QString file = folder.filePath(QString::fromLatin1(damaged.name));
-        {
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(damaged.bytes);
-        }
+        const QString file = suite::testing::WriteDamagedPicture(folder.path(), damaged);
+        ASSERT_FALSE(file.isEmpty());
+        suite::testing::SoilFreeMemory();
         const suite::testing::PeakMemory peak;
         QElapsedTimer timer;
         timer.start();
         const auto release = [](RasterOutput* r) { r->Release(); };
+        const auto shown = [](RasterOutput& raster) {
+            const std::unique_ptr<TDib> dib(raster.CreateTDIB(false, false, 0));
+            return dib ? dib->ToImage() : QImage();
+        };
+        const bool readable = !damaged.picture.isNull();
         std::unique_ptr<RasterOutput, decltype(release)> raster(outside::rasterengine::QtRasterOutput::Create(), release);
-        EXPECT_FALSE(raster->LoadMemory(damaged.bytes.constData(), (unsigned long)damaged.bytes.size(), 0, 0));
+        EXPECT_EQ(raster->LoadMemory(damaged.bytes.constData(), (unsigned long)damaged.bytes.size(), 0, 0), readable);
+        EXPECT_TRUE(suite::testing::ReadAsItMayBe(damaged, shown(*raster)));
+        std::unique_ptr<RasterOutput, decltype(release)> fromFile(outside::rasterengine::QtRasterOutput::Create(), release);
         int error = 0;
-        EXPECT_FALSE(raster->LoadFile(file.toStdU16String().c_str(), &error));
+        EXPECT_EQ(fromFile->LoadFile(file.toStdU16String().c_str(), &error), readable);
+        EXPECT_TRUE(suite::testing::ReadAsItMayBe(damaged, shown(*fromFile)));
         ItDib decoded;
-        EXPECT_FALSE(raster->Decode(damaged.bytes.constData(), (unsigned long)damaged.bytes.size(), 0, &decoded));
+        const bool isDecoded = raster->Decode(damaged.bytes.constData(), (unsigned long)damaged.bytes.size(), 0, &decoded);
+        EXPECT_EQ(isDecoded, readable);
+        EXPECT_TRUE(suite::testing::ReadAsItMayBe(damaged, isDecoded ? decoded.ToImage() : QImage()));
         EXPECT_LT(timer.elapsed(), 100);
         EXPECT_LT(peak.GrownMiB(), 64);
     }

@@ -50,18 +50,34 @@ protected:
     FakeModel::Object* steel = nullptr;
 };
 
-TEST_F(OclLookupFixture, DatabaseIdKeysIgnoreTheClassName) {
-    for (const char* cls : {"Material", "Coating", "NoSuchClass", "coatingex"})
-        EXPECT_EQ(find(cls, "P12"), m.ref(*steel)) << cls;
-    EXPECT_FALSE(find("Material", "P13"));
+// A number key names an object of the class asked for (or of a subclass) or nothing: "P12" asked for as a coating
+// is not the material with id 12. Assembly members are answered as "CoatingEx" and found so.
+TEST_F(OclLookupFixture, NumberKeysFindObjectsOfTheClassAskedForOnly) {
+    auto& member = m.create("AssemblyMember", "14");
+    auto& fresh = m.create("Material");
+    const QString identity = QStringLiteral("M%1").arg(fresh.identity);
+    struct Case {
+        const char* cls;
+        QString key;
+        FakeModel::Object* found;
+    };
+    for (const Case& c : {Case{"Material", "P12", steel}, Case{"IDAbleObject", "P12", steel},
+                          Case{"BusinessClassesRoot", "P12", steel}, Case{"Coating", "P12", nullptr},
+                          Case{"MeasurementUnit", "P12", nullptr}, Case{"NoSuchClass", "P12", nullptr},
+                          Case{"coatingex", "P12", nullptr}, Case{"CoatingEx", "P14", &member},
+                          Case{"Material", "P14", nullptr}, Case{"Material", "P13", nullptr},
+                          Case{"Material", identity, &fresh}, Case{"MaterialGroup", identity, nullptr},
+                          Case{"MeasurementElement", identity, nullptr}})
+        EXPECT_EQ(find(QString::fromUtf8(c.cls), c.key), c.found ? m.ref(*c.found) : ObjectRef{})
+            << c.cls << " " << c.key.toStdString();
 }
 
 TEST_F(OclLookupFixture, IdentityKeysFindLiveObjectsOnly) {
     auto& fresh = m.create("Material");
     const QString key = QStringLiteral("M%1").arg(fresh.identity);
-    EXPECT_EQ(find("Anything", key), m.ref(fresh));
+    EXPECT_EQ(find("Material", key), m.ref(fresh));
     m.destroy(fresh);
-    EXPECT_FALSE(find("Anything", key));
+    EXPECT_FALSE(find("Material", key));
 }
 
 // "M" or "P" not followed by a number is an identifier like any other: it finds the object it names, or

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace om::ocl {
@@ -170,9 +172,11 @@ TEST_F(OclRuntimeFixture, NewObjectsStatesAndLookups) {
     EXPECT_EQ(eval("selfObj", fresh), Value(qint64(fresh->serial())));
     fresh->set(u"objectID", om::Value("V00000000000000000000000000000042"));
     EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", "V00000000000000000000000000000042"), RuntimeModel::ref(fresh));
-    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Nothing", fresh->locatorKey()), RuntimeModel::ref(fresh));
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", fresh->locatorKey()), RuntimeModel::ref(fresh));
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Nothing", fresh->locatorKey()));
     om::Object* stored = system->loadObject(*system->typeSystem().classInfo(u"Material"), 12);
-    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "AnyClass", "P12"), RuntimeModel::ref(stored));
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", "P12"), RuntimeModel::ref(stored));
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "AnyClass", "P12"));
     EXPECT_EQ(eval("persistenceState", stored).toText(), QStringLiteral("bvpsCurrent"));
     EXPECT_EQ(eval("innerBoldID", stored), Value(12));
     EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "Mx"));
@@ -246,6 +250,39 @@ TEST_F(OclRuntimeFixture, SelectionsByAStoredAttributeRunAsQueriesOfThePersisten
     EXPECT_EQ(store.extentLoads, 1);
     EXPECT_EQ(eval("UserConfig.allInstances->select(id <> 'a')->size", nullptr), Value(2));
     EXPECT_EQ(store.queries.size(), 4u);
+    system->setPersistence(nullptr);
+}
+
+// A database another program holds: every read fails, as a locked file fails after its wait.
+struct UnreadableCatalog : om::PersistenceController {
+    om::System* system = nullptr;
+    int reads = 0;
+    [[noreturn]] void fail() {
+        ++reads;
+        throw std::runtime_error("database is locked");
+    }
+    void fetchMember(om::Object&, const om::MemberInfo&) override { fail(); }
+    void loadExtent(const om::ClassInfo&) override { fail(); }
+    bool queriesAttribute(const om::ClassInfo&, const om::MemberInfo& m) const override { return m.name == u"objectID"; }
+    std::vector<om::Object*> findByAttribute(const om::ClassInfo&, const om::MemberInfo&, const om::Value&) override {
+        fail();
+    }
+};
+
+// A lookup whose query failed looks among the objects in memory only: it reads the database once, not again for
+// the whole extent (each read of a locked file waits for it anew).
+TEST_F(OclRuntimeFixture, ALookupWhoseQueryFailedSearchesMemoryWithoutReadingAgain) {
+    om::Object* known = create("Material");
+    known->set(u"objectID", om::Value("VKNOWN"));
+    UnreadableCatalog catalog;
+    catalog.system = system.get();
+    system->setPersistence(&catalog);
+    EXPECT_FALSE(FindObjectByKey(ocl->interpreter(), "Material", "VSTORED"));
+    EXPECT_EQ(catalog.reads, 1);
+    EXPECT_EQ(FindObjectByKey(ocl->interpreter(), "Material", "VKNOWN"), RuntimeModel::ref(known));
+    EXPECT_EQ(catalog.reads, 2);
+    EXPECT_EQ(eval("Material.allLoadedObjects->size", nullptr), Value(1));
+    EXPECT_EQ(catalog.reads, 2);
     system->setPersistence(nullptr);
 }
 
