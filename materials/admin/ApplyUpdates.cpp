@@ -110,7 +110,9 @@ TfrmApplyUpdates::TfrmApplyUpdates(om::System& system, TUndoManager* undo, QWidg
     progress_ = MakeStepBar(this);
     progress_->setVisible(false);
     layout->addWidget(progress_);
-    indicator_.SetHandler(false, [this](TProgressCode code, int value, const QString& text) {
+    // Coarse: the bar moves at each hundredth of the run. Each position repaints the window at once, and a save of
+    // ten thousand objects (a favourites file loaded) spent most of its time repainting the bar.
+    indicator_.SetHandler(true, [this](TProgressCode code, int value, const QString& text) {
         return OnProgress(code, value, text);
     });
 }

@@ -327,7 +327,7 @@ TfrmToolsDataDoctor::TfrmToolsDataDoctor(TDataDoctorLogic& logic, QWidget* paren
         } catch (const EMaterialsError& e) {
             ShowErrorMessage(e.Message(), windowTitle());
         } catch (const std::exception& e) {
-            ShowErrorMessage(QString::fromUtf8(e.what()), windowTitle());
+            ShowErrorMessage(UserErrorText(e), windowTitle());
         }
     });
     connect(btnStop_, &QPushButton::clicked, this, [this] { logic_.RequestStop(); });

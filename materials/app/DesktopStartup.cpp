@@ -207,9 +207,12 @@ void TDesktopStartupServices::CreateConnectedModules() {
 
 void TDesktopStartupServices::SetTitles(const QString& dialogCaption, const QString& applicationTitle) {
     SetDialogCaption(dialogCaption);
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        gui->setApplicationDisplayName(applicationTitle);
-    }
+    SetApplicationTitle(applicationTitle);
+    // The desktop adds the display name to every window title that does not end with it: the program's name, so
+    // that a box captioned with it reads "Велмира" (as the second start's box, shown before the titles are set)
+    // and not "Велмира — Библиотека Велмира", and the main window "Библиотека Велмира" stays as it is.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        gui->setApplicationDisplayName(dialogCaption);
 }
 
 void TDesktopStartupServices::CreatePlaceholderWindow() { placeholder_ = new TfrmDummy(); }

@@ -15,7 +15,7 @@ bool TMaterialsApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const EMaterialsError& error) {
         GetCoreObject().ApplicationException(receiver, error.Message());
     } catch (const std::exception& error) {
-        GetCoreObject().ApplicationException(receiver, QString::fromLocal8Bit(error.what()));
+        GetCoreObject().ApplicationException(receiver, UserErrorText(error));
     }
     return false;
 }

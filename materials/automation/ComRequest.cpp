@@ -1,4 +1,5 @@
 #include "materials/automation/ComRequest.h"
+#include "materials/foundation/DialogTools.h"
 
 #include "materials/automation/ComRequestCategories.h"
 #include "materials/automation/ComRequestClassifier.h"
@@ -65,9 +66,7 @@ void requestTaskInfo(TComRequestEvaluator& e) {
     a.AttributeByName(QStringLiteral("ExeFileName"))->SetAsString(QCoreApplication::applicationFilePath());
     a.AttributeByName(QStringLiteral("Version.Num"))->SetAsString(QStringLiteral("30"));
     a.AttributeByName(QStringLiteral("Version.SubNum"))->SetAsString(QStringLiteral("0"));
-    const auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    a.AttributeByName(QStringLiteral("Application.Title"))
-        ->SetAsString(gui ? QGuiApplication::applicationDisplayName() : QCoreApplication::applicationName());
+    a.AttributeByName(QStringLiteral("Application.Title"))->SetAsString(GetApplicationTitle());
     a.AttributeByName(QStringLiteral("ConnectionType"))->SetAsString(QStringLiteral("ADO"));
     // Never a password to another program.
     const QString masked = e.ObjectSpace() ? e.ObjectSpace()->Connection().Masked : QString();

@@ -51,6 +51,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +64,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace materials {
@@ -79,6 +81,17 @@ QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model, bool header = t
     grid->horizontalHeader()->setVisible(header);
     grid->horizontalHeader()->setDefaultSectionSize(200);
     return grid;
+}
+
+// The least width or height a pane keeps when a stored size of a pane beside it is applied.
+constexpr int kLeastPaneSize = 100;
+
+// A stored size of a pane within the room it shares: at least the least size, and leaving `others` panes beside it
+// their least size. A size stored on a larger screen (or written by hand) would otherwise hide the panes beside it,
+// and their zero would be saved back.
+int FittedPaneSize(int stored, int room, int others) {
+    const int most = room - others * kLeastPaneSize;
+    return most < kLeastPaneSize ? std::max(most, 0) : std::clamp(stored, kLeastPaneSize, most);
 }
 
 }  // namespace
@@ -146,10 +159,16 @@ void TfrmClient::Initialise() {
     l.OnHideWindow = [this] { hide(); };
     l.OnCloseWindow = [this] { close(); };
     l.OnRepaintTree = [this] { trees_[size_t(logic_->ActiveTab())]->viewport()->update(); };
+    // A wizard's window closing gives the activation back to nobody (it has no parent): the window takes it and the
+    // tree the keys, so that Ins, F4 or Del act at once.
+    l.OnFocusTree = [this](int tab) {
+        activateWindow();
+        trees_[size_t(tab)]->setFocus(Qt::OtherFocusReason);
+    };
     l.OnNotFound = [this](const QString&, om::Object* object, const std::set<int>& reasons) {
         // An object that exists gets the reasons why the trees may not show it; a reference to nothing the plain word.
         if (object) ShowNotFoundReasons(*object, reasons);
-        else GetMessageService().ShowMessageBox(QStringLiteral("Объект не найден."), windowTitle(), mbOK | mbIconWarning);
+        else ShowWarningMessage(QStringLiteral("Объект не найден."));
     };
     BindAction(l.Action(QStringLiteral("ActionAbout")), this, [this] { ShowAboutBox(this); });
     BindAction(l.Action(QStringLiteral("ActionHelp")), this, [this] { ShowHelp(); });
@@ -201,10 +220,10 @@ void TfrmClient::Initialise() {
         instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 1));
     };
     l.Instances().Confirm = [this](const QString& question) {
-        return GetMessageService().ShowMessageBox(question, windowTitle(), mbYesNo | mbIconQuestion) == idYes;
+        return AskYesNo(question);
     };
     l.TypoSizes().ShowInformation = [this](const QString& text) {
-        GetMessageService().ShowMessageBox(text, windowTitle(), mbOK | mbIconInformation);
+        ShowInfoMessage(text);
     };
     connect(&l, &TMainWindowLogic::EditModeChanged, this, [this] { SyncView(); });
     connect(&l, &TMainWindowLogic::ClipboardCountChanged, this, [this] { SyncView(); });
@@ -406,6 +425,15 @@ void TfrmClient::BuildLayout() {
     });
     connect(pcSortamentEx_, &QTabWidget::currentChanged, this,
             [this](int page) { logic_->SetSizesTabActive(page == 1); });
+    // The sizes' names take what their values and units leave.
+    definedSizesGrid_->horizontalHeader()->setStretchLastSection(false);
+    definedSizesGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column : {1, 2}) definedSizesGrid_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Lists read anew may need a wider pane, once the grids have laid them out.
+    for (QAbstractItemModel* list : std::initializer_list<QAbstractItemModel*>{
+             &logic_->Instances().List(), &logic_->DefinedSizes(), &logic_->TypoSizes().List()})
+        connect(list, &QAbstractItemModel::modelReset, this,
+                [this] { QMetaObject::invokeMethod(this, [this] { FitSortamentExPane(); }, Qt::QueuedConnection); });
 
     legacyBox_ = new QGroupBox(QStringLiteral("Объект внешнего классификатора"), pnDock);
     legacyBox_->setFixedWidth(180);
@@ -425,11 +453,8 @@ void TfrmClient::BuildLayout() {
     connect(summaryGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { logic_->SetSummaryRow(logic_->Summary().ObjectAt(current.row())); });
     // Column widths: the names, the values and the narrow unit column.
-    for (const auto& [grid, widths] : {std::pair{propertyGrid_, std::array<int, 2>{230, 150}},
-                                       std::pair{definedSizesGrid_, std::array<int, 2>{140, 83}}}) {
-        grid->setColumnWidth(0, widths[0]);
-        grid->setColumnWidth(1, widths[1]);
-    }
+    propertyGrid_->setColumnWidth(0, 230);
+    propertyGrid_->setColumnWidth(1, 150);
     summaryGrid_->setColumnWidth(0, 186);
     connect(summaryGrid_, &QTableView::doubleClicked, this, [this] { logic_->SummaryDoubleClick(); });
     vertical->setSizes({193, 300, 139});
@@ -699,7 +724,7 @@ std::unique_ptr<QMenu> TfrmClient::ContextMenuOf(QWidget* widget) {
 
 void TfrmClient::ShowHelp() {
     if (ApplicationHelpFile().isEmpty()) {
-        GetMessageService().ShowMessageBox(MissingHelpText(), windowTitle(), mbOK | mbIconInformation);
+        ShowInfoMessage(MissingHelpText());
         return;
     }
     ShowHelpContext(-1);
@@ -789,6 +814,45 @@ void TfrmClient::SyncView() {
     ShowDesignation(instance);
 }
 
+namespace {
+
+// The width a grid needs to show its shown columns whole (their contents and captions), with room for a vertical
+// scroll bar.
+int GridWidthNeeded(const QTableView& grid) {
+    const QHeaderView* header = grid.horizontalHeader();
+    int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < header->count(); ++column) {
+        if (grid.isColumnHidden(column)) continue;
+        if (header->sectionResizeMode(column) == QHeaderView::Fixed) {
+            width += grid.columnWidth(column);
+            continue;
+        }
+        // QTableView keeps its override protected; the view's own is public.
+        const int contents = static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(column);
+        width += std::max(contents, header->isVisible() ? header->sectionSizeHint(column) : 0);
+    }
+    return width;
+}
+
+}  // namespace
+
+void TfrmClient::FitSortamentExPane() {
+    if (pnTSV_->isHidden() || pcSortamentEx_->isHidden()) return;
+    QList<int> sizes = dock_->sizes();
+    if (sizes.size() < 2 || sizes[0] <= 0 || sizes[1] <= 0) return;
+    // The tab widget's frame and margins around its pages.
+    const int frame = pcSortamentEx_->width() - pcSortamentEx_->currentWidget()->width();
+    const int needed = std::max(GridWidthNeeded(*instanceGrid_), GridWidthNeeded(*definedSizesGrid_)) + frame;
+    if (sizes[1] >= needed) return;
+    const int typoSizes = std::max({GridWidthNeeded(*typoSizeGrid_), pnTSV_->minimumWidth(), kLeastPaneSize});
+    const int shared = sizes[0] + sizes[1];
+    const int width = std::clamp(needed, sizes[1], std::max(shared - typoSizes, sizes[1]));
+    if (width == sizes[1]) return;
+    sizes[0] = shared - width;
+    sizes[1] = width;
+    dock_->setSizes(sizes);
+}
+
 void TfrmClient::ShowFocusedTypoSize() {
     TTypoSizeFrameLogic& sizes = logic_->TypoSizes();
     const int row = sizes.List().IndexOf(sizes.GetFocused());
@@ -842,12 +906,19 @@ void TfrmClient::LoadSettings(TCustomRegistry& registry) {
     QList<int> body = body_->sizes();
     QList<int> vertical = vertical_->sizes();
     QList<int> dock = dock_->sizes();
-    const int total = body.value(0) + body.value(1);
-    body[1] = registry.ReadSize(QStringLiteral("pnRight.Width"), body[1]);
-    body[0] = std::max(total - body[1], 0);
-    vertical[0] = registry.ReadSize(QStringLiteral("pcProperties.Height"), vertical[0]);
-    vertical[2] = registry.ReadSize(QStringLiteral("cxGridSummary.Height"), vertical[2]);
-    dock[0] = registry.ReadSize(QStringLiteral("pnTSV.Width"), dock[0]);
+    // The tree and the right-hand panes share the window's width.
+    const int width = body.value(0) + body.value(1);
+    body[1] = FittedPaneSize(registry.ReadSize(QStringLiteral("pnRight.Width"), body[1]), width, 1);
+    body[0] = width - body[1];
+    // The properties, the typo-size and instance panes and the summary share the height; the panes between them
+    // take what the two stored heights leave.
+    const int height = vertical.value(0) + vertical.value(1) + vertical.value(2);
+    vertical[0] = FittedPaneSize(registry.ReadSize(QStringLiteral("pcProperties.Height"), vertical[0]), height, 2);
+    vertical[2] = FittedPaneSize(registry.ReadSize(QStringLiteral("cxGridSummary.Height"), vertical[2]),
+                                 height - vertical[0], 1);
+    vertical[1] = std::max(height - vertical[0] - vertical[2], 0);
+    // The typo-sizes share the right-hand width with the instances (shown or not yet).
+    dock[0] = FittedPaneSize(registry.ReadSize(QStringLiteral("pnTSV.Width"), dock[0]), body[1], 1);
     body_->setSizes(body);
     vertical_->setSizes(vertical);
     dock_->setSizes(dock);
@@ -888,10 +959,10 @@ bool TfrmClient::LoadDemoUnderLock(bool onlyIntoEmpty) {
         LoadDemoCatalog(*space_);
         if (lock) lock->Commit();
     } catch (const EMaterialsError& e) {
-        GetMessageService().ShowMessageBox(e.Message(), windowTitle(), mbOK | mbIconWarning);
+        ShowWarningMessage(e.Message());
         return false;
     } catch (const std::exception& e) {
-        GetMessageService().ShowMessageBox(QString::fromUtf8(e.what()), windowTitle(), mbOK | mbIconWarning);
+        ShowWarningMessage(UserErrorText(e));
         return false;
     }
     // Shown once the demo is stored: the refresh reads the catalog anew.
@@ -1044,7 +1115,7 @@ void TfrmClient::RunSetup() {
     try {
         synchronised = SetupWindow(*space_, ObjectSpace(), logic_->IsEditMode());
     } catch (const std::exception& e) {
-        ShowErrorMessage(ErrorMessageOf(e));
+        ShowErrorMessage(UserErrorText(e));
     }
     if (synchronised) logic_->Refresh(false);
     logic_->SetTabVisible(mtLegacy, false);

@@ -140,6 +140,9 @@ private:
     void BuildLayout();
     // The current instance's designation picture under the instance grid, and the row height its pattern needs.
     void ShowDesignation(om::Object* instance);
+    // The "Сортамент" and "Размеры" pane as wide as its designations and sizes need, taken from the typo-size pane
+    // as far as the typo-sizes leave (run when their lists are read anew).
+    void FitSortamentExPane();
     void BuildMenus();
     void FocusChanged(QWidget* now);
     void SelectTreeNode(int tab, const QModelIndex& index);

@@ -170,10 +170,9 @@ void TMainWindowLogic::CreateActions() {
     });
     // The suppliers window shows its objects in this window's trees.
     BindAction(Make(main, QStringLiteral("ActionSuppliers"), QStringLiteral("Производители/поставщики")), this, [this] {
-        TfrmSuppliers* window = ShowSuppliers(space_, QString(), [this](const QString& reference) {
-            return Navigate(SuppliersWindow(), reference);
-        });
-        window->Logic().CheckWriteAccess = CheckWriteAccess;
+        ShowSuppliers(
+            space_, QString(), [this](const QString& reference) { return Navigate(SuppliersWindow(), reference); },
+            CheckWriteAccess);
     });
     BindAction(Make(main, QStringLiteral("ActionDemoCatalog"), QStringLiteral("Загрузить демонстрационный справочник...")), this, [this] { if (OnLoadDemo) OnLoadDemo(); });
     for (const auto& [name, caption] :
@@ -436,7 +435,9 @@ void TMainWindowLogic::UpdateActionStates() {
     set("ActionWithPrototype", legacy, true);
     set("ActionWithoutPrototype", legacy, true);
     set("ActionApplyLegacyFilters", legacy, true);
-    set("ActionRefreshSystem", true, !e);
+    // Also in edit mode: two users on one catalog see each other's changes without leaving it (the refresh writes
+    // what is pending and takes the edit mode up again).
+    set("ActionRefreshSystem", true, true);
     set("ActionEditMode", true, true);
     set("ActionCollapse", true, true);
     set("ActionOrderPropDefSizes", true,

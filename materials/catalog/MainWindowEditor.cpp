@@ -126,6 +126,10 @@ private:
     om::Object* previous_;  // the subject selected when the wizard started
 };
 
+void TMainWindowLogic::FocusActiveTree() {
+    if (OnFocusTree) OnFocusTree(activeTab_);
+}
+
 void TMainWindowLogic::NoticeHidden(om::Object* object) {
     if (!IsLiving(object)) return;
     const QStringList reasons = NotFoundReasons(*object, {nfrAbility, nfrCategories});
@@ -145,6 +149,7 @@ void TMainWindowLogic::NewOnBasis() {
     if (!CanCopySubject(subject, activeTab_)) return;
     om::Object* copy = CloneWindow(space_, subject);
     if (IsLiving(copy)) TActiveTree(*this).ShowObject(copy);
+    FocusActiveTree();
     UpdateActionStates();
 }
 
@@ -164,6 +169,7 @@ void TMainWindowLogic::NewTreeNode() {
     if (groupClass.isEmpty() || !IsEditMode()) return;
     TActiveTree tree(*this);
     NewGroupInTree(space_, tree, groupClass, false, nullptr);
+    FocusActiveTree();
     UpdateActionStates();
 }
 
@@ -192,6 +198,7 @@ void TMainWindowLogic::NewTreeLeaf() {
     if (!wizard || !IsEditMode()) return;
     TActiveTree tree(*this);
     NewLeafInTree(space_, tree, wizard, false);
+    FocusActiveTree();
     UpdateActionStates();
 }
 
@@ -267,6 +274,7 @@ void TMainWindowLogic::UpdateSubject() {
     om::Object* subject = GetNodeSubject(tab, selected_[size_t(tab)]);
     if (!subject) return;
     EditObjectByClass(subject);
+    FocusActiveTree();
     properties_.Refresh();
     // The object may have moved or been renamed: it is found again where it is now.
     Tree(tab).ApplyPendingChanges();

@@ -310,6 +310,8 @@ void TMainWindowLogic::SetEditMode(bool on) {
     panels_.SortPropValuesBar = on;
     if (OnPanelsChanged) OnPanelsChanged();
     UpdateActionStates();
+    // The windows opened from this one (the modules, the suppliers) follow.
+    space_.SetEditMode(on);
     emit EditModeChanged(on);
 }
 

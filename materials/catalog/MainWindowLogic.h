@@ -174,6 +174,8 @@ public:
     void NewOnBasis();
     // An object made or changed that its tree does not show: the notice names it and the filters that hide it.
     void NoticeHidden(om::Object* object);
+    // After a tree command's window: the active tree has the keyboard focus again (OnFocusTree).
+    void FocusActiveTree();
     bool CanCopySubject(om::Object* subject, int tab) const;
     // The copy window "Создать копию..." runs (CloneObject; a test may set another): the copy made, none.
     std::function<om::Object*(TCatalogSpace& space, om::Object* source)> CloneWindow;
@@ -246,6 +248,8 @@ public:
     std::function<void()> OnPanelsChanged;
     std::function<void()> OnCurrentChanged;  // the views must re-read
     std::function<void(int tab, const QModelIndex&)> OnSelectNode;  // the tree must select the node
+    // The window takes the activation and the tree the keyboard focus (after a window the tree's command opened).
+    std::function<void(int tab)> OnFocusTree;
     std::function<void()> OnRepaintTree;
     // A reference that could not be followed: the object it names (none when it names none that exists) and the
     // reasons that may explain why it is not shown (those of the not-found warning).

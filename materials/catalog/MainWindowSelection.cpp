@@ -251,7 +251,7 @@ bool TMainWindowLogic::Select(bool show, QString& location, QObject* owner) {
                 opened = OpenRegisteredWindow(extid::Coatings, nullptr, location, true);
             } catch (const std::exception& e) {
                 opened = true;
-                ShowErrorMessage(ErrorMessageOf(e));
+                ShowErrorMessage(UserErrorText(e));
             }
         }
         if (!opened && !location.isEmpty()) Navigate(this, location);

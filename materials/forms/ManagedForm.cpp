@@ -3,6 +3,7 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/FormManager.h"
+#include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
@@ -111,8 +112,7 @@ void ShowHelpContext(int context) {
     const THelpState& state = HelpState();
     if (state.File.isEmpty()) {
         // A help button that did nothing would look broken: say why there is no help.
-        GetMessageService().ShowMessageBox(MissingHelpText(), QGuiApplication::applicationDisplayName(),
-                                           mbOK | mbIconInformation);
+        ShowInfoMessage(MissingHelpText());
         return;
     }
     if (state.Viewer) {

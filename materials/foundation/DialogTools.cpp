@@ -2,6 +2,8 @@
 
 #include "materials/foundation/Localizer.h"
 
+#include <QCoreApplication>
+
 namespace materials {
 
 namespace {
@@ -14,6 +16,11 @@ const TResourceStringRegistration dialogToolsTexts{"DialogTools", {&rsDialogTool
 QString& DialogCaption() {
     static QString caption;
     return caption;
+}
+
+QString& ApplicationTitle() {
+    static QString title;
+    return title;
 }
 
 std::function<bool()>& DialogBoxGate() {
@@ -33,6 +40,12 @@ void SetDialogCaption(const QString& caption) { DialogCaption() = caption; }
 void SetDialogBoxGate(std::function<bool()> gate) { DialogBoxGate() = std::move(gate); }
 
 QString GetDialogCaption() { return DialogCaption(); }
+
+void SetApplicationTitle(const QString& title) { ApplicationTitle() = title; }
+
+QString GetApplicationTitle() {
+    return ApplicationTitle().isEmpty() ? QCoreApplication::applicationName() : ApplicationTitle();
+}
 
 void ShowMessageBox(const QString& text, const QString& caption, int flags) { ShowDialogBox(text, caption, flags); }
 

@@ -12,6 +12,10 @@ namespace materials {
 // means the program-wide caption, which start-up sets to the translated program name.
 void SetDialogCaption(const QString& caption);
 QString GetDialogCaption();
+// The program's title (its main window's, and what an automation client reads as its "Application.Title"), which
+// start-up sets; without one, the application's name.
+void SetApplicationTitle(const QString& title);
+QString GetApplicationTitle();
 
 // Asked before every box below that only tells (its one button OK): a box it refuses is not shown (the call answers
 // OK). The catalog program refuses them once its catalog's connection is lost (GetCoreObject).

@@ -29,14 +29,17 @@ public:
     // A driver that gives no words (a connection it closed under the program) still fails with a text: an empty one
     // would read as no failure to every reader of the message. `connectionLoss`: the driver's kind of the error says
     // that the connection is gone (DatabaseFailure of QueryHelper.h tells it).
-    explicit EDatabaseError(const QString& message, bool connectionLoss = false)
+    // `code`: the database's code of the refusal (SQLite's result code, a PostgreSQL SQLSTATE), so that a caller
+    // can tell a refusal for want of rights from a full disk.
+    explicit EDatabaseError(const QString& message, bool connectionLoss = false, QString code = {})
         : EMaterialsError(message.trimmed().isEmpty() ? QStringLiteral("База данных не назвала причину.") : message),
-          connectionLoss_(connectionLoss) {
+          connectionLoss_(connectionLoss), code_(std::move(code)) {
         ++Raised().Count;
         Raised().Message = Message();
         if (connectionLoss) Raised().LossCount = Raised().Count;
     }
     bool ConnectionLoss() const noexcept { return connectionLoss_; }
+    const QString& Code() const noexcept { return code_; }
 
 private:
     friend class TDatabaseErrorWatch;
@@ -46,6 +49,7 @@ private:
         quint64 LossCount = 0;  // the Count of the last one whose kind says the connection is gone
     };
     bool connectionLoss_ = false;
+    QString code_;
     static TRaised& Raised() {
         thread_local TRaised raised;
         return raised;
@@ -64,6 +68,7 @@ public:
     const QString& UserText() const noexcept { return userText_.isEmpty() ? Message() : userText_; }
 
 private:
+    QString requestText_;
     std::vector<qint64> ids_;
     QString userText_;
 };
@@ -100,6 +105,14 @@ private:
 inline QString ErrorMessageOf(const std::exception& error) {
     if (const auto* own = dynamic_cast<const EMaterialsError*>(&error)) return own->Message();
     return QString::fromUtf8(error.what());
+}
+
+// What a box tells the user of a failure: the message of the system's own error; any other is a fault of the
+// program (a rule of the object model broken, memory short) whose text names the model's classes and members in
+// English: the user reads that it is one, its technical text in brackets after it.
+inline QString UserErrorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const EMaterialsError*>(&error)) return own->Message();
+    return QStringLiteral("Внутренняя ошибка программы (%1)").arg(QString::fromUtf8(error.what()));
 }
 
 }  // namespace materials

@@ -120,10 +120,22 @@ QString DatabaseErrorMeaning(const QString& code) {
 }  // namespace
 
 QString DatabaseErrorText(const QSqlError& error) {
-    const QString driver = error.text().trimmed();
-    const QString meaning = DatabaseErrorMeaning(error.nativeErrorCode());
-    if (meaning.isEmpty()) return driver;
-    return driver.isEmpty() ? meaning : QStringLiteral("%1 (%2)").arg(meaning, driver);
+    // The database's own words (SQLite's are English) go in brackets after the Russian meaning; Qt's words for the
+    // step that failed ("Невозможно получить строку") are the meaning where the code has none of its own.
+    const QString database = error.databaseText().trimmed();
+    const QString step = error.driverText().trimmed();
+    QString meaning = DatabaseErrorMeaning(error.nativeErrorCode());
+    if (meaning.isEmpty()) meaning = step;
+    if (database.isEmpty()) return meaning;
+    return meaning.isEmpty() ? database : QStringLiteral("%1 (%2)").arg(meaning, database);
+}
+
+bool IsWriteRightsRefusal(const QString& code) {
+    if (code.size() == 5) return code == QLatin1String("42501") || code == QLatin1String("25006");
+    bool number = false;
+    const int value = code.toInt(&number);
+    // SQLITE_READONLY (a read-only file or folder) and SQLITE_AUTH.
+    return number && code.size() <= 4 && ((value & 0xFF) == 8 || (value & 0xFF) == 23);
 }
 
 bool IsConnectionLoss(const QSqlError& error) {
@@ -136,7 +148,8 @@ bool IsConnectionLoss(const QSqlError& error) {
 
 EDatabaseError DatabaseFailure(const QSqlError& error, const QString& context) {
     const QString text = DatabaseErrorText(error);
-    return EDatabaseError(context.isEmpty() ? text : context + u'\n' + text, IsConnectionLoss(error));
+    return EDatabaseError(context.isEmpty() ? text : context + u'\n' + text, IsConnectionLoss(error),
+                          error.nativeErrorCode());
 }
 
 TSqlQuery::TSqlQuery(const QSqlDatabase& connection) : connection_(connection), query_(connection) {}

@@ -80,9 +80,13 @@ private:
 void PrepareQuery(TSqlQuery& query, const QString& sql);
 
 // A database error as the user reads it: what it means in Russian for the errors a user meets (a read-only or
-// locked file, a file that is no database, a full disk, no rights on the server), with the driver's own text
-// after it in brackets; any other error as the driver gives it.
+// locked file, a file that is no database, a full disk, no rights on the server), else Qt's words for the step that
+// failed, with the database's own text after it in brackets.
 QString DatabaseErrorText(const QSqlError& error);
+// Whether a database's code of a refused statement (SQLite's result code, a PostgreSQL SQLSTATE) says the user may
+// not write: a read-only file or folder, a role without the right, a read-only transaction; not a full disk or a
+// busy or damaged catalog.
+bool IsWriteRightsRefusal(const QString& code);
 // Whether the error's code says that the connection is gone: a PostgreSQL connection exception (SQLSTATE class 08)
 // or the server ending the session (57P01 administrator shutdown, 57P02 crash shutdown, 57P03 cannot connect now).
 // Errors without such a code (libpq's own "server closed the connection unexpectedly", anything of SQLite) say

@@ -84,7 +84,9 @@ QString ModelClassCaptionText(const QString& text) { return captions().value(tex
 
 QString ObjectCaptionText(om::Object* object, bool deleted) {
     if (!object) return QString();
-    QString caption = object->classInfo().name, name;
+    // A class whose caption the model's expression does not give reads the captions the program holds.
+    const QString key = object->classInfo().name + QStringLiteral(".displayName");
+    QString caption = ModelClassCaptionText(key) == key ? object->classInfo().name : ModelClassCaptionText(key), name;
     if (deleted || !object->isDeleted()) {
         // What cannot be read leaves the text without it.
         try {
@@ -99,6 +101,9 @@ QString ObjectCaptionText(om::Object* object, bool deleted) {
         } catch (...) {
         }
     }
+    // A name too long for its column may be what a message is about: enough of it to know it.
+    constexpr qsizetype kShownName = 60;
+    if (name.size() > kShownName) name = name.left(kShownName - 1) + u'…';
     return name.isEmpty() ? caption : QStringLiteral("%1 \"%2\"").arg(caption, name);
 }
 

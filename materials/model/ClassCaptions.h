@@ -17,7 +17,7 @@ QString ModelClassCaptionText(const QString& text);
 // An object as the user knows it: its class's caption ("Группа материалов"; the model's class name for a class
 // without one) and, when it has a name, the name in double quotes. A deleted object is named by its class name
 // alone unless `deleted` asks for it as it was (what it held when it was deleted); one whose members cannot be read
-// is named by what could be read.
+// is named by what could be read. A name longer than 60 characters is cut short.
 QString ObjectCaptionText(om::Object* object, bool deleted = false);
 
 }  // namespace materials

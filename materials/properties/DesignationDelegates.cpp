@@ -59,7 +59,8 @@ QSize TDesignationCellDelegate::sizeHint(const QStyleOptionViewItem& option, con
     SetDesignationFont(object, option.font, Qt::black);
     const QSize picture = GetDesignationBitmapSize(object);
     object->Font = savedFont;
-    return QSize(std::max(size.width(), picture.width() + 8), std::max(size.height(), picture.height()));
+    // The cell shows the picture, never the text in one line: the picture's width is what it needs.
+    return QSize(picture.width() + 8, std::max(size.height(), picture.height()));
 }
 
 int DesignationRowHeight(const QFontMetrics& metrics, bool singleLine, int pictureHeight) {

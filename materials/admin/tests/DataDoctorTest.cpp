@@ -11,7 +11,10 @@
 #include "materials/admin/tests/AdminFixture.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/core/DemoCatalog.h"
+#include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
+#include "materials/forms/CommonUtils.h"
+#include "materials/forms/ManagedForm.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/AdminCategories.h"
@@ -240,21 +243,6 @@ TEST(DataDoctorWindow, FourVisibleActionsMakeThePanelAHundredPixelsHighAndTheHid
     EXPECT_FALSE(logic.Actions().At(0)->Stoppable());
     window.CheckBoxOf(logic.Actions().At(2))->setChecked(true);
     EXPECT_TRUE(SaveWindowShot(window, QStringLiteral("DataDoctor")));
-}
-
-TEST(DataDoctorWindow, TheMainWindowsCommandOpensTheDataDoctorWhileItIsRegistered) {
-    TExtensionRegistry registry;
-    {
-        TExtensionSet windows(registry);
-        InstallDataDoctor(windows);
-        const IWindowOpener* opener = registry.Find<IWindowOpener>(extid::DataDoctor);
-        ASSERT_NE(opener, nullptr);
-        EXPECT_EQ(opener->Place().Menu, mmService);
-        EXPECT_EQ(opener->Place().Action, QStringLiteral("ActionDataDoctor"));
-        EXPECT_TRUE(opener->Place().EditModeOnly) << "a command of the edit mode";
-        EXPECT_EQ(opener->Effects(), int(oeCatalog)) << "the catalog refreshes after an action";
-    }
-    EXPECT_EQ(registry.Find<IWindowOpener>(extid::DataDoctor), nullptr) << "gone with its set";
 }
 
 // ---- the actions on a catalog database ----
@@ -768,6 +756,41 @@ TEST_P(DataDoctorDatabaseTest, ApplicabilityIsComputedAnewAndTheCompositeMarkCom
     EXPECT_TRUE(IsAbilityMarked(t.pair)) << "a pair with a usable instance is applicable";
     EXPECT_TRUE(IsAbilityMarked(t.material));
     EXPECT_FALSE(IsAbilityMarked(plain));
+}
+
+// The main window's "Проверка данных" of the "Сервис" menu opens the data doctor on the window's catalog, in edit mode
+// only, while the data doctor is registered.
+TEST_P(DataDoctorDatabaseTest, TheMainWindowsCommandOpensTheDataDoctorWhileItIsRegistered) {
+    TdmCommonUtils commonUtils;
+    std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(objectSpace.get()));
+    TMainWindowLogic& logic = window->Logic();
+    QStringList shown;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (auto* doctor = dynamic_cast<TfrmToolsDataDoctor*>(&dialog)) {
+            shown << doctor->windowTitle();
+            EXPECT_EQ(doctor->ObjectSpace(), objectSpace.get()) << "the doctor works on the window's catalog";
+        }
+        dialog.reject();
+        return int(QDialog::Rejected);
+    });
+    {
+        auto windows = std::make_unique<TExtensionSet>(objectSpace->Extensions());
+        InstallDataDoctor(*windows);
+        QAction* command = logic.Action(QStringLiteral("ActionDataDoctor"));
+        ASSERT_NE(command, nullptr) << "the registered window's command";
+        EXPECT_EQ(command->text(), QStringLiteral("Проверка данных"));
+        logic.UpdateActionStates();
+        EXPECT_FALSE(command->isEnabled() && command->isVisible()) << "a command of the edit mode";
+        logic.SetEditMode(true);
+        ASSERT_TRUE(command->isVisible() && command->isEnabled());
+        command->trigger();
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Проверка данных")});
+        windows.reset();
+    }
+    QAction* gone = logic.Action(QStringLiteral("ActionDataDoctor"));
+    EXPECT_TRUE(!gone || !gone->isVisible() || !gone->isEnabled()) << "gone with its set";
+    if (gone && gone->isEnabled()) gone->trigger();
+    EXPECT_EQ(shown.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DataDoctorDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

@@ -12,6 +12,7 @@
 #include "materials/catalog/favorites/Favorites.h"
 #include "materials/catalog/favorites/FavoritesWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -97,6 +98,32 @@ TEST_F(AdminScreenshotsTest, TheFollowUpWindowShowsItsStepAndProgress) {
     EXPECT_TRUE(bar);
     EXPECT_TRUE(shot);
     EXPECT_TRUE(IsAbilityMarked(steels)) << "the follow-up ran over the new objects";
+}
+
+// The follow-up's bar moves at each hundredth of its run: each position repainted the window at once, and the save
+// of a favourites file of 10,000 folders spent seconds repainting the bar.
+TEST_F(AdminScreenshotsTest, TheFollowUpWindowRepaintsItsBarAtEachHundredthOfTheRun) {
+    om::Object* root = FavoritesRootOf(*system);
+    for (int i = 0; i < 5000; ++i) CreateSelFolder(root, QStringLiteral("Папка %1").arg(i));
+    ASSERT_GE(system->dirtyCount(), 5000);
+    // The paintings of the follow-up window's bar while it runs.
+    class TBarPaints : public QObject {
+    public:
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                if (auto* bar = qobject_cast<QProgressBar*>(watched); bar && qobject_cast<TfrmApplyUpdates*>(bar->window()))
+                    ++count;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    ExecuteApplyUpdates(*system, nullptr);
+    qApp->removeEventFilter(&paints);
+    EXPECT_GT(paints.count, 0) << "the bar was shown";
+    EXPECT_LE(paints.count, 300) << "a hundred positions and the starts and ends of its steps";
 }
 
 TEST_F(AdminScreenshotsTest, TheReviewWindowListsTheMaterialsWithTheirFlags) {

@@ -267,6 +267,17 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
     EXPECT_EQ(image.size(), QSize(1280, 1024));
 }
 
+// A box of the running program on an X server of the test's own: F1 with no help file installed says so in a box
+// named as the program, "Велмира", as the box of a second start is (the desktop added the application's title to
+// it: "Велмира — Библиотека Велмира"); the picture is kept beside the test program.
+TEST_F(AppProgramFixture, ABoxOfTheProgramIsNamedAsTheProgram) {
+    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-help-box.png", "HelpBoxNamedAsTheProgram.sh",
+                                                     {QStringLiteral("^Велмира$")});
+    EXPECT_FALSE(QImage(picture).isNull()) << "no picture at " << picture.toStdString();
+}
+
 // The deletion check of a material group opened by "Удалить объект" (Delete) in edit mode, on the demo catalog, on an
 // X server of the test's own: the demo's save ran the follow-up before, so the window lists the group's materials.
 TEST_F(AppProgramFixture, ScreenshotOfTheGroupDeletionCheckOpenedFromTheMainWindow) {

@@ -102,7 +102,9 @@
 #include <QScreen>
 #include <QSize>
 #include <QSqlDatabase>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <typeinfo>
 
 namespace materials::apptest {
@@ -368,6 +371,32 @@ void ValueDialog(WindowSizesTest& t, int type) {
 const WindowCase kWindows[] = {
     // The catalog's main window and the windows it opens beside itself.
     {"MainWindow", [](WindowSizesTest& t) { t.Check(t.Main()); }},
+    // At each sortament material of the demo catalog: the designations its instances draw and the sizes with their
+    // units fit the "Сортамент" and "Размеры" pane (at the window's size: the pane takes room from the typo-sizes).
+    {"MainWindowAtEachSortamentMaterial",
+     [](WindowSizesTest& t) {
+         std::set<om::Object*> pairs;
+         t.Main().show();
+         // Every instance, the forbidden ones too.
+         t.Main().Logic().Action(QStringLiteral("ActionAbilityOnly"))->setChecked(false);
+         ProcessEvents();
+         for (om::Object* instance : S(t).EvaluateList(QStringLiteral("SortamentEx.allInstances"), nullptr)) {
+             if (!pairs.insert(LinkOf(instance, u"sortamentMaterial")).second) continue;
+             ASSERT_TRUE(t.Main().Logic().Navigate(nullptr, TextOf(instance, u"simpleLocation")))
+                 << TextOf(instance, u"name").toStdString();
+             ProcessEvents();
+             QTableView* grid = t.Main().InstanceGrid();
+             const int needed = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(1);
+             if (grid->columnWidth(1) < needed || grid->horizontalScrollBar()->isVisible())
+                 t.faults << QStringLiteral("%1: its designation cut (%2 of %3 px)")
+                                 .arg(TextOf(instance, u"name"))
+                                 .arg(grid->columnWidth(1))
+                                 .arg(needed);
+             // The pane's two tabs, each whole.
+             t.Check(*t.Main().SortamentExPages());
+         }
+         EXPECT_GT(pairs.size(), 3u);
+     }},
     {"SearchWindow", [](WindowSizesTest& t) { Shown<TfrmSearch>(t, S(t)); }},
     {"SearchConditionEditor",
      [](WindowSizesTest& t) {

@@ -550,7 +550,7 @@ void TfrmObjectAnalogs::FindOrStop() {
         progress_->setMaximum(std::max(1, logic_->Contexts().front()->EnabledCount() * count));
         logic_->Search();
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
     }
     progress_->setVisible(false);
     btnFind_->setText(AnalogText(QStringLiteral("&Найти")));
@@ -568,7 +568,7 @@ void TfrmObjectAnalogs::SaveConditions(const QString& fileName) {
     } catch (const EMaterialsError& e) {
         ShowErrorMessage(e.Message());
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
     }
 }
 

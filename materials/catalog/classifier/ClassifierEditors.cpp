@@ -68,7 +68,7 @@ bool ClassifierSavedEdit(TCatalogSpace& space, const QString& label, const std::
     } catch (const EMaterialsError& e) {
         ShowErrorMessage(e.Message());
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
     }
     return false;
 }

@@ -18,6 +18,7 @@
 #include "materials/model/services/APIClasses.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/Designations.h"
+#include "materials/foundation/Exception.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -528,7 +529,7 @@ void TLegacySelectPrototypeLogic::SaveChanges() {
     try {
         space_.UpdateDatabase();
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
     }
 }
 

@@ -153,7 +153,7 @@ om::Object* TCloneObjectLogic::CreateCopyObject(const QString& name) {
     } catch (const std::exception& e) {
         if (copy && !copy->isDeleted()) copy->deleteObject();
         indicator_.Finish();
-        ShowErrorMessage(FillFormat(WindowText("Ошибка при создании объекта \"%s\".\n%s"), {name, ErrorMessageOf(e)}));
+        ShowErrorMessage(FillFormat(WindowText("Ошибка при создании объекта \"%s\".\n%s"), {name, UserErrorText(e)}));
         return nullptr;
     }
     return copy;
@@ -347,7 +347,7 @@ void TfrmCloneObject::Confirm() {
     } catch (const std::exception& e) {
         // The copy failed as a whole (the SQL copy is one transaction): the window stays open.
         logic_.Indicator().Finish();
-        ShowErrorMessage(ErrorMessageOf(e));
+        ShowErrorMessage(UserErrorText(e));
     }
 }
 

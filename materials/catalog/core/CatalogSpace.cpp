@@ -120,22 +120,14 @@ void TCatalogSpace::Rebind(om::System& system, om::ocl::ObjectModel* base) {
 }
 
 void TCatalogSpace::Detach() {
-    // A listener may remove itself or another one while it is told.
-    const auto now = detachListeners_;
-    for (const auto& [id, listener] : now)
-        if (std::any_of(detachListeners_.begin(), detachListeners_.end(), [id = id](const auto& l) { return l.first == id; }))
-            listener();
+    detachListeners_.Tell();
     deletions_->Rebind(nullptr);
 }
 
-int TCatalogSpace::AddDetachListener(std::function<void()> listener) {
-    const int id = nextDetachId_++;
-    detachListeners_.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void TCatalogSpace::RemoveDetachListener(int id) {
-    std::erase_if(detachListeners_, [id](const auto& l) { return l.first == id; });
+void TCatalogSpace::SetEditMode(bool on) {
+    if (on == editMode_) return;
+    editMode_ = on;
+    editModeListeners_.Tell(on);
 }
 
 int TCatalogSpace::AddDeletionListener(std::function<void(om::Object*)> listener) {

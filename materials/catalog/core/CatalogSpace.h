@@ -11,6 +11,7 @@
 #include "platform/objectmodel/ocl/Interpreter.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -84,6 +85,31 @@ private:
     om::ocl::ObjectModel* base_ = nullptr;
 };
 
+// Listeners told of one kind of event, each under the id that removes it again. A listener may remove itself or
+// another one while it is told; one removed is not told.
+template <class... Args>
+class TListenerList {
+public:
+    int Add(std::function<void(Args...)> listener) {
+        const int id = nextId_++;
+        listeners_.emplace_back(id, std::move(listener));
+        return id;
+    }
+    void Remove(int id) {
+        std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+    }
+    void Tell(Args... args) const {
+        const auto now = listeners_;
+        for (const auto& [id, listener] : now)
+            if (std::any_of(listeners_.begin(), listeners_.end(), [id = id](const auto& l) { return l.first == id; }))
+                listener(args...);
+    }
+
+private:
+    std::vector<std::pair<int, std::function<void(Args...)>>> listeners_;
+    int nextId_ = 1;
+};
+
 class TCatalogSpace {
 public:
     // `base`: the object space's expression model (it must adapt the same system); none: the runtime's own.
@@ -101,8 +127,16 @@ public:
     // Lets go of the system before it goes (a reload frees it): each detach listener hears of it first, while the
     // system still stands, and lets go of every object it holds; Rebind attaches to the next one.
     void Detach();
-    int AddDetachListener(std::function<void()> listener);
-    void RemoveDetachListener(int id);
+    int AddDetachListener(std::function<void()> listener) { return detachListeners_.Add(std::move(listener)); }
+    void RemoveDetachListener(int id) { detachListeners_.Remove(id); }
+
+    // The edit mode of the window the space serves (the main window's): the windows opened from it take it when
+    // they open and follow it while they are open, so that no window reads "Чтение" while the catalog is edited.
+    bool EditMode() const { return editMode_; }
+    // Tells every listener when the mode changes.
+    void SetEditMode(bool on);
+    int AddEditModeListener(std::function<void(bool)> listener) { return editModeListeners_.Add(std::move(listener)); }
+    void RemoveEditModeListener(int id) { editModeListeners_.Remove(id); }
 
     om::System& System() const { return *system_; }
     om::ocl::Interpreter& Interpreter() { return interpreter_; }
@@ -149,14 +183,39 @@ public:
 
 private:
     class TDeletionWatch;
-    std::vector<std::pair<int, std::function<void()>>> detachListeners_;
-    int nextDetachId_ = 1;
+    TListenerList<> detachListeners_;
+    TListenerList<bool> editModeListeners_;
+    bool editMode_ = false;
     om::System* system_;
     TCatalogWindowModel model_;
     om::ocl::Interpreter interpreter_;
     TUndoManager* undo_ = nullptr;
     std::unique_ptr<TDeletionWatch> deletions_;
     std::shared_ptr<TExtensionRegistry> extensions_;
+};
+
+// A window's edit mode kept with its catalog space's (the main window's) while the window is open: Take (when it
+// opens) tells `follow` the space's mode and every change until Stop (when it closes).
+class TEditModeFollower {
+public:
+    TEditModeFollower(TCatalogSpace& space, std::function<void(bool)> follow)
+        : space_(space), follow_(std::move(follow)), id_(space.AddEditModeListener([this](bool on) {
+              if (following_) follow_(on);
+          })) {}
+    ~TEditModeFollower() { space_.RemoveEditModeListener(id_); }
+    TEditModeFollower(const TEditModeFollower&) = delete;
+    TEditModeFollower& operator=(const TEditModeFollower&) = delete;
+    void Take() {
+        following_ = true;
+        follow_(space_.EditMode());
+    }
+    void Stop() { following_ = false; }
+
+private:
+    TCatalogSpace& space_;
+    std::function<void(bool)> follow_;
+    int id_;
+    bool following_ = false;
 };
 
 // The oldest living catalog space over the system (the one of its main window); none when no window shows it. The

@@ -1,7 +1,10 @@
 #include "materials/catalog/core/ProgramClipboard.h"
 
 #include "materials/catalog/core/CatalogSpace.h"
+#include "materials/model/CellPainters.h"
 #include "materials/model/ModelHelpers.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -47,6 +50,16 @@ int TProgramClipboard::AddObject(om::Object* object) {
     if (object->isA(u"DesignationPattern")) return cbpDesignationPattern;
     if (object->isA(u"PropDef")) return cbpPropDef;
     return cbpNone;
+}
+
+void TProgramClipboard::CopyObjects(const std::vector<om::Object*>& objects) {
+    QStringList designations;
+    for (om::Object* object : objects) {
+        if (!object) continue;
+        AddObject(object);
+        if (object->isA(u"SortamentEx") && !object->isDeleted()) designations << TextOf(object, u"name");
+    }
+    if (!designations.isEmpty()) CopyTextToClipboard(designations.join(u'\n'));
 }
 
 void TProgramClipboard::RemoveObject(om::Object* object) {

@@ -30,6 +30,9 @@ public:
 
     // Appends the object (once) and answers the page of its class, which the window brings to the front.
     int AddObject(om::Object* object);
+    // A user's copy: appends the objects, and the designations of the sortament instances among them, one a line,
+    // go to the desktop's clipboard as text too, so that a designation copied here pastes elsewhere as it reads.
+    void CopyObjects(const std::vector<om::Object*>& objects);
     void RemoveObject(om::Object* object);
     void Clear();
     int Count() const { return int(objects_.size()); }

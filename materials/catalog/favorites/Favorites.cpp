@@ -4,6 +4,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/SavedObject.h"
 #include "materials/model/services/DatabaseLink.h"
 #include "materials/model/services/UndoManager.h"
@@ -28,8 +29,11 @@ constexpr TResourceString rsFavoritesNewGroup{"<Новая группа избр
 constexpr TResourceString rsFavoritesUnavailable{"[Объект недоступен]"};
 constexpr TResourceString rsFavoritesBadFile{"Неправильная структура файла!\n%s"};
 constexpr TResourceString rsFavoritesNewFolder{"Новая папка"};
+constexpr TResourceString rsFavoritesLoading{"Загрузка избранного из файла..."};
 const TResourceStringRegistration favoritesTexts{
-    "Favorites", {&rsFavorites, &rsFavoritesNewGroup, &rsFavoritesUnavailable, &rsFavoritesBadFile, &rsFavoritesNewFolder}};
+    "Favorites",
+    {&rsFavorites, &rsFavoritesNewGroup, &rsFavoritesUnavailable, &rsFavoritesBadFile, &rsFavoritesNewFolder,
+     &rsFavoritesLoading}};
 
 // The questions and warnings are the program's own texts, not translated.
 const char* const kDuplicateQuestion = "Внимание !\nОбъект \"%1\" уже включен в данный раздел\nДублировать?";
@@ -89,13 +93,10 @@ bool ObjectPasses(const pugi::xml_node& node, int depth) {
     return true;
 }
 
-// A loaded favourites document; false when it does not load or its structure is wrong. A text of white space alone
-// is kept where it is an element's only content, so that a name of spaces reads back; a Favorites element holding
-// only white space is empty.
-bool LoadDocument(const QString& fileName, pugi::xml_document& document) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
+// The favourites document of the bytes; false when they do not load or the structure is wrong. A text of white space
+// alone is kept where it is an element's only content, so that a name of spaces reads back; a Favorites element
+// holding only white space is empty.
+bool ParseDocument(const QByteArray& bytes, pugi::xml_document& document) {
     if (!document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata_single,
                               pugi::encoding_utf8))
         return false;
@@ -107,6 +108,46 @@ bool LoadDocument(const QString& fileName, pugi::xml_document& document) {
     for (pugi::xml_node child : root.children())
         if (!ObjectPasses(child, 0)) return false;
     return true;
+}
+
+enum TFileLoad { flLoaded, flBad, flTooLarge };
+
+// A loaded favourites document: not loaded when the file is larger than the limit (read no further than that), does
+// not load or its structure is wrong.
+TFileLoad LoadDocument(const QString& fileName, pugi::xml_document& document, qint64* size = nullptr) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return flBad;
+    if (size) *size = file.size();
+    if (file.size() > kFavoritesFileLimit) return flTooLarge;
+    // A file that grows while it is read (or is no regular file) stops at the limit too.
+    const QByteArray bytes = file.read(kFavoritesFileLimit + 1);
+    if (bytes.size() > kFavoritesFileLimit) {
+        if (size) *size = std::max(*size, qint64(bytes.size()));
+        return flTooLarge;
+    }
+    return ParseDocument(bytes, document) ? flLoaded : flBad;
+}
+
+// The progress of a load: one step for each element counted, one for each made (or skipped).
+struct TLoadProgress {
+    TCustomProgressIndicator* Indicator = nullptr;
+    int Position = 0;
+    void Step(int steps = 1) {
+        Position += steps;
+        if (Indicator) Indicator->Progress(Position);
+    }
+};
+
+bool IsObjectElement(const pugi::xml_node& node) {
+    return node.type() == pugi::node_element && SameName(node.name(), "Object");
+}
+
+// The Object elements at and below the node.
+int CountObjects(const pugi::xml_node& node) {
+    int count = IsObjectElement(node) ? 1 : 0;
+    for (pugi::xml_node child : node.children())
+        if (IsObjectElement(child)) count += CountObjects(child);
+    return count;
 }
 
 struct TFileEntry {
@@ -125,15 +166,16 @@ TFileEntry EntryOf(const pugi::xml_node& node, const QString& fileName) {
 bool IsClass(const QString& text, const char* name) { return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
 
 // Children before the node itself.
-void CountUnresolved(om::System& system, const pugi::xml_node& node, const QString& fileName, int& unresolved) {
+void CountUnresolved(om::System& system, const pugi::xml_node& node, const QString& fileName, int& unresolved,
+                     TLoadProgress& progress) {
     for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_element && SameName(child.name(), "Object"))
-            CountUnresolved(system, child, fileName, unresolved);
+        if (IsObjectElement(child)) CountUnresolved(system, child, fileName, unresolved, progress);
     const TFileEntry entry = EntryOf(node, fileName);
     if (IsClass(entry.ClassName, "SelReference")) {
         QString text = entry.Name;
         if (!ResolveObjectReference(system, text)) ++unresolved;
     }
+    progress.Step();
 }
 
 om::Object* CreateFromNode(om::System& system, const pugi::xml_node& node, om::Object* parent, const QString& fileName) {
@@ -150,12 +192,16 @@ om::Object* CreateFromNode(om::System& system, const pugi::xml_node& node, om::O
 }
 
 // An element that could not be made takes its whole subtree with it: nothing of it would hang under the root.
-void ImportNode(om::System& system, const pugi::xml_node& node, om::Object* parent, const QString& fileName) {
+void ImportNode(om::System& system, const pugi::xml_node& node, om::Object* parent, const QString& fileName,
+                TLoadProgress& progress) {
     om::Object* element = CreateFromNode(system, node, parent, fileName);
-    if (!element) return;
+    if (!element) {
+        progress.Step(CountObjects(node));
+        return;
+    }
+    progress.Step();
     for (pugi::xml_node child : node.children())
-        if (child.type() == pugi::node_element && SameName(child.name(), "Object"))
-            ImportNode(system, child, element, fileName);
+        if (IsObjectElement(child)) ImportNode(system, child, element, fileName, progress);
 }
 
 void WriteElements(pugi::xml_node target, om::Object* element) {
@@ -172,6 +218,14 @@ void WriteElements(pugi::xml_node target, om::Object* element) {
 QString FavoritesCaption() { return Tr(rsFavorites); }
 QString FavoritesNewFolderName() { return Tr(rsFavoritesNewGroup); }
 QString FavoritesUnavailableText() { return Tr(rsFavoritesUnavailable); }
+QString FavoritesTooLargeText(const QString& fileName, qint64 size) {
+    const qint64 megabytes = (size + 1024 * 1024 - 1) / (1024 * 1024);
+    return QStringLiteral("Файл не загружен: он слишком велик для файла избранного (%1 МБ, допустимо не больше %2 МБ).\n%3")
+        .arg(megabytes)
+        .arg(kFavoritesFileLimit / (1024 * 1024))
+        .arg(fileName);
+}
+
 QString FavoritesBadFileText(const QString& fileName) {
     QString text = Tr(rsFavoritesBadFile);
     const qsizetype at = text.indexOf(QLatin1String("%s"));
@@ -354,10 +408,11 @@ void SaveFavoritesFile(om::Object* root, const QString& fileName) {
 bool CheckFavoritesFile(om::System& system, const QString& fileName, int& unresolved) {
     unresolved = 0;
     pugi::xml_document document;
-    if (!LoadDocument(fileName, document)) return false;
+    if (LoadDocument(fileName, document) != flLoaded) return false;
     try {
+        TLoadProgress unseen;
         for (pugi::xml_node child : document.document_element().children())
-            CountUnresolved(system, child, fileName, unresolved);
+            CountUnresolved(system, child, fileName, unresolved, unseen);
     } catch (const EMaterialsError&) {
         return false;
     }
@@ -365,17 +420,28 @@ bool CheckFavoritesFile(om::System& system, const QString& fileName, int& unreso
 }
 
 bool LoadFavoritesFile(om::System& system, om::Object* root, const QString& fileName,
-                       const std::function<TFavoritesLoadChoice()>& ask) {
+                       const std::function<TFavoritesLoadChoice()>& ask, TCustomProgressIndicator* indicator) {
     if (!root) return false;
     pugi::xml_document document;
-    if (!LoadDocument(fileName, document)) {
-        ShowErrorMessage(FavoritesBadFileText(fileName));
-        return false;
+    qint64 size = 0;
+    switch (LoadDocument(fileName, document, &size)) {
+    case flLoaded: break;
+    case flTooLarge: ShowErrorMessage(FavoritesTooLargeText(fileName, size)); return false;
+    case flBad: ShowErrorMessage(FavoritesBadFileText(fileName)); return false;
     }
+    TLoadProgress progress{indicator};
+    // Ends the indicator's run however the load ends.
+    struct TFinish {
+        TCustomProgressIndicator* indicator;
+        ~TFinish() {
+            if (indicator) indicator->Finish();
+        }
+    } finish{indicator};
     try {
+        if (indicator) indicator->Start(2 * CountObjects(document.document_element()), Tr(rsFavoritesLoading));
         int unresolved = 0;
         for (pugi::xml_node child : document.document_element().children())
-            CountUnresolved(system, child, fileName, unresolved);
+            CountUnresolved(system, child, fileName, unresolved, progress);
         om::Object* target = root;
         if (!PartsOf(root).empty()) {
             const TFavoritesLoadChoice choice = ask ? ask() : TFavoritesLoadChoice{};
@@ -390,12 +456,13 @@ bool LoadFavoritesFile(om::System& system, om::Object* root, const QString& file
             }
         }
         if (unresolved > 0) ShowWarningMessage(QString::fromUtf8(kDeletedReferences).arg(unresolved));
-        for (pugi::xml_node child : document.document_element().children()) ImportNode(system, child, target, fileName);
+        for (pugi::xml_node child : document.document_element().children())
+            ImportNode(system, child, target, fileName, progress);
     } catch (const EMaterialsError& e) {
         ShowErrorMessage(e.Message());
         return false;
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
         return false;
     }
     return true;

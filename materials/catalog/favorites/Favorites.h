@@ -24,6 +24,8 @@ class System;
 
 namespace materials {
 
+class TCustomProgressIndicator;
+
 class TCatalogSpace;
 class TSavedObject;
 
@@ -80,17 +82,24 @@ struct TFavoritesLoadChoice {
     int Mode = -1;
     QString FolderName;
 };
-// Loads a favourites file under the root: a file that does not load or whose structure is wrong shows "Неправильная
-// структура файла!\n<file>" and changes nothing; when the root has parts, Ask is asked (replace, add into a folder,
-// or cancel); references to deleted objects are counted, reported once and skipped, and so is everything below an
-// element that could not be made. True when the file was imported.
+// The largest favourites file read (8 MiB): the favourites of tens of thousands of objects take a few; a larger file
+// is refused before it is read, rather than holding the window while it is parsed.
+inline constexpr qint64 kFavoritesFileLimit = 8 * 1024 * 1024;
+// Loads a favourites file under the root: a file larger than the limit shows FavoritesTooLargeText and changes
+// nothing; one that does not load or whose structure is wrong shows "Неправильная структура файла!\n<file>" and
+// changes nothing; when the root has parts, Ask is asked (replace, add into a folder, or cancel); references to
+// deleted objects are counted, reported once and skipped, and so is everything below an element that could not be
+// made. The progress goes to the indicator given (two steps an element: counted, made). True when the file was
+// imported.
 bool LoadFavoritesFile(om::System& system, om::Object* root, const QString& fileName,
-                       const std::function<TFavoritesLoadChoice()>& ask);
+                       const std::function<TFavoritesLoadChoice()>& ask, TCustomProgressIndicator* progress = nullptr);
 
 // The texts of the favourites ("Favorites" section of the localizer).
 QString FavoritesCaption();
 QString FavoritesNewFolderName();
 QString FavoritesUnavailableText();
 QString FavoritesBadFileText(const QString& fileName);
+// "Файл не загружен: он слишком велик для файла избранного (<size> МБ, допустимо не больше 8 МБ).\n<file>".
+QString FavoritesTooLargeText(const QString& fileName, qint64 size);
 
 }  // namespace materials

@@ -14,6 +14,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
 #include "materials/model/space/CoreObject.h"
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -116,7 +118,7 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
     QAction* newGroup = act("ActionNewGroup", "Новая группа избранного...", "", [this] { NewFolder(); });
     QAction* rename = act("ActionUpdate", "Изменить наименование...", "F4", [this] { RenameFolder(); });
     QAction* copy = act("ActionCopy", "Копировать", "Ctrl+C", [this] {
-        if (om::Object* object = LinkOf(CurrentElement(), u"refObject")) GetClipBoard().AddObject(object);
+        if (om::Object* object = LinkOf(CurrentElement(), u"refObject")) GetClipBoard().CopyObjects({object});
         UpdateActions();
     });
     QAction* select = act("ActionSelect", "Выбрать", "Ctrl+Return", [this] { Select(); });
@@ -186,6 +188,12 @@ TfrmSelected::TfrmSelected(QWidget* parent) : TManagedForm(parent, Qt::Window | 
     status_->setFrameShape(QFrame::StyledPanel);
     status_->setTextFormat(Qt::PlainText);
     root->addWidget(status_);
+    // A load from a file shows its progress here while it runs.
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("LoadProgress"));
+    progress_->setTextVisible(false);
+    progress_->hide();
+    root->addWidget(progress_);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { UpdateActions(); });
     connect(&PelvarNotifier(), &TPelvarNotifier::AvailabilityChanged, this, [this] { UpdateActions(); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -404,11 +412,30 @@ void TfrmSelected::SaveToFile(const QString& fileName) {
 
 void TfrmSelected::LoadFromFile(const QString& fileName) {
     if (!system_ || !root_) return;
+    // The load's own indicator: its steps move the bar under the tree and the status line names the work.
+    TProgressIndicator indicator;
+    indicator.SetHandler(true, [this](TProgressCode code, int value, const QString& text) {
+        switch (code) {
+        case pcStart:
+            progress_->show();
+            progress_->setRange(0, std::max(value, 1));
+            progress_->setValue(0);
+            if (!text.isEmpty()) status_->setText(text);
+            break;
+        case pcPosition: progress_->setValue(value); break;
+        case pcEnd: progress_->hide(); break;
+        default: break;
+        }
+        // Shown at once: the load holds the event loop.
+        progress_->repaint();
+        status_->repaint();
+        return true;
+    });
     LoadFavoritesFile(*system_, root_, fileName, [] {
         TFavoritesLoadChoice choice;
         choice.Mode = AskLoadSelectionMode(choice.FolderName);
         return choice;
-    });
+    }, &indicator);
     StoreFavorites(system_);
     Refresh();
 }

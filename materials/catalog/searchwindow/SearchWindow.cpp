@@ -20,6 +20,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/foundation/Exception.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,7 +94,7 @@ TfrmSearch::TfrmSearch(TCatalogSpace& space, QWidget* parent)
         try {
             logic_->SaveConditions(file);
         } catch (const std::exception& e) {
-            ShowErrorMessage(QString::fromUtf8(e.what()));
+            ShowErrorMessage(UserErrorText(e));
         }
     });
     QAction* add = act("ActionAddCondition", QStringLiteral("Добавить"), QStringLiteral("Ins"), [this] { AddCondition(); });
@@ -497,7 +498,7 @@ void TfrmSearch::RunSearch() {
     try {
         logic_->Search();
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
     }
     FillResults();
     UpdateActions();

@@ -786,7 +786,7 @@ void TfrmSetup::ResetSettings() {
     try {
         logic_->ResetSettings();
     } catch (const std::exception& e) {
-        ShowErrorMessage(ErrorMessageOf(e));
+        ShowErrorMessage(UserErrorText(e));
     }
     FillFontPages();
     FillStatusControls();
@@ -802,7 +802,7 @@ void TfrmSetup::done(int result) {
         try {
             result_ = logic_->Close();
         } catch (const std::exception& e) {
-            ShowErrorMessage(ErrorMessageOf(e));
+            ShowErrorMessage(UserErrorText(e));
             return;
         }
         closed_ = true;

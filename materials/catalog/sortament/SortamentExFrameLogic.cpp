@@ -269,9 +269,7 @@ void TSortamentExFrameLogic::EditSortOrder() {
     else FocusRow(0);
 }
 
-void TSortamentExFrameLogic::Copy() {
-    for (om::Object* o : selected_) GetClipBoard().AddObject(o);
-}
+void TSortamentExFrameLogic::Copy() { GetClipBoard().CopyObjects(selected_); }
 
 void TSortamentExFrameLogic::Choose() {
     if (!current_) return;

@@ -375,7 +375,7 @@ void TSuppliersLogic::SaveCommentary() {
         });
     } catch (const TNotSaved&) {
     } catch (const std::exception& error) {
-        ShowErrorMessage(ErrorMessageOf(error));
+        ShowErrorMessage(UserErrorText(error));
     }
 }
 
@@ -386,7 +386,7 @@ void TSuppliersLogic::SetAbilityChecked(bool on) {
         for (om::Object* config : space_.EvaluateList(current, nullptr)) config->set(u"abilityChecked", on);
     } catch (const std::exception& error) {
         // Told; the check and the trees stay with what the configuration holds.
-        ShowErrorMessage(ErrorMessageOf(error));
+        ShowErrorMessage(UserErrorText(error));
         if (QAction* ability = actions_.value(QStringLiteral("ActionShowAbility"))) {
             bool held = !on;
             try {

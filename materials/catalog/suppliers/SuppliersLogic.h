@@ -86,6 +86,9 @@ public:
 
     // ---- commands ----
     void SetEditMode(bool on);
+    // While the window is open (from its opening to its closing) it is in the edit mode of the window the space
+    // serves (the main window's) and follows its changes; its own "Режим редактирования" still switches it.
+    void FollowCallerEditMode(bool open) { open ? editModeFollower_.Take() : editModeFollower_.Stop(); }
     bool IsEditMode() const { return editMode_; }
     std::function<bool()> CheckWriteAccess;
     QString EditStateText() const;
@@ -170,6 +173,9 @@ private:
     om::Object* shown_ = nullptr;
     om::Object* commentary_ = nullptr;
     int deletionListener_ = 0;
+    TEditModeFollower editModeFollower_{space_, [this](bool on) {
+        if (on != editMode_) SetEditMode(on);
+    }};
 };
 
 }  // namespace materials

@@ -369,6 +369,7 @@ void TfrmSuppliers::DoShow() {
         const QSignalBlocker block(ability);
         ability->setChecked(space_.Evaluate(QStringLiteral("abilityChecked"), config).toBool());
     }
+    logic_->FollowCallerEditMode(true);
     btv_->setFocus();
     logic_->SetFocusKind(sfSuppliers);
     if (!StartReference.isEmpty()) {
@@ -380,6 +381,7 @@ void TfrmSuppliers::DoShow() {
 
 void TfrmSuppliers::DoClose() {
     QObject::disconnect(focus_);
+    logic_->FollowCallerEditMode(false);
     logic_->SetEditMode(false);
     TManagedForm::DoClose();
 }
@@ -435,11 +437,12 @@ void TfrmSuppliers::StateChanged() {
 TfrmSuppliers* SuppliersWindow() { return SharedSuppliers(); }
 
 TfrmSuppliers* ShowSuppliers(TCatalogSpace& space, const QString& startReference,
-                             std::function<bool(const QString&)> locate) {
+                             std::function<bool(const QString&)> locate, std::function<bool()> checkWriteAccess) {
     QPointer<TfrmSuppliers>& window = SharedSuppliers();
     if (window && &window->Space() != &space) delete window.data();
     if (!window) window = new TfrmSuppliers(space);
     window->Logic().Locate = std::move(locate);
+    window->Logic().CheckWriteAccess = std::move(checkWriteAccess);
     window->StartReference = startReference;
     if (window->isVisible()) {
         window->raise();

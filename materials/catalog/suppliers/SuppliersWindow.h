@@ -98,9 +98,10 @@ private:
 };
 
 // Shows the one suppliers window of the program (made on first use) non-modally over the space; a start reference
-// is located in the supplier tree; Locate hands the window's "Показать объект в справочнике" to the main window.
+// is located in the supplier tree; Locate hands the window's "Показать объект в справочнике" to the main window,
+// whose write probe the window's edit mode asks (none: no probe).
 TfrmSuppliers* ShowSuppliers(TCatalogSpace& space, const QString& startReference,
-                             std::function<bool(const QString&)> locate);
+                             std::function<bool(const QString&)> locate, std::function<bool()> checkWriteAccess = {});
 // The window when it exists; none before the first show.
 TfrmSuppliers* SuppliersWindow();
 

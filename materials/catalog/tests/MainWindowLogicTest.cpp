@@ -80,7 +80,7 @@ TEST_F(CatalogMainWindowLogicTest, PairNodeMakesTheOtherSideCurrentAndLoadsTypoS
     EXPECT_EQ(logic->SelectedPath(), QStringLiteral("Сортовой прокат\\Круг\\Сталь 20"));
 }
 
-TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInReadMode) {
+TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshInBothModes) {
     SelectInTree(mtMaterial, st20);
     // The commands of registered windows of the edit mode ("Кодификатор...", "Проверка данных") follow it too
     // (TheDataDoctorOpensInEditModeAndAReportedChangeRefreshesTheWindow).
@@ -92,7 +92,8 @@ TEST_F(CatalogMainWindowLogicTest, ReadModeShowsNoEditingActionAndRefreshOnlyInR
     EXPECT_TRUE(logic->Action(QStringLiteral("ActionRefreshSystem"))->isEnabled());
     logic->SetEditMode(true);
     for (const char* name : editing) EXPECT_TRUE(logic->Action(QString::fromLatin1(name))->isVisible()) << name;
-    EXPECT_FALSE(logic->Action(QStringLiteral("ActionRefreshSystem"))->isEnabled());
+    // Another user's changes are read without leaving the edit mode.
+    EXPECT_TRUE(logic->Action(QStringLiteral("ActionRefreshSystem"))->isEnabled());
     EXPECT_EQ(logic->EditStateText(), QStringLiteral("Редактирование"));
 }
 

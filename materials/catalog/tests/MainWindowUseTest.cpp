@@ -19,7 +19,11 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/space/CoreObject.h"
+#include "materials/model/space/ObjectSpace.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/BusinessModel.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 #include "platform/testing/WindowWaiting.h"
 #include "platform/testing/XWindows.h"
 
@@ -31,6 +35,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -179,6 +185,25 @@ protected:
     QProcess manager;
 };
 
+// Tells of every window of the program shown while it lives.
+class TShownWindows : public QObject {
+public:
+    explicit TShownWindows(std::function<void(QWidget&)> shown) : shown_(std::move(shown)) {
+        qApp->installEventFilter(this);
+    }
+    ~TShownWindows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            shown_(*static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget&)> shown_;
+};
+
 // The main window on an X server with a window manager, as a desktop user has it.
 class MainWindowUseOnDisplay : protected WindowManagerOnScreen, public MainWindowUseTest {};
 
@@ -226,6 +251,98 @@ TEST_F(MainWindowUseOnDisplay, TheSearchWindowAndItsConditionEditorStayAboveTheW
     search->close();
     ProcessEvents();
     delete search;  // the window of this test's catalog
+}
+
+// The program's main window over a catalog file of the test's own with the demo catalog and the catalog's windows,
+// on an X server without a window manager: what a window gives back when it closes is the program's own doing.
+class CatalogOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CatalogFixture::EnsureApplication();
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("catalog.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("display-catalog"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            CreateCatalogSchema(db, TCatalogMapping(BusinessTypeSystem()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("display-catalog"));
+        GetCoreObject().SetAutomation(false);
+        objectSpace = std::make_unique<TObjectSpace>();
+        ASSERT_TRUE(CatalogFixture::ConnectObjectSpace(*objectSpace, QStringLiteral("Provider=SQLite;Data Source=") + path))
+            << GetCoreObject().ErrorText().toStdString();
+        catalogWindows = std::make_unique<TCatalogWindows>(objectSpace->Extensions());
+        window.reset(CreateCatalogMainWindow(objectSpace.get()));
+        ASSERT_TRUE(window->LoadDemo());
+        window->show();
+        window->activateWindow();
+    }
+    void TearDown() override {
+        window.reset();
+        catalogWindows.reset();
+        GetClipBoard().SetSystem(nullptr);
+        GetFormManager().Reset();
+        objectSpace.reset();
+    }
+    QTemporaryDir dir;
+    TdmCommonUtils commonUtils;
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    std::unique_ptr<TObjectSpace> objectSpace;
+    std::unique_ptr<TCatalogWindows> catalogWindows;
+    std::unique_ptr<TfrmClient> window;
+};
+
+// The wizard's window has no parent: its closing left no window active, and Ins did nothing until a click. After
+// "Готово" the main window is active again with the keys in its tree: Ins on the keyboard opens the wizard again.
+TEST_F(CatalogOnDisplay, AfterAWizardsDoneInsInTheTreeOpensTheWizardAgain) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    TMainWindowLogic& logic = window->Logic();
+    logic.Action(QStringLiteral("ActionAbilityOnly"))->setChecked(false);  // the new material shows in the tree
+    logic.SetActiveTab(mtMaterial);
+    logic.SetEditMode(true);
+    QTreeView* tree = window->TreeView(mtMaterial);
+    tree->setFocus();
+    tree->setCurrentIndex(logic.Tree(mtMaterial).index(0, 0));
+    ASSERT_TRUE(suite::testing::WaitForActive(window->windowHandle()));
+    // The keys as the user presses them, to the window that has the X server's focus.
+    const auto xdo = [&](const QStringList& arguments) {
+        QProcess run;
+        run.start(xdotool, arguments);
+        return run.waitForFinished() && run.exitCode() == 0;
+    };
+    // Each wizard runs modally as the program runs it; once it is active, the user's part is queued to it.
+    int wizards = 0;
+    TShownWindows shownWizards([&](QWidget& shownWindow) {
+        auto* form = dynamic_cast<TStdWizardForm*>(&shownWindow);
+        if (!form) return;
+        QMetaObject::invokeMethod(form, [&, form] {
+            ++wizards;
+            EXPECT_TRUE(suite::testing::WaitForActive(form->windowHandle())) << "the wizard is the active window";
+            if (wizards == 1) {
+                // The name given, then Enter through the five further steps and on "Готово".
+                form->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(QStringLiteral("Сталь 98"));
+                EXPECT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("Return"),
+                                 QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return"),
+                                 QStringLiteral("Return")}));
+            } else if (form->Logic().Wizard()) {
+                form->Logic().Wizard()->Abort();
+            }
+        }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Insert")}));
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return wizards == 1; })) << "Ins opened the wizard";
+    ASSERT_TRUE(suite::testing::WaitUntil([&] {
+        om::Object* selected = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
+        return selected && TextOf(selected, u"name") == QStringLiteral("Сталь 98");
+    })) << "the new material is selected";
+    EXPECT_TRUE(suite::testing::WaitForActive(window->windowHandle())) << "the main window is active again";
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Insert")}));
+    EXPECT_TRUE(suite::testing::WaitUntil([&] { return wizards == 2; })) << "Ins opened the wizard again";
 }
 
 // In a selection for a caller Escape is "Отменить выбор" wherever the focus is: the selection ends as a cancel
@@ -348,6 +465,29 @@ TEST_F(MainWindowUseTest, PathPanelAndGridsHaveMenusAndCtrlCCopiesRows) {
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ст3сп ГОСТ 380-2005"));
+}
+
+// Ctrl+C on the instance row of the "Сортамент" pane copies the instance into the program's clipboard, and its
+// designation reaches the desktop's clipboard as text.
+TEST_F(MainWindowUseTest, CtrlCOnAnInstanceCopiesItsDesignationToTheDesktopClipboard) {
+    SelectAnglePair();
+    Logic().SetEditMode(true);
+    om::Object* instance = Logic().Instances().GetCurrent();
+    ASSERT_NE(instance, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("прежний текст"));
+    GetClipBoard().Clear();
+    // The user clicks the instance's row.
+    QTableView* instances = window->InstanceGrid();
+    const QModelIndex row = Logic().Instances().List().index(Logic().Instances().List().IndexOf(instance), 1);
+    QTest::mouseClick(instances->viewport(), Qt::LeftButton, {}, instances->visualRect(row).center());
+    ProcessEvents();
+    ASSERT_EQ(Logic().ActiveControlKind(), ackSortamentEx);
+    ASSERT_EQ(QApplication::focusWidget(), instances);
+    QTest::keyClick(instances, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), TextOf(instance, u"name"));
+    EXPECT_EQ(TextOf(instance, u"name"), QStringLiteral("Уголок равнополочный 25x25x3 ГОСТ 8509-93/Ст3сп ГОСТ 535-2005"));
+    EXPECT_EQ(GetClipBoard().Objects(), std::vector<om::Object*>{instance}) << "the program's clipboard as before";
+    GetClipBoard().Clear();
 }
 
 // Every pane follows the current object: after the applicability toggle no instance is shown, its designation

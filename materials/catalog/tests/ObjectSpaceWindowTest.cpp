@@ -2,6 +2,7 @@
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
+#include "materials/catalog/suppliers/SuppliersWindow.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/BusinessModel.h"
@@ -12,6 +13,7 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "platform/testing/Unprivileged.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -119,6 +121,48 @@ TEST_F(CatalogObjectSpaceTest, FullRefreshReloadsTheObjectSpaceAndKeepsTheEditMo
     Q_UNUSED(before);
     EXPECT_TRUE(logic.IsEditMode());
     EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
+}
+
+// Two users on one catalog: the administrator in edit mode sees the other user's new group after "Обновить...",
+// without leaving the edit mode, and the windows opened from his window stay in his mode.
+TEST_F(CatalogObjectSpaceTest, RefreshInEditModeShowsAnotherUsersChangeAndKeepsTheMode) {
+    std::unique_ptr<TObjectSpace> administrator = Connect();
+    std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(administrator.get()));
+    ASSERT_TRUE(window->LoadDemo());
+    window->show();
+    TMainWindowLogic& logic = window->Logic();
+    // Every group, also one without applicable materials.
+    logic.Action(QStringLiteral("ActionAbilityOnly"))->setChecked(false);
+    logic.SetEditMode(true);
+    ASSERT_TRUE(logic.IsEditMode());
+    ASSERT_EQ(logic.Tree(mtMaterial).rowCount(), 2);
+    {
+        std::unique_ptr<TObjectSpace> other = Connect();
+        CreateTreeElement(*other->GetSystem(), QStringLiteral("MaterialGroup"), QStringLiteral("Прочие"), nullptr);
+        other->UpdateDatabase();
+    }
+    QAction* refresh = logic.Action(QStringLiteral("ActionRefreshSystem"));
+    ASSERT_TRUE(refresh->isVisible() && refresh->isEnabled());
+    refresh->trigger();
+    EXPECT_TRUE(logic.IsEditMode());
+    EXPECT_EQ(window->StatusText(1), QStringLiteral("Редактирование"));
+    EXPECT_EQ(logic.Tree(mtMaterial).rowCount(), 3) << "the other user's group";
+
+    // The suppliers window opens in the window's mode and follows it while it is open.
+    QAction* suppliers = logic.Action(QStringLiteral("ActionSuppliers"));
+    ASSERT_TRUE(suppliers->isEnabled());
+    suppliers->trigger();
+    TfrmSuppliers* opened = SuppliersWindow();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->Logic().IsEditMode());
+    EXPECT_EQ(opened->Logic().EditStateText(), QStringLiteral("Редактирование"));
+    logic.SetEditMode(false);
+    EXPECT_EQ(opened->Logic().EditStateText(), QStringLiteral("Чтение"));
+    logic.SetEditMode(true);
+    EXPECT_EQ(opened->Logic().EditStateText(), QStringLiteral("Редактирование"));
+    opened->close();
+    delete opened;
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
 }
 
 // Closing the program's main window writes what is pending while the window stands: a refused save tells the

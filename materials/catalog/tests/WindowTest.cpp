@@ -232,8 +232,44 @@ TEST_F(CatalogWindowTest, UnreadablePaneSizesKeepThePanesAndAreNotSavedAsZero) {
     ProcessEvents();
     window->SaveSettings(registry);
     registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
-    for (const char* name : {"pnRight.Width", "pcProperties.Height", "pnTSV.Width"})
+    for (const char* name : {"pnRight.Width", "pcProperties.Height", "cxGridSummary.Height", "pnTSV.Width"})
         EXPECT_GT(registry.ReadInteger(QString::fromLatin1(name), 0), 0) << name;
+}
+
+// Sizes saved on a larger screen are fitted to the window: a right-hand pane wider than the window hid the whole
+// catalog tree, and the tree's zero width was saved back.
+TEST_F(CatalogWindowTest, PaneSizesSavedLargerThanTheWindowLeaveEveryPaneShown) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("config.xml"));
+    TRegistryXML registry(file);
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    for (const char* name : {"pnRight.Width", "pcProperties.Height", "cxGridSummary.Height", "pnTSV.Width"})
+        registry.WriteInteger(QString::fromLatin1(name), 2400);
+    registry.Flush();
+    window->resize(1024, 768);
+    ProcessEvents();
+    // An instance, so that the typo-size and instance panes show.
+    TMainWindowLogic& logic = window->Logic();
+    om::Object* instance = space->EvaluateList(QStringLiteral("SortamentEx.allInstances"), nullptr).front();
+    ASSERT_TRUE(logic.Navigate(nullptr, TextOf(instance, u"simpleLocation")));
+    ProcessEvents();
+    TRegistryXML stored(file);
+    window->LoadSettings(stored);
+    ProcessEvents();
+    const QTreeView* tree = window->TreeView(logic.ActiveTab());
+    EXPECT_GE(tree->width(), 50) << "the catalog tree stays in view";
+    EXPECT_GE(window->PropertyGrid()->height(), 50);
+    EXPECT_GE(window->SummaryGrid()->height(), 50);
+    EXPECT_GE(window->TypoSizeGrid()->width(), 50);
+    EXPECT_GE(window->InstanceGrid()->width(), 50);
+    EXPECT_GE(window->InstanceGrid()->height(), 50);
+    window->SaveSettings(registry);
+    registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
+    EXPECT_LT(registry.ReadInteger(QStringLiteral("pnRight.Width"), 0), window->width());
+    EXPECT_LT(registry.ReadInteger(QStringLiteral("pnTSV.Width"), 0), window->width());
+    EXPECT_LT(registry.ReadInteger(QStringLiteral("pcProperties.Height"), 0) +
+                  registry.ReadInteger(QStringLiteral("cxGridSummary.Height"), 0),
+              window->height());
 }
 
 }  // namespace materials::catalogtest

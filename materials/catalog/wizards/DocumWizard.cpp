@@ -395,7 +395,7 @@ void TDocumWizard::ViewLocation() {
     try {
         OpenDocumentLocation(host_.UrlEdit()->text());
     } catch (const std::exception& error) {
-        ShowErrorMessage(QString::fromUtf8(error.what()));
+        ShowErrorMessage(UserErrorText(error));
     }
 }
 

@@ -98,7 +98,7 @@ bool TSortamentExSelectLogic::Select() {
                 for (om::Object* instance : picked) onPicked_(instance);
             });
         } catch (const std::exception& error) {
-            ShowErrorMessage(ErrorMessageOf(error));
+            ShowErrorMessage(UserErrorText(error));
             return false;
         }
     }

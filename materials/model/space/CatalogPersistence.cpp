@@ -869,6 +869,28 @@ void TCatalogPersistence::ExpectNoRowsNamingDeleted(const std::vector<om::Object
                          std::move(named));
 }
 
+namespace {
+
+// What a text member is to the user ("наименование"); a member of no caption of its own is "текст".
+QString MemberCaptionText(const QString& member) {
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("name"), QStringLiteral("наименование")},
+        {QStringLiteral("shortName"), QStringLiteral("краткое наименование")},
+        {QStringLiteral("code"), QStringLiteral("код")},
+        {QStringLiteral("designation"), QStringLiteral("обозначение")},
+        {QStringLiteral("textValue"), QStringLiteral("текстовое значение")},
+        {QStringLiteral("itemValue"), QStringLiteral("значение")},
+        {QStringLiteral("data"), QStringLiteral("значение")},
+        {QStringLiteral("id"), QStringLiteral("имя")},
+        {QStringLiteral("prefix"), QStringLiteral("префикс")},
+        {QStringLiteral("suffix"), QStringLiteral("суффикс")},
+        {QStringLiteral("fileName"), QStringLiteral("имя файла")},
+    };
+    return captions.value(member, QStringLiteral("текст"));
+}
+
+}  // namespace
+
 void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dirty) const {
     om::forEachAhead(dirty, [this](om::Object* o) {
         if (o->isDeleted()) return;
@@ -885,8 +907,9 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
             for (qsizetype k = 0; k < text.size(); ++k, ++characters)
                 if (text.at(k).isHighSurrogate() && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) ++k;
             if (characters <= column.Length) continue;
-            throw EMaterialsError(QStringLiteral("Значение %1.%2 длиной %3 символов длиннее допустимых %4.")
-                                      .arg(cls.name, member.name)
+            // The user reads the object and what of it is too long, never the model's names.
+            throw EMaterialsError(QStringLiteral("%1: %2 длиной %3 символов длиннее допустимых %4.")
+                                      .arg(ObjectCaptionText(o), MemberCaptionText(member.name))
                                       .arg(characters)
                                       .arg(column.Length));
         }
@@ -936,8 +959,7 @@ void TCatalogPersistence::Save() {
     }
     om::forEachAhead(dirty, [](om::Object* o) {
         if (!o->isDeleted() && !o->MayUpdate())
-            throw EMaterialsError(QStringLiteral("Объект %1 (%2) не может быть сохранен.")
-                                      .arg(o->classInfo().name, o->locatorKey()));
+            throw EMaterialsError(QStringLiteral("Объект не может быть сохранён: %1.").arg(ObjectCaptionText(o)));
     });
     CheckStringLengths(dirty);
     const std::vector<qint64> linked = LinkedStoredObjects(dirty);

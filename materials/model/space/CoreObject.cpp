@@ -8,6 +8,7 @@
 #include "materials/model/space/ObjectSpace.h"
 #include "materials/model/sql/CatalogDatabase.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
@@ -138,12 +139,17 @@ void TCoreObject::ApplicationException(QObject* sender, const QString& message) 
         return;
     }
     if (!ClientVisible()) return;
-    QString text;
-    if (sender) {
-        text = QString::fromLatin1(sender->metaObject()->className());
-        if (!sender->objectName().isEmpty()) text += QStringLiteral(": ") + sender->objectName();
+    // The user reads the command he gave ("Новая группа материалов"), never the class and object names of the
+    // code that ran it; a failure of no command of his is the message alone.
+    QString text = message;
+    if (const auto* action = qobject_cast<const QAction*>(sender)) {
+        QString command = action->text();
+        command.remove(u'&');
+        while (command.endsWith(u'.') || command.endsWith(u'…')) command.chop(1);
+        if (!command.trimmed().isEmpty())
+            text = Translate(QStringLiteral("Команда \"%1\" не выполнена.")).arg(command.trimmed()) + u'\n' + message;
     }
-    GetMessageService().ShowMessageBox(text + u'\n' + message, caption, mbOK | mbIconError);
+    GetMessageService().ShowMessageBox(text, caption, mbOK | mbIconError);
 }
 
 void TCoreObject::ChangeRefused(const QString& text) {

@@ -238,14 +238,17 @@ bool TObjectSpace::CheckDatabaseVersion() {
 
 bool TObjectSpace::CheckWriteAccess() {
     QString reason;
-    if (ProbeWriteAccess(&reason)) return true;
-    if (database_.isOpen())
-        GetCoreObject().SetError(Translate(QStringLiteral("Отсутствуют права на запись в базу данных.")) + u'\n' + reason,
-                                 false);
+    bool rights = false;
+    if (ProbeWriteAccess(&reason, &rights)) return true;
+    // A full disk is no missing right: the user is told what the database said.
+    const QString lead = rights ? Translate(QStringLiteral("Отсутствуют права на запись в базу данных."))
+                                : Translate(QStringLiteral("Запись в базу данных невозможна."));
+    if (database_.isOpen()) GetCoreObject().SetError(lead + u'\n' + reason, false);
     return false;
 }
 
-bool TObjectSpace::ProbeWriteAccess(QString* reason) {
+bool TObjectSpace::ProbeWriteAccess(QString* reason, bool* rights) {
+    if (rights) *rights = false;
     if (!database_.isOpen()) return false;
     try {
         QSqlQuery probe(database_);
@@ -266,6 +269,10 @@ bool TObjectSpace::ProbeWriteAccess(QString* reason) {
             ExecuteStatement(database_, QStringLiteral("INSERT INTO VERSION (BOLD_ID) VALUES (1)"));
         transaction.Rollback();
         return true;
+    } catch (const EDatabaseError& e) {
+        if (reason) *reason = e.Message();
+        if (rights) *rights = IsWriteRightsRefusal(e.Code());
+        return false;
     } catch (const EMaterialsError& e) {
         if (reason) *reason = e.Message();
         return false;
@@ -397,9 +404,15 @@ bool TObjectSpace::AfterActivate() {
     // 13: what the start made is saved; a catalog that refuses writes keeps it in memory (a user it does not know
     // yet reads a shared read-only catalog with his configuration made here, never stored).
     readOnly_ = !ProbeWriteAccess(nullptr);
-    if (readOnly_) system_->forEachDirty([this](om::Object* object) { startChanges_.insert(object); });
-    else undo_->UpdateDatabase();
-    lock->Commit();
+    if (readOnly_) {
+        system_->forEachDirty([this](om::Object* object) { startChanges_.insert(object); });
+        // Nothing was written: the lock lets go without a commit. A probe refused on a full disk has made the
+        // database take the whole transaction back already, and a commit would fail as a save that never was.
+        lock.reset();
+    } else {
+        undo_->UpdateDatabase();
+        lock->Commit();
+    }
     // 14
     classMap_.clear();
     {

@@ -116,7 +116,8 @@ public:
     bool Activate();
     bool AfterActivate();
     // The write probe: a VERSION row inserted inside a transaction that is always rolled back. A refusal is told
-    // (with the database's reason).
+    // with the database's reason, as a lack of rights ("Отсутствуют права на запись в базу данных.") only where the
+    // database says so; otherwise (a full disk, a damaged file) as a write the catalog cannot take.
     bool CheckWriteAccess();
     // Whether the catalog refused the write probe when the space was activated (a shared catalog the user may only
     // read: a read-only file, a server role without write rights). The space then keeps in memory what the start
@@ -188,8 +189,9 @@ private:
     bool CheckCatalogFile();
     bool PrepareCatalog();
     om::Object* FindOrCreate(const char16_t* className, const char16_t* attribute, const QString& value);
-    // The probe itself; the database's reason of a refusal in `reason`.
-    bool ProbeWriteAccess(QString* reason);
+    // The probe itself; the database's reason of a refusal in `reason`, and in `rights` whether the database refused
+    // for want of rights.
+    bool ProbeWriteAccess(QString* reason, bool* rights = nullptr);
     // Whether a pending change is one of the catalog's own, not of what a read-only start keeps in memory: the
     // objects the start made or changed, and the user's settings (configurations, their keys, favourites roots).
     bool IsCatalogChange(om::Object* object) const;

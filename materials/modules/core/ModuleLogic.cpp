@@ -121,7 +121,12 @@ QVariant TPairValuesModel::headerData(int section, Qt::Orientation orientation, 
 // ---- TModuleLogic ----
 
 TModuleLogic::TModuleLogic(TCatalogSpace& space, const QString& section, QObject* parent)
-    : QObject(parent), space_(space), section_(section) {}
+    : QObject(parent),
+      space_(space),
+      section_(section),
+      editModeFollower_(std::make_unique<TEditModeFollower>(space, [this](bool on) {
+          if (on != editMode_) SetEditMode(on);
+      })) {}
 
 TModuleLogic::~TModuleLogic() {
     if (deletionListener_) space_.RemoveDeletionListener(deletionListener_);

@@ -99,6 +99,10 @@ public:
 
     virtual void SetEditMode(bool on);
     bool IsEditMode() const { return editMode_; }
+    // While the window is open (from its opening, with the write probe its opener set, to its closing) the module
+    // is in the edit mode of the window the space serves (the main window's) and follows its changes; its own
+    // "Режим редактирования" still switches it.
+    void FollowCallerEditMode(bool open) { open ? editModeFollower_->Take() : editModeFollower_->Stop(); }
     // Asked before the edit mode is turned on: false keeps it off (the probe has shown its own message).
     std::function<bool()> CheckWriteAccess;
     QString EditStateText() const;
@@ -154,6 +158,7 @@ protected:
 private:
     om::Object* kept_[2] = {nullptr, nullptr};  // the elements while a tree is read again
     int deletionListener_ = 0;
+    std::unique_ptr<TEditModeFollower> editModeFollower_;
 };
 
 // A module that keeps property values of what its trees focus: the property commands and the module's own

@@ -42,8 +42,9 @@ QWidget* MakeModeStatusBar(QWidget* window, const QString& section, QAction* edi
     statusRow->addWidget(new QLabel(Tr(QStringLiteral("Режим"), section), status));
     state = new QLabel(status);
     state->setObjectName(QStringLiteral("EditState"));
-    // The mode is this window's own, whatever the main window's: the status says whose it is and how to change it.
-    state->setToolTip(Tr(QStringLiteral("Режим этого окна: щелчок здесь или команда «Режим редактирования» переключает его"),
+    // The window opens in the main window's mode and follows it; the status says how to change it here alone.
+    state->setToolTip(Tr(QStringLiteral("Режим этого окна следует режиму главного окна; щелчок здесь или команда "
+                                        "«Режим редактирования» переключает его только в этом окне"),
                          section));
     TriggerOnClick(state, editMode);
     statusRow->addWidget(state);
@@ -175,12 +176,14 @@ bool TModuleWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void TModuleWindow::DoShow() {
     TManagedForm::DoShow();
+    module_->FollowCallerEditMode(true);
     module_->FormShow();
     trees_[0]->setFocus();
     module_->SetActiveTree(0);
 }
 
 void TModuleWindow::DoClose() {
+    module_->FollowCallerEditMode(false);
     module_->FormClose();
     TManagedForm::DoClose();
 }

@@ -360,11 +360,13 @@ void TfrmComposites::DoShow() {
         action->setVisible(true);
         action->setEnabled(true);
     }
+    logic_->FollowCallerEditMode(true);
     logic_->FormShow();
 }
 
 void TfrmComposites::DoClose() {
     QObject::disconnect(focus_);
+    logic_->FollowCallerEditMode(false);
     logic_->FormClose();
     TManagedForm::DoClose();
 }

@@ -8,6 +8,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/services/UndoManager.h"
+#include "materials/foundation/Exception.h"
 
 #include <QAction>
 #include <QApplication>
@@ -391,7 +392,7 @@ bool ExecutePropDefFilterManager(TCatalogSpace& space, QString& filterName) {
         }
     } catch (const std::exception& e) {
         if (undo) undo->RollBack();
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
         return false;
     }
     return result;

@@ -15,6 +15,7 @@
 #include "materials/properties/values/PropDefFilters.h"
 #include "materials/properties/values/PropValueDialog.h"
 #include "materials/properties/values/PropValueEditors.h"
+#include "materials/foundation/Exception.h"
 
 #include <QAction>
 #include <QApplication>
@@ -287,7 +288,7 @@ void TPropertiesFrameLogic::RunEdit(const QString& label, const std::function<vo
     try {
         space_.RunEdit(label, edit);
     } catch (const std::exception& e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()));
+        ShowErrorMessage(UserErrorText(e));
     }
     list_.Refresh();
     UpdateActions();
@@ -318,7 +319,7 @@ void TPropertiesFrameLogic::Update() {
         try {
             ExecuteSortamentExWizard(space_, 1, instance, propDef);
         } catch (const std::exception& e) {
-            ShowErrorMessage(QString::fromUtf8(e.what()));
+            ShowErrorMessage(UserErrorText(e));
         }
         list_.Refresh();
         UpdateActions();

@@ -18,12 +18,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace materials::catalogtest {
 namespace {
@@ -351,6 +354,77 @@ TEST_F(CatalogFavoritesTest, AFileOfAnotherStructureIsRefusedAndChangesNothing) 
         EXPECT_EQ(boxes.Last().Text, QStringLiteral("Неправильная структура файла!\n") + path);
         EXPECT_EQ(Texts(root), QStringList{QStringLiteral("Сталь 20")});
     }
+}
+
+// A file larger than a favourites file can be (8 MiB) is refused before it is read, saying so, and changes nothing
+// (a file of 62 MB held the window for seconds before it was refused); one of the limit's size loads.
+TEST_F(CatalogFavoritesTest, AFileOverTheSizeLimitIsRefusedBeforeItIsRead) {
+    CreateSelReference(root, Saved(s20), fdmAsk);
+    TfrmSelected* window = GetFavoritesForm(system.get());
+    const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Favorites>"
+                             "<Object><ClassName>SelFolder</ClassName><Name>Большая</Name></Object>";
+    const QByteArray end = "</Favorites>";
+    const auto sized = [&](const QString& name, qint64 size) {
+        // Valid favourites, made as large as asked by blanks between the elements.
+        return File(name, start + QByteArray(size - start.size() - end.size(), ' ') + end);
+    };
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& ask = dynamic_cast<TfrmMsgLoadSelection&>(dialog);
+        ask.AddButton()->setChecked(true);
+        ask.FolderEdit()->setText(QStringLiteral("Из файла"));
+        ask.OkButton()->click();
+        return dialog.result();
+    });
+    const QString over = sized(QStringLiteral("over.xml"), kFavoritesFileLimit + 1);
+    boxes.Clear();
+    window->LoadFromFile(over);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Файл не загружен: он слишком велик для файла избранного (9 МБ, "
+                                                "допустимо не больше 8 МБ).\n") + over);
+    EXPECT_EQ(Texts(root), QStringList{QStringLiteral("Сталь 20")}) << "nothing changed";
+    int unresolved = 0;
+    EXPECT_FALSE(CheckFavoritesFile(*system, over, unresolved));
+
+    boxes.Clear();
+    window->LoadFromFile(sized(QStringLiteral("limit.xml"), kFavoritesFileLimit));
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(Texts(root), (QStringList{QStringLiteral("Из файла"), QStringLiteral("Сталь 20")}));
+}
+
+// A long load shows its progress under the tree while it runs: two steps an element (read, made), the bar full at
+// the end and hidden afterwards.
+TEST_F(CatalogFavoritesTest, ALoadShowsItsProgressWhileItRuns) {
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Favorites>";
+    for (int i = 0; i < 20; ++i) {
+        text += "<Object><ClassName>SelFolder</ClassName><Name>Папка " + QByteArray::number(i) + "</Name>";
+        for (int j = 0; j < 49; ++j)
+            text += "<Object><ClassName>SelFolder</ClassName><Name>" + QByteArray::number(j) + "</Name></Object>";
+        text += "</Object>";
+    }
+    text += "</Favorites>";
+    const QString file = File(QStringLiteral("thousand.xml"), text);
+    TfrmSelected* window = GetFavoritesForm(system.get());
+    window->show();
+    auto* bar = window->findChild<QProgressBar*>(QStringLiteral("LoadProgress"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    std::vector<int> positions;
+    int maximum = 0;
+    bool shown = true;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        positions.push_back(value);
+        maximum = bar->maximum();
+        shown = shown && bar->isVisible();
+    });
+    window->LoadFromFile(file);
+    EXPECT_EQ(maximum, 2 * 1000);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_GT(positions.size(), 50u) << "the bar moves along";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), 2 * 1000) << "full at the end";
+    EXPECT_TRUE(shown) << "shown while the load runs";
+    EXPECT_FALSE(bar->isVisible()) << "hidden afterwards";
+    EXPECT_EQ(FavoritesChildren(root).size(), 20u);
 }
 
 TEST_F(CatalogFavoritesTest, TheDialogsCheckTheFolderNameAndTheLoadChoice) {

@@ -11,12 +11,19 @@
 #include "materials/model/space/CoreObject.h"
 #include "materials/model/space/ObjectSpace.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace materials::catalogtest {
 namespace {
 
 class StoredFavoritesTest : public CatalogDatabaseTest {
 protected:
     // The favourites the catalog holds, as another connection reads them.
+    int StoredFolders() const {
+        return Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t ON t.BOLD_TYPE = o.BOLD_TYPE "
+                                   "WHERE t.CLASSNAME = 'SELFOLDER'"));
+    }
     int StoredReferences() const {
         return Rows(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT o JOIN BOLD_TYPE t ON t.BOLD_TYPE = o.BOLD_TYPE "
                                    "WHERE t.CLASSNAME = 'SELREFERENCE'"));
@@ -49,6 +56,36 @@ TEST_P(StoredFavoritesTest, AFavouriteIsInTheCatalogAsSoonAsItIsAdded) {
     objectSpace.UndoManager()->Commit();
     EXPECT_EQ(StoredReferences(), before + 2);
     if (TfrmSelected* window = GetFavoritesForm()) delete window;
+}
+
+// A favourites file whose folder name is longer than the catalog keeps: the refusal names the folder as the user
+// knows it ("Папка избранного"), never the model's "SelFolder.name", and nothing of the file stays behind.
+TEST_P(StoredFavoritesTest, AFolderNameTooLongForTheCatalogIsRefusedInTheUsersWords) {
+    TObjectSpace objectSpace;
+    ASSERT_TRUE(Connect(objectSpace)) << GetCoreObject().ErrorText().toStdString();
+    om::System& system = *objectSpace.GetSystem();
+    TCatalogSpace space(system, &objectSpace.Evaluator()->model());
+    space.SetUndoManager(objectSpace.UndoManager());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.xml"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Favorites><Object><ClassName>SelFolder</ClassName><Name>" +
+                  QString(300, u'Я').toUtf8() + "</Name></Object></Favorites>");
+    }
+    TfrmSelected* window = GetFavoritesForm(&system);
+    boxes.Clear();
+    window->LoadFromFile(file);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const QString text = boxes.Last().Text;
+    EXPECT_TRUE(text.startsWith(u"Папка избранного \""_qs + QString(59, u'Я') + u"…\": наименование длиной 300 "
+                                "символов длиннее допустимых 255."_qs))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"SelFolder"_qs)) << text.toStdString();
+    EXPECT_EQ(StoredFolders(), 0);
+    EXPECT_EQ(system.dirtyCount(), 0) << "nothing of the file waits in memory";
+    delete window;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoredFavoritesTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

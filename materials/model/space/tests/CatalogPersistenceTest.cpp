@@ -508,9 +508,30 @@ TEST_P(SpacePersistenceTest, FailedSaveWritesNothingAndKeepsObjectsDirty) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 2);
 }
 
+// A box tells a refusal of the system's own in its words alone; a broken rule of the object model (a fault of the
+// program, told in English with the model's names: "Material.displayName is derived...") says that it is one, its
+// text in brackets after it.
+TEST_P(SpacePersistenceTest, ABoxTellsAFaultOfTheProgramAsOneAndARefusalAsItIs) {
+    om::Object* material = Create(u"Material");
+    try {
+        material->set(u"displayName", QStringLiteral("x"));
+        FAIL() << "a derived member was assigned";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(UserErrorText(e), u"Внутренняя ошибка программы ("_qs + QString::fromUtf8(e.what()) + u')');
+    }
+    material->set(u"name", QString(300, u'я'));
+    try {
+        persistence->Save();
+        FAIL() << "a 300-character name was saved";
+    } catch (const EMaterialsError& e) {
+        EXPECT_EQ(UserErrorText(e), e.Message());
+    }
+}
+
 // Declared lengths hold on both databases alike (SQLite would store any length, PostgreSQL refuses the whole
-// save with no word of the object): a longer value refuses the save before it starts and names the class, the
-// member, the length and the limit. Characters are counted, not UTF-16 units; values read are not refused.
+// save with no word of the object): a longer value refuses the save before it starts and names the object as the
+// user knows it, what of it is too long, the length and the limit. Characters are counted, not UTF-16 units;
+// values read are not refused.
 TEST_P(SpacePersistenceTest, ValuesLongerThanTheirColumnRefuseTheSaveByName) {
     om::Object* kept = Create(u"Material");
     kept->set(u"name", QStringLiteral("kept"));
@@ -522,7 +543,9 @@ TEST_P(SpacePersistenceTest, ValuesLongerThanTheirColumnRefuseTheSaveByName) {
         persistence->Save();
         FAIL() << "a 300-character name was saved";
     } catch (const EMaterialsError& e) {
-        EXPECT_EQ(e.Message(), u"Значение Material.name длиной 300 символов длиннее допустимых 255."_qs);
+        EXPECT_TRUE(e.Message().endsWith(u"\": наименование длиной 300 символов длиннее допустимых 255."_qs))
+            << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(u"Material.name"_qs));
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE CODE = 'c'")), 0);
@@ -533,7 +556,8 @@ TEST_P(SpacePersistenceTest, ValuesLongerThanTheirColumnRefuseTheSaveByName) {
         persistence->Save();
         FAIL() << "a 51-character code was saved";
     } catch (const EMaterialsError& e) {
-        EXPECT_EQ(e.Message(), u"Значение Material.code длиной 51 символов длиннее допустимых 50."_qs);
+        EXPECT_TRUE(e.Message().endsWith(u"\"kept\": код длиной 51 символов длиннее допустимых 50."_qs))
+            << e.Message().toStdString();
     }
     // 50 characters outside the basic plane are 100 UTF-16 units and fit.
     QString wide;

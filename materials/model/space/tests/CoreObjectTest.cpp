@@ -7,11 +7,13 @@
 #include "materials/model/space/ObjectSpaceForm.h"
 #include "platform/testing/Waiting.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,7 @@ TEST_F(SpaceCoreObjectTest, FirstUnhandledExceptionProbesTheDatabaseOnce) {
     core.Terminate = [&] { terminated = true; };
     core.ApplicationException(nullptr, QStringLiteral("сбой"));
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Last().Text, u"\nсбой"_qs);  // no sender: the text begins with a line break
+    EXPECT_EQ(boxes.Last().Text, u"сбой"_qs);  // no sender: the message alone
     EXPECT_FALSE(core.ExceptionHandlerBound());
     core.ApplicationException(&window, QStringLiteral("второй"));
     EXPECT_EQ(probes, 1);  // later ones: a plain box, no probe
@@ -137,6 +139,39 @@ TEST_F(SpaceCoreObjectTest, AForgottenLossIsProbedAndToldAnew) {
     core.ConnectionLost(QStringLiteral("server closed the connection unexpectedly"));
     EXPECT_EQ(boxes.Shown().size(), 2u) << "told again";
     EXPECT_EQ(ended, 2);
+}
+
+// A failure of a user's command is headed by the command as he gave it ("Новая группа материалов"), never by the
+// class and object names of the code that ran it ("QAction: ActionNewTreeNode"); any other sender adds nothing.
+TEST_F(SpaceCoreObjectTest, AFailedCommandIsNamedInTheUsersWords) {
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmClient"));
+    window.show();
+    QAction command(QStringLiteral("Новая &группа материалов..."));
+    command.setObjectName(QStringLiteral("ActionNewTreeNode"));
+    QAction unnamed;
+    unnamed.setObjectName(QStringLiteral("ActionCopyRows"));
+    const struct {
+        const char* name;
+        QObject* sender;
+        QString text;
+    } cases[] = {
+        {"command", &command, u"Команда \"Новая группа материалов\" не выполнена.\nнет места на диске"_qs},
+        {"command without text", &unnamed, u"нет места на диске"_qs},
+        {"widget", &window, u"нет места на диске"_qs},
+        {"no sender", nullptr, u"нет места на диске"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCoreObject fresh;
+        fresh.Client = &window;
+        fresh.DatabaseAlive = [] { return true; };
+        boxes.Clear();
+        fresh.ApplicationException(c.sender, QStringLiteral("нет места на диске"));
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Last().Text, c.text);
+        EXPECT_FALSE(boxes.Last().Text.contains(u"QAction"_qs) || boxes.Last().Text.contains(u"Action"_qs));
+    }
 }
 
 // A database failure that escapes an event after the first unhandled exception is still looked at: a lost

@@ -313,11 +313,13 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
         boxes.Clear();
         EXPECT_FALSE(space.SaveBeforeClose());
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_TRUE(boxes.Last().Text.startsWith(u"Изменения не сохранены в базе данных:\nЗначение Material.name "
-                                                 "длиной 256 символов длиннее допустимых 255."_qs))
+        // The object and what of it is too long in the user's words, a long name cut short.
+        const QString shown = u"Материал \""_qs + QString(59, u'x') + u"…\""_qs;
+        EXPECT_TRUE(boxes.Last().Text.startsWith(u"Изменения не сохранены в базе данных:\n"_qs + shown +
+                                                 u": наименование длиной 256 символов длиннее допустимых 255."_qs))
             << boxes.Last().Text.toStdString();
         // The question names what closing without saving would lose; No (the default) keeps it.
-        EXPECT_TRUE(boxes.Last().Text.contains(u"новый объект: Материал \""_qs + QString(256, u'x') + u'"'));
+        EXPECT_TRUE(boxes.Last().Text.contains(u"новый объект: "_qs + shown));
         EXPECT_TRUE(boxes.Last().Text.endsWith(u"Закрыть без сохранения?"_qs));
         EXPECT_TRUE(space.IsActive());
         EXPECT_TRUE(material->isNew());
@@ -330,7 +332,7 @@ TEST_P(SpaceObjectSpaceTest, AFailedFinalSaveIsReportedAndKeepsTheChanges) {
         boxes.Clear();
     }
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(boxes.Last().Text.contains(u"Material.name длиной 300"_qs)) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.contains(u"\": наименование длиной 300"_qs)) << boxes.Last().Text.toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
 }
 
@@ -426,6 +428,37 @@ TEST_P(SpaceObjectSpaceTest, ExpressionsAndCodeShowNumbersAndTranslationsAlike) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SpaceObjectSpaceTest, ::testing::ValuesIn(SpaceKinds()), SpaceKindName);
+
+// A start on a catalog whose disk is full: nothing of it could be written, so the catalog opens for reading, and no
+// box says a save failed (a commit of nothing failed: "cannot commit - no transaction is active"). The edit mode's
+// write probe then says the disk is full, in the user's words with the database's own after them, not that the user
+// lacks the rights.
+TEST(SpaceFullCatalogTest, AStartOnAFullDiskOpensForReadingAndTheProbeNamesTheDisk) {
+    SUITE_REQUIRE_SMALL_FILE_SYSTEM(disk, 16384);
+    ResetCore();
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + disk.Path() + QStringLiteral("/catalog.db");
+    const QString tables = QStringLiteral("full-start-tables");
+    CreateCatalogSchema(OpenCatalogDatabase(connection, tables), TCatalogMapping(BusinessTypeSystem()));
+    CloseCatalogDatabase(tables);
+    ASSERT_GT(disk.Fill(), 0);
+    TObjectSpace space;
+    Prepare(space, connection);
+    ASSERT_TRUE(space.Connect()) << GetCoreObject().ErrorText().toStdString();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(space.ReadOnly());
+    EXPECT_FALSE(space.CheckWriteAccess());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const QString text = boxes.Last().Text;
+    EXPECT_TRUE(text.startsWith(u"Запись в базу данных невозможна.\n"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u"нет места на диске для базы данных (database or disk is full)"_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"права"_qs)) << text.toStdString();
+    disk.Free();
+    boxes.Clear();
+    EXPECT_TRUE(space.CheckWriteAccess()) << "with room again the edit mode may start";
+    EXPECT_TRUE(boxes.Shown().empty());
+}
 
 // The catalog's session ended by its server (an administrator's pg_terminate_backend on a PostgreSQL server of the
 // test's own: "FATAL: terminating connection due to administrator command", SQLSTATE 57P01): the transaction of the

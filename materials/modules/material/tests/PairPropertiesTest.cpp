@@ -2,11 +2,14 @@
 // and on PostgreSQL: the property groups, the values of a pair and of its groups' pairs, adding, deleting, the
 // clipboard, the edit mode, and what survives a save and a reload.
 
+#include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/DemoCatalog.h"
+#include "materials/modules/material/Composites.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/core/tests/ValueDialogStandIn.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
@@ -534,6 +537,56 @@ TEST_P(PairPropertiesTest, TheMainWindowWaitsWhileTheWindowIsOpenAndShowingInThe
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(client.isEnabled());
     delete window;
+}
+
+// The module windows opened from the main window in edit mode say "Редактирование", as the main window does: they
+// open in its mode (after its write probe), and a window closed meanwhile opens in the mode the main window has then.
+TEST_P(PairPropertiesTest, ModuleWindowsOpenInTheMainWindowsEditMode) {
+    Register();
+    values.reset();  // the value dialog's stand-in makes no property frame for a main window
+    TdmCommonUtils commonUtils;  // the common pictures exist before the main window, as at start-up
+    std::unique_ptr<TfrmClient> main(CreateCatalogMainWindow(objectSpace.get()));
+    TExtensionSet modules(objectSpace->Extensions());
+    InstallModuleWindows(modules);
+    main->show();
+    TMainWindowLogic& logic = main->Logic();
+    int probes = 0;
+    logic.CheckWriteAccess = [&probes] { return ++probes > 0; };
+    logic.SetEditMode(true);
+    ASSERT_EQ(main->StatusText(1), QStringLiteral("Редактирование"));
+    // The mode's panel of the status bar.
+    const auto stateOf = [](QWidget* window) {
+        for (const char* name : {"EditState", "lbEditState"})
+            if (auto* state = window->findChild<QLabel*>(QString::fromLatin1(name))) return state->text();
+        return QStringLiteral("(no state)");
+    };
+    for (const char* command : {"ActionPairProperties", "ActionComposites"}) {
+        QAction* open = logic.Action(QString::fromLatin1(command));
+        ASSERT_NE(open, nullptr) << command;
+        ASSERT_TRUE(open->isEnabled()) << command;
+        const int before = probes;
+        open->trigger();
+        QApplication::processEvents();
+        QWidget* window = QString::fromLatin1(command) == QStringLiteral("ActionPairProperties")
+                              ? static_cast<QWidget*>(GetPairPropertiesForm(main->Space()))
+                              : static_cast<QWidget*>(GetCompositesForm(main->Space()));
+        ASSERT_TRUE(window->isVisible()) << command;
+        EXPECT_EQ(stateOf(window), QStringLiteral("Редактирование")) << command;
+        EXPECT_GT(probes, before) << "the main window's write probe is asked: " << command;
+        window->close();
+        QApplication::processEvents();
+    }
+    // The main window left edit mode while the windows were closed: they open in read mode.
+    logic.SetEditMode(false);
+    logic.Action(QStringLiteral("ActionPairProperties"))->trigger();
+    QApplication::processEvents();
+    TfrmMainPairProperties* pairs = GetPairPropertiesForm(main->Space());
+    EXPECT_EQ(stateOf(pairs), QStringLiteral("Чтение"));
+    EXPECT_FALSE(pairs->Logic().IsEditMode());
+    pairs->close();
+    QApplication::processEvents();
+    main.reset();
+    GetFormManager().Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PairPropertiesTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
