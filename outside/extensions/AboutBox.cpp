@@ -26,9 +26,11 @@ extern "C" __attribute__((visibility("default"))) int exRunAboutDlg(void* /*inst
         QDialog box(parent);
         box.setWindowTitle(QStringLiteral("О программе"));
         auto* layout = new QVBoxLayout(&box);
-        const QString name = QGuiApplication::applicationDisplayName().isEmpty()
-                                 ? FromWide(credits)
-                                 : QGuiApplication::applicationDisplayName();
+        // The program's name as its main window shows it ("Библиотека Велмира"); the display name the program
+        // gives its boxes is the short one.
+        QString name = parent ? parent->window()->windowTitle() : QString();
+        if (name.isEmpty()) name = QGuiApplication::applicationDisplayName();
+        if (name.isEmpty()) name = FromWide(credits);
         auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()), &box);
         title->setObjectName(QStringLiteral("lbName"));
         layout->addWidget(title);
