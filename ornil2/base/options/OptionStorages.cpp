@@ -723,7 +723,15 @@ bool parseData(std::u16string_view data, RegistryExport::Value& value) {
             return false;
         }
         value.data.clear();
-        return readHexBytes(data.substr(colon + 1), value.data);
+        if (!readHexBytes(data.substr(colon + 1), value.data)) return false;
+        // A value whose bytes do not fit its type is not read: a number of another size, a text cut in the middle
+        // of a character.
+        switch (value.type) {
+        case 1: case 2: case 7: return value.data.size() % 2 == 0;  // texts of 16-bit characters
+        case 4: case 5: return value.data.size() == 4;              // 32-bit numbers
+        case 11: return value.data.size() == 8;                     // 64-bit numbers
+        default: return true;
+        }
     }
     return false;
 }

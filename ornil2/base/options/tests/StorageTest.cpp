@@ -368,6 +368,12 @@ TEST(RegistryExportText, ReadsTextsNumbersAndBytesUnderTheirKeys) {
         "\"Data\"=hex:01,02,\\\r\n  03\r\n"
         "@=\"default\"\r\n"
         "\"Broken\"=dword:xyz\r\n"
+        "\"Number4\"=hex(4):7b,00,00,00\r\n"
+        "\"Short4\"=hex(4):\r\n"
+        "\"Long4\"=hex(4):01,02,03,04,05\r\n"
+        "\"Short11\"=hex(b):01,02,03,04\r\n"
+        "\"Text\"=hex(2):41,00,00,00\r\n"
+        "\"HalfText\"=hex(1):41,00,42\r\n"
         "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Gone]\r\n\"X\"=\"y\"\r\n");
     const RegistryExport::Value* name = reg.Find(u"hklm\\software\\zorvan\\vantrel\\13", u"username");
     ASSERT_NE(name, nullptr);
@@ -385,6 +391,15 @@ TEST(RegistryExportText, ReadsTextsNumbersAndBytesUnderTheirKeys) {
     EXPECT_EQ(data->data, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_NE(reg.Find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorvan\\Vantrel\\13", u""), nullptr);
     EXPECT_EQ(reg.Find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorvan\\Vantrel\\13", u"Broken"), nullptr);
+    // A typed value whose bytes do not fit its type is not read.
+    const RegistryExport::Value* number = reg.Find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorvan\\Vantrel\\13", u"Number4");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->type, 4u);
+    EXPECT_EQ(number->data, (std::vector<std::uint8_t>{0x7b, 0, 0, 0}));
+    EXPECT_NE(reg.Find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorvan\\Vantrel\\13", u"Text"), nullptr);
+    for (const char16_t* name : {u"Short4", u"Long4", u"Short11", u"HalfText"})
+        EXPECT_EQ(reg.Find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorvan\\Vantrel\\13", name), nullptr)
+            << QString::fromUtf16(name).toStdString();
     EXPECT_EQ(reg.Find(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Gone", u"X"), nullptr);
 }
 
