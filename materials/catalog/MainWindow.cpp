@@ -165,7 +165,7 @@ void TfrmClient::Initialise() {
         activateWindow();
         trees_[size_t(tab)]->setFocus(Qt::OtherFocusReason);
     };
-    l.OnNotFound = [this](const QString&, om::Object* object, const std::set<int>& reasons) {
+    l.OnNotFound = [](const QString&, om::Object* object, const std::set<int>& reasons) {
         // An object that exists gets the reasons why the trees may not show it; a reference to nothing the plain word.
         if (object) ShowNotFoundReasons(*object, reasons);
         else ShowWarningMessage(QStringLiteral("Объект не найден."));
@@ -219,10 +219,10 @@ void TfrmClient::Initialise() {
     l.Instances().OnFocusRowMessage = [this](int row) {
         instanceGrid_->setCurrentIndex(logic_->Instances().List().index(row, 1));
     };
-    l.Instances().Confirm = [this](const QString& question) {
+    l.Instances().Confirm = [](const QString& question) {
         return AskYesNo(question);
     };
-    l.TypoSizes().ShowInformation = [this](const QString& text) {
+    l.TypoSizes().ShowInformation = [](const QString& text) {
         ShowInfoMessage(text);
     };
     connect(&l, &TMainWindowLogic::EditModeChanged, this, [this] { SyncView(); });
