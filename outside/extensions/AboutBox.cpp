@@ -25,6 +25,8 @@ extern "C" __attribute__((visibility("default"))) int exRunAboutDlg(void* /*inst
         QWidget* parent = parentWindow ? QWidget::find(WId(parentWindow)) : nullptr;
         QDialog box(parent);
         box.setWindowTitle(QStringLiteral("О программе"));
+        // Wide enough for the title the window manager shows ("О программе — Велмира") beside its buttons.
+        box.setMinimumWidth(360);
         auto* layout = new QVBoxLayout(&box);
         // The program's name as its main window shows it ("Библиотека Велмира"); the display name the program
         // gives its boxes is the short one.
