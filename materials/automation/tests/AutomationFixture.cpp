@@ -97,6 +97,21 @@ TPropDef* AutomationFixture::NumberProp(const QString& code) {
     return prop;
 }
 
+TPropDef* AutomationFixture::ColourProp(TPropDefGroup* group) {
+    auto* colour = System().create<TPropDef>();
+    colour->setName(QStringLiteral("Цвет"));
+    colour->setCode(QStringLiteral("COLOR"));
+    colour->setPropType(1);
+    colour->setPartOf(group);
+    for (const char* item : {"Синий", "Красный", "Зелёный"}) {
+        auto* i = System().create<TPropDefEnumItem>();
+        i->set(u"itemValue", om::Value(QString::fromUtf8(item)));
+        i->set(u"code", om::Value(QString::fromUtf8(item).left(1)));
+        i->set(u"propDef", om::Value(static_cast<om::Object*>(colour)));
+    }
+    return colour;
+}
+
 TPropValue* AutomationFixture::Number(TPropHavingObject* owner, TPropDef* prop, double value) {
     auto* v = System().create<TPropValue>();
     v->setPropDef(prop);

@@ -33,6 +33,8 @@ protected:
     TMaterialGroup* Group(const QString& name, TMaterialGroup* parent = nullptr);
     TMaterial* Material(const QString& name, TMaterialGroup* group);
     TPropDef* NumberProp(const QString& code);
+    // The enumerated property "Цвет" (code COLOR) in `group`, of the items "Синий", "Красный" and "Зелёный".
+    TPropDef* ColourProp(TPropDefGroup* group);
     TPropValue* Number(TPropHavingObject* owner, TPropDef* prop, double value);
     void Save();
 

@@ -52,17 +52,7 @@ protected:
         props->setPropDefDomainNative(ModelCast<TPropDefDomain>(space->GetPropDefDomain(0)));
         density = NumberProp(QStringLiteral("RO"));
         density->setPartOf(props);
-        colour = s.create<TPropDef>();
-        colour->setName(QStringLiteral("Цвет"));
-        colour->setCode(QStringLiteral("COLOR"));
-        colour->setPropType(1);
-        colour->setPartOf(props);
-        for (const char* item : {"Синий", "Красный", "Зелёный"}) {
-            auto* i = s.create<TPropDefEnumItem>();
-            i->set(u"itemValue", om::Value(QString::fromUtf8(item)));
-            i->set(u"code", om::Value(QString::fromUtf8(item).left(1)));
-            i->set(u"propDef", om::Value(static_cast<om::Object*>(colour)));
-        }
+        colour = ColourProp(props);
         auto* seasons = s.create<TContextGroup>();
         seasons->setName(QStringLiteral("Сезоны"));
         winter = s.create<TContext>();

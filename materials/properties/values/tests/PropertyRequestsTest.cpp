@@ -52,17 +52,7 @@ protected:
         Number(steel, numbers[1], 200);
         Number(steel, numbers[2], 150);
         Number(steels, numbers[2], 140);  // inherited by every steel without its own
-        colour = s.create<TPropDef>();
-        colour->setName(QStringLiteral("Цвет"));
-        colour->setCode(QStringLiteral("COLOR"));
-        colour->setPropType(1);
-        colour->setPartOf(props);
-        for (const char* item : {"Синий", "Красный", "Зелёный"}) {
-            auto* i = s.create<TPropDefEnumItem>();
-            i->set(u"itemValue", om::Value(QString::fromUtf8(item)));
-            i->set(u"code", om::Value(QString::fromUtf8(item).left(1)));
-            i->set(u"propDef", om::Value(static_cast<om::Object*>(colour)));
-        }
+        colour = ColourProp(props);
         magnetic = NumberProp(QStringLiteral("MAG"));
         magnetic->setPropType(3);
         magnetic->setPartOf(props);
