@@ -214,6 +214,9 @@ TEST_F(CatalogWindowTest, SettingsWithoutStoredValuesShowEverythingAndAreWritten
     EXPECT_FALSE(logic.Panels().SearchBar);
 }
 
+// The sizes of the main window's panes, as its settings name them.
+constexpr const char* kPaneSizes[] = {"pnRight.Width", "pcProperties.Height", "cxGridSummary.Height", "pnTSV.Width"};
+
 // A width or height that is not a number (a hand-edited configuration) keeps the pane's size: read as 0 it
 // hid the pane and was written back as 0.
 TEST_F(CatalogWindowTest, UnreadablePaneSizesKeepThePanesAndAreNotSavedAsZero) {
@@ -221,7 +224,7 @@ TEST_F(CatalogWindowTest, UnreadablePaneSizesKeepThePanesAndAreNotSavedAsZero) {
     const QString file = dir.filePath(QStringLiteral("config.xml"));
     TRegistryXML registry(file);
     registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
-    for (const char* name : {"pnRight.Width", "pcProperties.Height", "cxGridSummary.Height", "pnTSV.Width"})
+    for (const char* name : kPaneSizes)
         registry.WriteString(QString::fromLatin1(name), QStringLiteral("abc"));
     registry.Flush();
     window->resize(1024, 768);
@@ -232,7 +235,7 @@ TEST_F(CatalogWindowTest, UnreadablePaneSizesKeepThePanesAndAreNotSavedAsZero) {
     ProcessEvents();
     window->SaveSettings(registry);
     registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
-    for (const char* name : {"pnRight.Width", "pcProperties.Height", "cxGridSummary.Height", "pnTSV.Width"})
+    for (const char* name : kPaneSizes)
         EXPECT_GT(registry.ReadInteger(QString::fromLatin1(name), 0), 0) << name;
 }
 
@@ -243,7 +246,7 @@ TEST_F(CatalogWindowTest, PaneSizesSavedLargerThanTheWindowLeaveEveryPaneShown) 
     const QString file = dir.filePath(QStringLiteral("config.xml"));
     TRegistryXML registry(file);
     registry.OpenKey(QStringLiteral("\\startup\\TfrmClient"));
-    for (const char* name : {"pnRight.Width", "pcProperties.Height", "cxGridSummary.Height", "pnTSV.Width"})
+    for (const char* name : kPaneSizes)
         registry.WriteInteger(QString::fromLatin1(name), 2400);
     registry.Flush();
     window->resize(1024, 768);
