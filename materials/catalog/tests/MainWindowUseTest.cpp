@@ -261,14 +261,7 @@ protected:
         CatalogFixture::EnsureApplication();
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("catalog.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("display-catalog"));
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            CreateCatalogSchema(db, TCatalogMapping(BusinessTypeSystem()));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("display-catalog"));
+        ASSERT_TRUE(CatalogFixture::CreateCatalogFile(path));
         GetCoreObject().SetAutomation(false);
         objectSpace = std::make_unique<TObjectSpace>();
         ASSERT_TRUE(CatalogFixture::ConnectObjectSpace(*objectSpace, QStringLiteral("Provider=SQLite;Data Source=") + path))

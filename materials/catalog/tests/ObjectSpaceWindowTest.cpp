@@ -30,14 +30,7 @@ protected:
         CatalogFixture::EnsureApplication();
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("catalog.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalog-schema"));
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            CreateCatalogSchema(db, TCatalogMapping(BusinessTypeSystem()));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("catalog-schema"));
+        ASSERT_TRUE(CatalogFixture::CreateCatalogFile(path));
         GetCoreObject().SetAutomation(false);
     }
     void TearDown() override {

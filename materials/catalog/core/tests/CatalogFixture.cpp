@@ -4,10 +4,29 @@
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/model/space/MeasurementManager.h"
 #include "materials/model/space/ObjectSpace.h"
+#include "materials/model/space/CatalogMapping.h"
+#include "materials/model/BusinessModel.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
 
 namespace materials::catalogtest {
+
+bool CatalogFixture::CreateCatalogFile(const QString& path) {
+    const QString name = QStringLiteral("catalog-file");
+    bool made = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            CreateCatalogSchema(db, TCatalogMapping(BusinessTypeSystem()));
+            made = true;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return made;
+}
 
 bool CatalogFixture::ConnectObjectSpace(TObjectSpace& objectSpace, const QString& connectionString) {
     objectSpace.SetConnection(ReadConnectionString(connectionString));

@@ -29,6 +29,8 @@ public:
     // Connects an object space to a catalog database of the test's own as the user host\tester, with a units
     // catalogue of one length unit; the connection's result.
     static bool ConnectObjectSpace(TObjectSpace& objectSpace, const QString& connectionString);
+    // An empty SQLite catalog with the catalog's tables at `path`; whether it was made.
+    static bool CreateCatalogFile(const QString& path);
 
 protected:
     CatalogFixture();
