@@ -1062,20 +1062,6 @@ void TfrmClient::ReadUserConfiguration(bool fontPages) {
     }
 }
 
-namespace {
-
-// The font and text colour of a font page on a tree or grid.
-void ApplyFontPage(QWidget* widget, TFontManagedPageType type) {
-    const TCustomFontManagedPage* page = FontManagedPages().FindByType(type);
-    if (!widget || !page) return;
-    widget->setFont(page->Font());
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, ToQColor(page->FontColor));
-    widget->setPalette(palette);
-}
-
-}  // namespace
-
 void TfrmClient::ApplyTreeFont(int tab) {
     // The classifier's tree has no font page.
     static const std::map<int, TFontManagedPageType> types = {
@@ -1097,13 +1083,12 @@ void TfrmClient::ApplyTreeFont(int tab) {
 
 void TfrmClient::ApplyFonts() {
     const TFontManagedPageList& pages = FontManagedPages();
-    const auto apply = ApplyFontPage;
     for (int tab = 0; tab < mtCount; ++tab) ApplyTreeFont(tab);
-    apply(summaryGrid_, fmpObjects);
-    apply(propertyGrid_, fmpProperties);
-    apply(typoSizeGrid_, fmpTSV);
-    apply(definedSizesGrid_, fmpDSV);
-    apply(instanceGrid_, fmpSortamentEx);
+    ApplyFontPage(summaryGrid_, fmpObjects);
+    ApplyFontPage(propertyGrid_, fmpProperties);
+    ApplyFontPage(typoSizeGrid_, fmpTSV);
+    ApplyFontPage(definedSizesGrid_, fmpDSV);
+    ApplyFontPage(instanceGrid_, fmpSortamentEx);
     // The instance rows follow the new font.
     if (om::Object* current = logic_->Instances().GetCurrent()) ShowDesignation(current);
     else instanceGrid_->verticalHeader()->setDefaultSectionSize(DesignationRowHeight(QFontMetrics(instanceGrid_->font()), true));
