@@ -5,7 +5,7 @@
 // main window costs, and an empty main window, what any start of Qt costs. Each runs with configuration folders of
 // its own, on an X server of the benchmark's own (BenchDisplay), one start an iteration; the program's resident
 // memory when its window came is given beside.
-#include "materials/model/space/bench/BenchCatalogFile.h"
+#include "materials/space/bench/BenchCatalogFile.h"
 #include "platform/testing/XWindows.h"
 
 #include <QCoreApplication>
