@@ -15,6 +15,7 @@
 #include "materials/services/ExternalTools.h"
 #include "materials/services/UserConfig.h"
 #include "materials/foundation/Exception.h"
+#include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/Registry.h"
 #include "materials/controls/Locator.h"
@@ -139,6 +140,7 @@ void TfrmClient::Initialise() {
                                                                   : QCoreApplication::applicationName());
     BuildLayout();
     BuildMenus();
+    TreeView(pcTreeView_->currentIndex());
     connect(logic_.get(), &TMainWindowLogic::RegisteredWindowsChanged, this, [this] { TakeInRegisteredWindows(); });
     GiveActionsTheirPictures();
     if (TdmCommonUtils* utils = GetCommonUtils()) {
@@ -158,12 +160,12 @@ void TfrmClient::Initialise() {
     };
     l.OnHideWindow = [this] { hide(); };
     l.OnCloseWindow = [this] { close(); };
-    l.OnRepaintTree = [this] { trees_[size_t(logic_->ActiveTab())]->viewport()->update(); };
+    l.OnRepaintTree = [this] { TreeView(logic_->ActiveTab())->viewport()->update(); };
     // A wizard's window closing gives the activation back to nobody (it has no parent): the window takes it and the
     // tree the keys, so that Ins, F4 or Del act at once.
     l.OnFocusTree = [this](int tab) {
         activateWindow();
-        trees_[size_t(tab)]->setFocus(Qt::OtherFocusReason);
+        TreeView(tab)->setFocus(Qt::OtherFocusReason);
     };
     l.OnNotFound = [](const QString&, om::Object* object, const std::set<int>& reasons) {
         // An object that exists gets the reasons why the trees may not show it; a reference to nothing the plain word.
@@ -268,25 +270,17 @@ void TfrmClient::BuildLayout() {
     auto* pnTree = new QWidget(body);
     pcTreeView_ = new QTabWidget(pnTree);
     pcTreeView_->setObjectName(QStringLiteral("pcTreeView"));
+    // Each tab's page holds its tree once the tab is first shown (TreeView): the start builds the shown tree only.
     for (int tab = 0; tab < mtCount; ++tab) {
-        auto* tree = new QTreeView(pcTreeView_);
-        tree->setObjectName(logic_->Tree(tab).Description().Name);
-        tree->setHeaderHidden(true);
-        tree->setModel(&logic_->Tree(tab));
-        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        tree->setDragEnabled(true);
-        tree->setIndentation(tab == mtLegacy ? 27 : tree->indentation());
-        connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this, tab](const QModelIndex& current) {
-                    if (logic_->SelectedNode(tab) != current) logic_->SelectNode(tab, current);
-                    UpdateSearchButtons();
-                });
-        trees_[size_t(tab)] = tree;
-        pcTreeView_->addTab(tree, CommonIcon(TMainWindowLogic::TabImage(tab)), TMainWindowLogic::TabCaption(tab));
+        auto* page = new QWidget(pcTreeView_);
+        (new QVBoxLayout(page))->setContentsMargins(0, 0, 0, 0);
+        treePages_[size_t(tab)] = page;
+        pcTreeView_->addTab(page, CommonIcon(TMainWindowLogic::TabImage(tab)), TMainWindowLogic::TabCaption(tab));
     }
     pageBar_ = new TlxPageControlOutLook(this, QStringLiteral("lxPageControlOutLook"));
     pageBar_->SetPageControl(pcTreeView_);
     connect(pcTreeView_, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab >= 0) TreeView(tab);
         if (tab >= 0 && tab != logic_->ActiveTab()) logic_->SetActiveTab(tab);
         UpdateSearchButtons();
     });
@@ -435,16 +429,10 @@ void TfrmClient::BuildLayout() {
         connect(list, &QAbstractItemModel::modelReset, this,
                 [this] { QMetaObject::invokeMethod(this, [this] { FitSortamentExPane(); }, Qt::QueuedConnection); });
 
+    // The box's commands and grid are built when it is first shown (the classifier's tab): BuildLegacyBox.
     legacyBox_ = new QGroupBox(QStringLiteral("Объект внешнего классификатора"), pnDock);
     legacyBox_->setFixedWidth(180);
-    {
-        auto* box = new QVBoxLayout(legacyBox_);
-        box->setContentsMargins(0, 0, 0, 0);
-        auto* bar = new QToolBar(legacyBox_);
-        bar->addActions(logic_->ActionList(QStringLiteral("ActionList1")));
-        box->addWidget(bar);
-        box->addWidget(new TframeLegacyPropertiesGrid(*space_, legacyBox_, &logic_->LegacyProperties()), 1);
-    }
+    (new QVBoxLayout(legacyBox_))->setContentsMargins(0, 0, 0, 0);
     pnDock->addWidget(legacyBox_);
     vertical->addWidget(pnDock);
 
@@ -471,11 +459,11 @@ void TfrmClient::BuildLayout() {
     searchBox_->GetSearchEdit()->setFixedWidth(100);
     searchBox_->SetBarManager(this);
     searchBox_->SetBarName(QStringLiteral("Поиск"));
-    searchBox_->OnGetEscapeControl = [this](QObject*) -> QWidget* { return trees_[size_t(logic_->ActiveTab())]; };
+    searchBox_->OnGetEscapeControl = [this](QObject*) -> QWidget* { return TreeView(logic_->ActiveTab()); };
     // A found object becomes the tree's current one with the focus, so that the commands it allows (the "Редактор"
     // menu, Shift+Insert, F3...) act on it; Ctrl+K brings the search box back.
     searchBox_->OnButtonClick = [this](QObject*, TlxButtonType button) {
-        if (logic_->FastFind(searchBox_->Controller(), button)) trees_[size_t(logic_->ActiveTab())]->setFocus();
+        if (logic_->FastFind(searchBox_->Controller(), button)) TreeView(logic_->ActiveTab())->setFocus();
     };
     connect(searchBox_->GetSearchEdit(), &QLineEdit::textChanged, this, [this] { UpdateSearchButtons(); });
     connect(searchBox_->GetComboBox(), &QComboBox::currentIndexChanged, this, [this] { UpdateSearchButtons(); });
@@ -504,6 +492,74 @@ void TfrmClient::BuildLayout() {
     statusPanels_[5]->setObjectName(QStringLiteral("StatusNotice"));
     statusPanels_[5]->setWordWrap(true);
     root->addWidget(statusBar_);
+}
+
+void TfrmClient::BuildLegacyBox() {
+    QLayout* box = legacyBox_->layout();
+    if (box->count() > 0) return;
+    auto* bar = new QToolBar(legacyBox_);
+    bar->addActions(logic_->ActionList(QStringLiteral("ActionList1")));
+    box->addWidget(bar);
+    auto* grid = new TframeLegacyPropertiesGrid(*space_, legacyBox_, &logic_->LegacyProperties());
+    static_cast<QVBoxLayout*>(box)->addWidget(grid, 1);
+    FinishLatePanel(bar);
+    FinishLatePanel(grid);
+}
+
+QTreeView* TfrmClient::TreeView(int tab) {
+    if (QTreeView* built = trees_[size_t(tab)]) return built;
+    auto* tree = new QTreeView(treePages_[size_t(tab)]);
+    tree->setObjectName(logic_->Tree(tab).Description().Name);
+    tree->setHeaderHidden(true);
+    tree->setModel(&logic_->Tree(tab));
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setDragEnabled(true);
+    tree->setIndentation(tab == mtLegacy ? 27 : tree->indentation());
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, tab](const QModelIndex& current) {
+                if (logic_->SelectedNode(tab) != current) logic_->SelectNode(tab, current);
+                UpdateSearchButtons();
+            });
+    treePages_[size_t(tab)]->layout()->addWidget(tree);
+    // Tab reaches the tree where its page stands in the window's order, as if it had been built with the page: after
+    // the last widget before the page that takes the focus (Qt orders nothing after a page, which takes none).
+    for (QWidget* before = treePages_[size_t(tab)]->previousInFocusChain(); before != this;
+         before = before->previousInFocusChain())
+        if (before->focusPolicy() != Qt::NoFocus) {
+            QWidget::setTabOrder(before, tree);
+            break;
+        }
+    trees_[size_t(tab)] = tree;
+    AddCopyRowsAction(tree);
+    AttachContextMenu(tree, [this](QMenu& menu) {
+        FillMenu(menu, {"ActionSelectExt", "|", "ActionCollapse", "ActionAddToSelected", "|", "ActionInform",
+                        "ActionAnalogs", "ActionPelvar", "|", "ActionNewTreeNode", "ActionNewTreeLeaf",
+                        "ActionUpdate", "ActionDelete", "|", "ActionNewOnBasis", "|", "ActionCategoriesManager",
+                        "|", "ActionWithPrototype", "ActionWithoutPrototype", "ActionApplyLegacyFilters", "|"});
+        menu.addMenu(ShowAtToolMenu(&menu));
+    });
+    ApplyTreeFont(tab);
+    FinishLatePanel(tree);
+    return tree;
+}
+
+void TfrmClient::AddCopyRowsAction(QAbstractItemView* view) {
+    // Ctrl+C where no list binds it: the selected rows' visible text on the system clipboard.
+    auto* copy = new QAction(QStringLiteral("Копировать"), view);
+    copy->setObjectName(QStringLiteral("ActionCopyRows"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    BindAction(copy, this, [view] { CopySelectedRowsText(view); });
+    view->addAction(copy);
+}
+
+void TfrmClient::FinishLatePanel(QWidget* part) {
+    // Before the first show the show does it for the whole window.
+    if (!Localized()) return;
+    GetLocalizer()->LocalizeComponent(part);
+    // The part itself is among its parent's children.
+    FitColumnCaptions(*part->parentWidget());
+    FitToolBars(*part->parentWidget());
 }
 
 void TfrmClient::BuildMenus() {
@@ -571,27 +627,11 @@ void TfrmClient::BuildMenus() {
     scope(legacyBox_, "ActionList1");
     scope(substitutesGrid_, "ActionListSubs");
 
-    // Ctrl+C where no list binds it: the selected rows' visible text on the system clipboard.
-    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
-             trees_[0], trees_[1], trees_[2], trees_[3], trees_[4], trees_[5], typoSizeGrid_, summaryGrid_,
-             definedSizesGrid_}) {
-        auto* copy = new QAction(QStringLiteral("Копировать"), view);
-        copy->setObjectName(QStringLiteral("ActionCopyRows"));
-        copy->setShortcut(QKeySequence::Copy);
-        copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        BindAction(copy, this, [view] { CopySelectedRowsText(view); });
-        view->addAction(copy);
-    }
+    // Ctrl+C where no list binds it (each tree gets it when it is built).
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{typoSizeGrid_, summaryGrid_, definedSizesGrid_})
+        AddCopyRowsAction(view);
 
     // Context menus, opened by the window from each part's context-menu request.
-    for (QTreeView* tree : trees_)
-        AttachContextMenu(tree, [this](QMenu& menu) {
-            FillMenu(menu, {"ActionSelectExt", "|", "ActionCollapse", "ActionAddToSelected", "|", "ActionInform",
-                            "ActionAnalogs", "ActionPelvar", "|", "ActionNewTreeNode", "ActionNewTreeLeaf",
-                            "ActionUpdate", "ActionDelete", "|", "ActionNewOnBasis", "|", "ActionCategoriesManager",
-                            "|", "ActionWithPrototype", "ActionWithoutPrototype", "ActionApplyLegacyFilters", "|"});
-            menu.addMenu(ShowAtToolMenu(&menu));
-        });
     AttachContextMenu(summaryGrid_, [this](QMenu& menu) {
         FillMenu(menu, {"ActionSummaryInform", "ActionSummaryUpdate", "|", "ActionSummaryAddToSelected",
                         "ActionSummaryPelvar", "|"});
@@ -753,7 +793,7 @@ void TfrmClient::FocusChanged(QWidget* now) {
 }
 
 void TfrmClient::SelectTreeNode(int tab, const QModelIndex& index) {
-    QTreeView* tree = trees_[size_t(tab)];
+    QTreeView* tree = TreeView(tab);
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) tree->expand(p);
     tree->setCurrentIndex(index);
     if (index.isValid()) tree->scrollTo(index);
@@ -784,6 +824,7 @@ void TfrmClient::SyncView() {
     pnPrototype_->setVisible(p.Prototype);
     pnTSV_->setVisible(p.TypoSizes);
     pcSortamentEx_->setVisible(p.SortamentEx);
+    if (p.LegacyBox) BuildLegacyBox();
     legacyBox_->setVisible(p.LegacyBox);
     summaryGrid_->setVisible(p.Summary);
     substitutesBox_->setVisible(p.Substitutes);
@@ -1021,37 +1062,33 @@ void TfrmClient::ReadUserConfiguration(bool fontPages) {
     }
 }
 
-void TfrmClient::ApplyFonts() {
-    const TFontManagedPageList& pages = FontManagedPages();
-    const auto apply = [&pages](QWidget* widget, TFontManagedPageType type) {
-        const TCustomFontManagedPage* page = pages.FindByType(type);
-        if (!widget || !page) return;
-        widget->setFont(page->Font());
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Text, ToQColor(page->FontColor));
-        widget->setPalette(palette);
-    };
-    const std::pair<int, TFontManagedPageType> trees[] = {
+void TfrmClient::ApplyTreeFont(int tab) {
+    // The classifier's tree has no font page.
+    static const std::map<int, TFontManagedPageType> types = {
         {mtMaterial, fmpMaterial}, {mtSortament, fmpSortament}, {mtGost, fmpDocum},
         {mtShape, fmpShape},       {mtProcessing, fmpProcessing}};
-    for (const auto& [tab, type] : trees) {
-        apply(trees_[size_t(tab)], type);
-        // Nodes take the colour of applicable or not applicable objects while the page asks for it.
-        // The page type is copied into the lambda: clang does not capture a structured binding.
-        logic_->Tree(tab).ForegroundOf = [pageType = type](om::Object* object) -> QVariant {
-            const TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(pageType);
-            if (!page || !page->Checked) return {};
-            // A colour not chosen leaves the node as the view draws it.
-            const TColor colour = page->ColorFor(object->get(u"abilited").toBool());
-            return colour == kNoColor ? QVariant() : QVariant(ToQColor(colour));
-        };
-        trees_[size_t(tab)]->viewport()->update();
-    }
-    apply(summaryGrid_, fmpObjects);
-    apply(propertyGrid_, fmpProperties);
-    apply(typoSizeGrid_, fmpTSV);
-    apply(definedSizesGrid_, fmpDSV);
-    apply(instanceGrid_, fmpSortamentEx);
+    const auto type = types.find(tab);
+    if (type == types.end()) return;
+    ApplyFontPage(trees_[size_t(tab)], type->second);
+    // Nodes take the colour of applicable or not applicable objects while the page asks for it.
+    logic_->Tree(tab).ForegroundOf = [pageType = type->second](om::Object* object) -> QVariant {
+        const TAbilityFontManagedPage* page = FontManagedPages().FindAbilityPage(pageType);
+        if (!page || !page->Checked) return {};
+        // A colour not chosen leaves the node as the view draws it.
+        const TColor colour = page->ColorFor(object->get(u"abilited").toBool());
+        return colour == kNoColor ? QVariant() : QVariant(ToQColor(colour));
+    };
+    if (trees_[size_t(tab)]) trees_[size_t(tab)]->viewport()->update();
+}
+
+void TfrmClient::ApplyFonts() {
+    const TFontManagedPageList& pages = FontManagedPages();
+    for (int tab = 0; tab < mtCount; ++tab) ApplyTreeFont(tab);
+    ApplyFontPage(summaryGrid_, fmpObjects);
+    ApplyFontPage(propertyGrid_, fmpProperties);
+    ApplyFontPage(typoSizeGrid_, fmpTSV);
+    ApplyFontPage(definedSizesGrid_, fmpDSV);
+    ApplyFontPage(instanceGrid_, fmpSortamentEx);
     // The instance rows follow the new font.
     if (om::Object* current = logic_->Instances().GetCurrent()) ShowDesignation(current);
     else instanceGrid_->verticalHeader()->setDefaultSectionSize(DesignationRowHeight(QFontMetrics(instanceGrid_->font()), true));

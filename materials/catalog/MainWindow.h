@@ -84,8 +84,9 @@ public:
     bool LoadDemo();
     // The same when the catalog is empty; otherwise nothing, without a word (the program's "--demo").
     bool LoadDemoIntoEmptyCatalog();
-    // The tree view of a tab, the grids (for tests and pictures).
-    QTreeView* TreeView(int tab) const { return trees_[size_t(tab)]; }
+    // The tree view of a tab (built when its tab first shows or when it is first asked for), the grids (for tests
+    // and pictures).
+    QTreeView* TreeView(int tab);
     QTableView* TypoSizeGrid() const { return typoSizeGrid_; }
     TlxLocator* TypoSizeLocator() const { return locator_; }
     TlxSearchBoxBarManager* SearchBox() const { return searchBox_; }
@@ -144,6 +145,14 @@ private:
     // as far as the typo-sizes leave (run when their lists are read anew).
     void FitSortamentExPane();
     void BuildMenus();
+    // A tab's tree gets Ctrl+C, its context menu and its font page when it is built.
+    void ApplyTreeFont(int tab);
+    void AddCopyRowsAction(QAbstractItemView* view);
+    // A part built after the window first showed gets what that show gave the rest: its texts translated, its
+    // column captions and tool bars fitted.
+    void FinishLatePanel(QWidget* part);
+    // The classifier's box (shown on the classifier's tab only) gets its commands and grid when first shown.
+    void BuildLegacyBox();
     void FocusChanged(QWidget* now);
     void SelectTreeNode(int tab, const QModelIndex& index);
     void AttachContextMenu(QWidget* widget, std::function<void(QMenu&)> fill);
@@ -166,6 +175,7 @@ private:
     std::unique_ptr<TCatalogSpace> space_;
     std::unique_ptr<TMainWindowLogic> logic_;
     bool fontPagesRead_ = false;
+    std::array<QWidget*, mtCount> treePages_{};
     std::array<QTreeView*, mtCount> trees_{};
     QTabWidget* pcTreeView_ = nullptr;
     TlxPageControlOutLook* pageBar_ = nullptr;

@@ -111,6 +111,8 @@ protected:
     // The close step: the main window enabled again, placement and settings saved.
     virtual void DoClose();
     void RestorePlacement(TCustomRegistry& registry);
+    // Whether the window's texts were translated (at its first show): a part built later translates its own.
+    bool Localized() const { return localized_; }
 
 private:
     bool open_ = false;

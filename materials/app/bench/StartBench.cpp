@@ -1,8 +1,10 @@
 // The start of the program as a user sees it: from the moment the program is started until its main window is
 // mapped on the X server (a watcher of the server's events, not of the program's output), on the generated catalog
-// of 100,000 sortament instances; beside it an empty main window of Qt, a program of this build, started and watched
-// the same way. Both run with configuration folders of their own, on an X server of the benchmark's own
-// (BenchDisplay), one start an iteration; the program's resident memory when its window came is given beside.
+// of 100,000 sortament instances; beside it, started and watched the same way, two programs of this build: a main
+// window of Qt furnished as the program's (menus, tool bar, tree, grid, status bar, without data), what any such
+// main window costs, and an empty main window, what any start of Qt costs. Each runs with configuration folders of
+// its own, on an X server of the benchmark's own (BenchDisplay), one start an iteration; the program's resident
+// memory when its window came is given beside.
 #include "materials/space/bench/BenchCatalogFile.h"
 #include "platform/testing/XWindows.h"
 
@@ -91,6 +93,11 @@ void BM_StartToTheMainWindow(benchmark::State& state) {
                     "^Библиотека Велмира");
 }
 BENCHMARK(BM_StartToTheMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_StartToTheMainWindow_FurnishedQtWindow(benchmark::State& state) {
+    startUntilShown(state, QStringLiteral(FURNISHED_WINDOW_PROGRAM), {}, "^Главное окно Qt$");
+}
+BENCHMARK(BM_StartToTheMainWindow_FurnishedQtWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_StartToTheMainWindow_EmptyQtWindow(benchmark::State& state) {
     startUntilShown(state, QStringLiteral(EMPTY_WINDOW_PROGRAM), {}, "^Пустое главное окно$");

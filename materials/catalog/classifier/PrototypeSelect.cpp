@@ -69,16 +69,6 @@ QTableView* PickerGrid(QWidget* parent, QAbstractItemModel* model, bool header) 
     return grid;
 }
 
-// The font and text colour of a font-managed page of the user's (the settings window edits them).
-void ApplyFontPage(QWidget* widget, TFontManagedPageType type) {
-    const TCustomFontManagedPage* page = FontManagedPages().FindByType(type);
-    if (!widget || !page) return;
-    widget->setFont(page->Font());
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, ToQColor(page->FontColor));
-    widget->setPalette(palette);
-}
-
 // Tells the callback when the widget takes the focus.
 class TFocusWatch : public QObject {
 public:

@@ -3,6 +3,9 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/Registry.h"
 
+#include <QPalette>
+#include <QWidget>
+
 namespace materials {
 
 namespace {
@@ -131,6 +134,15 @@ void TFontManagedPageList::SaveToRegistry(TCustomRegistry& registry) {
 TFontManagedPageList& FontManagedPages() {
     static TFontManagedPageList list;
     return list;
+}
+
+void ApplyFontPage(QWidget* widget, TFontManagedPageType type) {
+    const TCustomFontManagedPage* page = FontManagedPages().FindByType(type);
+    if (!widget || !page) return;
+    widget->setFont(page->Font());
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, ToQColor(page->FontColor));
+    widget->setPalette(palette);
 }
 
 }  // namespace materials

@@ -14,6 +14,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 #include <memory>
 #include <vector>
 
@@ -105,5 +107,7 @@ private:
 
 // The list of the process, made on first use.
 TFontManagedPageList& FontManagedPages();
+// The font and text colour of the user's page of that type on a tree or grid; nothing without the widget or page.
+void ApplyFontPage(QWidget* widget, TFontManagedPageType type);
 
 }  // namespace materials

@@ -75,15 +75,6 @@ bool isNotFormed(const QString& designation) {
     return designation == raw || designation == TranslateModelText(raw);
 }
 
-// The font and colour of the user's font-managed page.
-void ApplyPageFont(QWidget* widget, TFontManagedPageType type) {
-    const TCustomFontManagedPage* page = FontManagedPages().FindByType(type);
-    if (!widget || !page) return;
-    widget->setFont(page->Font());
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, ToQColor(page->FontColor));
-    widget->setPalette(palette);
-}
 
 QAction* makeAction(QObject* parent, const char* name, const QString& caption, const QString& key, bool checkable = false) {
     auto* action = new QAction(caption, parent);
@@ -670,8 +661,8 @@ void TfrmSortamentTypoSizes::Open(om::Object* sortament, om::Object* focused) {
 void TfrmSortamentTypoSizes::DoShow() {
     TManagedForm::DoShow();
     gTypoSizes_->setColumnHidden(1, !logic_.Extended());
-    ApplyPageFont(gTypoSizes_, fmpTSV);
-    ApplyPageFont(tvPropValue_, fmpDSV);
+    ApplyFontPage(gTypoSizes_, fmpTSV);
+    ApplyFontPage(tvPropValue_, fmpDSV);
     logic_.BuildFieldMenus();
     GetProgressIndicator().SetHandler(true, [this](TProgressCode code, int value, const QString&) {
         return OnProgress(int(code), value);
@@ -1019,7 +1010,7 @@ TfrmTypoSizeEditor::TfrmTypoSizeEditor(TCatalogSpace& space, int mode, om::Objec
                                  "F4 или кнопку «…»"));
     tvPropValue_->installEventFilter(this);
     logic_.OnChanged = [this] { Refresh(); };
-    ApplyPageFont(tvPropValue_, fmpDSV);
+    ApplyFontPage(tvPropValue_, fmpDSV);
 }
 
 TfrmTypoSizeEditor::~TfrmTypoSizeEditor() { logic_.OnChanged = nullptr; }

@@ -11,6 +11,7 @@
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/Locator.h"
+#include "materials/controls/PageControlOutLook.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/forms/CommonUtils.h"
@@ -431,6 +432,29 @@ TEST_F(MainWindowUseTest, AltFInTheTypoSizesShowsTheLocator) {
     ProcessEvents();
     ASSERT_EQ(Logic().TypoSizes().Rows().size(), 1u);
     EXPECT_EQ(TextOf(Logic().TypoSizes().Rows().front(), u"itemValue"), QStringLiteral("50x50x5"));
+}
+
+// A tab's tree is built when its tab first shows: shown by its button after the window opened, it holds the tab's
+// nodes, opens its menu, copies its rows on Ctrl+C and takes the focus by Tab where the start's trees do (before
+// the search box below them).
+TEST_F(MainWindowUseTest, TreeFirstShownByItsTabButtonWorksAsTheTreesShownAtStart) {
+    window->PageBar()->ShowPage(mtProcessing);
+    ProcessEvents();
+    QTreeView* tree = window->TreeView(mtProcessing);
+    ASSERT_TRUE(tree->isVisible());
+    EXPECT_EQ(Logic().ActiveTab(), mtProcessing);
+    EXPECT_EQ(tree->model(), &Logic().Tree(mtProcessing));
+    ASSERT_GT(tree->model()->rowCount(), 0);
+    EXPECT_TRUE(MenuTexts(tree).contains(QStringLiteral("Свернуть дерево")));
+    tree->setFocus();
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), tree->model()->index(0, 0).data().toString());
+    std::vector<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain()) chain.push_back(w);
+    const auto place = [&chain](QWidget* w) { return std::find(chain.begin(), chain.end(), w) - chain.begin(); };
+    EXPECT_LT(place(window->TreeView(mtMaterial)), place(tree));
+    EXPECT_LT(place(tree), place(window->SearchBox()->GetSearchEdit()));
 }
 
 // The path panel and the grids open their menus; Ctrl+C copies the chosen rows where no command binds it.
