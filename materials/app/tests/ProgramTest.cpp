@@ -63,6 +63,23 @@ protected:
         output = process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    // The program the bus starts runs under a shell that writes its exit status (128 and the signal's number when a
+    // signal ended it) to `statusFile` once it has ended: such a program has no parent that would see how it ended.
+    void RecordHowTheBusStartedProgramEnds(const QString& statusFile) {
+        QDir().mkpath(QFileInfo(ActivationFile()).absolutePath());
+        QFile file(ActivationFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[D-BUS Service]\nName=com.zorvan.Materials\n"
+                                  "Exec=/bin/sh -c '\"$0\" --automation; echo $? > \"$1\"' \"%1\" \"%2\"\n")
+                       .arg(ProgramUnderTest(), statusFile)
+                       .toUtf8());
+    }
+    // How the program the bus started ended, for a failure's message.
+    static std::string HowItEnded(const QString& statusFile) {
+        QFile file(statusFile);
+        if (!file.open(QIODevice::ReadOnly)) return "\nthe program the bus started had not ended when the clients did";
+        return "\nthe program the bus started ended with " + file.readAll().trimmed().toStdString();
+    }
     bool AnyFileNamed(const QString& name) const {
         QDirIterator it(root.path(), {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         return it.hasNext();
@@ -515,8 +532,10 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
     ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
     const QString results = Folder("results");
     QDir().mkpath(results);
+    const QString ended = results + QStringLiteral("/program-status");
+    RecordHowTheBusStartedProgramEnds(ended);
     // The program the bus starts writes to the bus session's output, where the clients read when the memory of the
-    // freed providers has gone back.
+    // freed providers has gone back, and where it says why it ends.
     const QString sessionOutput = results + QStringLiteral("/output.txt");
     QProcessEnvironment withLog = environment;
     withLog.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("materials.automation.info=true"));
@@ -534,11 +553,11 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     };
     QFile report(results + QStringLiteral("/report.txt"));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << written();
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << written() << HowItEnded(ended);
     const QByteArray lines = report.readAll();
     QFile status(results + QStringLiteral("/status"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString() << written();
-    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString() << written();
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString() << written() << HowItEnded(ended);
+    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString() << written() << HowItEnded(ended);
     std::printf("%s", lines.constData());
 }
 
