@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -479,6 +480,44 @@ TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
     const QByteArray out = process.readAllStandardOutput();
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains("'/com/zorvan/Materials/Provider/1'")) << out.toStdString();
+}
+
+// A program the bus started that a fault ends says so on the bus session's output, with its stack, and the signal
+// ends it as before (a killed kill shows as 128 and the signal's number): a client only learns that it left the bus.
+TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
+    const QString ended = Folder("home") + QStringLiteral("/program-status");
+    RecordHowTheBusStartedProgramEnds(ended);
+    // The call starts the program; the fault comes while it serves; the script waits for the program's end and for
+    // the shell that writes how it ended.
+    const QString script = QStringLiteral(
+        "gdbus call --session --dest com.zorvan.Materials --object-path /com/zorvan/Materials "
+        "--method com.zorvan.Materials.Server.CreateProvider || exit 1\n"
+        "pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.GetConnectionUnixProcessID com.zorvan.Materials | sed 's/.*uint32 \\([0-9]*\\).*/\\1/')\n"
+        "shell=$(cut -d' ' -f4 /proc/$pid/stat)\n"
+        "echo \"program $pid\"\n"
+        "kill -SEGV \"$pid\"\n"
+        "tail --pid=\"$pid\" -f /dev/null\n"
+        "tail --pid=\"$shell\" -f /dev/null\n");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(process.waitForFinished(suite::testing::kDeadlineMs)) << "the bus run did not end";
+    const QString out = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+    const QString pid = QRegularExpression(QStringLiteral("program (\\d+)")).match(out).captured(1);
+    ASSERT_FALSE(pid.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("materials[%1]: ended by SIGSEGV, the stack of the thread that met it:").arg(pid)))
+        << out.toStdString();
+    // The stack names the program's own frames.
+    EXPECT_TRUE(out.contains(QFileInfo(ProgramUnderTest()).fileName() + u'(')) << out.toStdString();
+    EXPECT_EQ(HowItEnded(ended), "\nthe program the bus started ended with 139") << out.toStdString();
 }
 
 // A program the bus starts on a catalog it cannot open (the user's configured server is down) answers the call it
