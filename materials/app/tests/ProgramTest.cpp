@@ -483,7 +483,7 @@ TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
 }
 
 // A program the bus started that a fault ends says so on the bus session's output, with its stack, and the signal
-// ends it as before (a killed kill shows as 128 and the signal's number): a client only learns that it left the bus.
+// still ends it (the shell around it sees 128 and the signal's number): its clients only learn that it left the bus.
 TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack) {
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
