@@ -3,6 +3,7 @@
 
 #include "materials/app/DeferredStyleIcons.h"
 #include "materials/app/DesktopStartup.h"
+#include "materials/app/FatalSignals.h"
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
 #include "materials/app/StartWarmUp.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
 
     // Registration needs no windows and may run where there is no display.
     const bool registration = options.Mode == smRegServer || options.Mode == smUnregServer;
+    if (!registration) SayFatalSignals();
     std::unique_ptr<QCoreApplication> application;
     if (registration) {
         application = std::make_unique<QCoreApplication>(argc, argv);
