@@ -160,9 +160,10 @@ QString tooLargeText(const QSize& size) {
     return QStringLiteral("The picture is too large: %1 x %2").arg(size.width()).arg(size.height());
 }
 
-// Why a declared size may not be decoded from a file of so many bytes; empty when it may. An invalid size (none
-// declared) passes: the decoder reports its own, which is checked too.
-QString sizeRefusal(const QSize& size, qint64 bytes) {
+}  // namespace
+
+// An invalid size (none declared) passes: the decoder reports its own, which is checked too.
+QString SizeRefusal(const QSize& size, qint64 bytes) {
     if (!size.isValid()) return {};
     if (size.width() > kMaxSide || size.height() > kMaxSide) return tooLargeText(size);
     const qint64 pixels = qint64(size.width()) * size.height();
@@ -174,6 +175,8 @@ QString sizeRefusal(const QSize& size, qint64 bytes) {
             .arg(size.height());
     return {};
 }
+
+namespace {
 
 // Why the bytes must not be decoded, from their headers alone; empty when they may be.
 QString headerRefusal(const QByteArray& bytes, Kind kind) {
@@ -188,7 +191,7 @@ QString headerRefusal(const QByteArray& bytes, Kind kind) {
     case Kind::Bmp: declared = bmpDeclared(bytes); break;
     case Kind::Unknown: break;
     }
-    if (const QString why = sizeRefusal(declared.size, bytes.size()); !why.isEmpty()) return why;
+    if (const QString why = SizeRefusal(declared.size, bytes.size()); !why.isEmpty()) return why;
     if (!declared.damage.isEmpty()) return declared.damage;
     if (scans > kMaxJpegScans)
         return QStringLiteral("The picture is too costly to decode: %1 scans (%2 at most)").arg(scans).arg(kMaxJpegScans);
@@ -254,7 +257,7 @@ struct Reading {
     QString refusal() {
         if (tooLong) return tooLongText();
         if (const QString why = headerRefusal(data, kind); !why.isEmpty()) return why;
-        return sizeRefusal(reader.size(), data.size());
+        return SizeRefusal(reader.size(), data.size());
     }
 
     QByteArray data;

@@ -23,6 +23,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QTextDocument>
 
@@ -42,6 +43,11 @@ inline constexpr qint64 kMaxFileBytes = kMaxPixels * 4 + (qint64(1) << 20);
 // Why the picture the device holds must not be decoded; empty when it may be. Reads the file's headers and the
 // heads of its parts; the device is left where it was. `format` is not used: the content tells the format.
 QString Refusal(QIODevice& device, const QByteArray& format = QByteArray());
+
+// Why a picture of the size, from a file of so many bytes, must not be decoded (a side or the pixels above the
+// limits, more pixels than the bytes hold); empty when it may be, and for an invalid size. For the readers of
+// pictures of their own (a bitmap in a document), held to the same budget.
+QString SizeRefusal(const QSize& size, qint64 bytes);
 
 // The picture, decoded after the checks; a null image when it is refused or does not decode (`error` says why).
 // `format` is a hint the content overrides. `decodedFormat` (when given) gets the format the content is read as
