@@ -212,28 +212,31 @@ TEST(Dib, HeadersFromOutsideAreCheckedBeforeAnythingIsAllocated) {
     EXPECT_FALSE(readable(m, false));
 }
 
+// A bitmap without its file header: a 40-byte header, the colours black and blue, and the pixel rows or runs.
+static std::vector<std::uint8_t> TwoColourBitmap(std::int32_t width, std::int32_t height, unsigned bits,
+                                                 std::uint32_t compression, const std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t> b(40, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, std::uint32_t(width), 4);
+    put(8, std::uint32_t(height), 4);
+    put(12, 1, 2);
+    put(14, bits, 2);
+    put(16, compression, 4);
+    put(20, std::uint32_t(pixels.size()), 4);
+    put(32, 2, 4);
+    b.insert(b.end(), {0, 0, 0, 0, 0xFF, 0, 0, 0});
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
 // Run-length bitmaps: the runs present bound the picture they may declare, so that a few bytes cannot make
 // the reader expand and convert hundreds of millions of pixels.
 TEST(Dib, RunLengthBitmapsAreBoundByTheirRuns) {
     const auto bitmap = [](std::int32_t width, std::int32_t height, unsigned bits, std::vector<std::uint8_t> runs) {
-        std::vector<std::uint8_t> b(40, 0);
-        const auto put = [&](std::size_t at, std::uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-        };
-        put(0, 40, 4);
-        put(4, std::uint32_t(width), 4);
-        put(8, std::uint32_t(height), 4);
-        put(12, 1, 2);
-        put(14, bits, 2);
-        put(16, bits == 8 ? BI_RLE8 : BI_RLE4, 4);
-        put(20, std::uint32_t(runs.size()), 4);
-        put(32, 2, 4);
-        for (std::uint32_t colour : {0x000000u, 0x0000FFu}) {
-            b.resize(b.size() + 4);
-            put(b.size() - 4, colour, 4);
-        }
-        b.insert(b.end(), runs.begin(), runs.end());
-        return b;
+        return TwoColourBitmap(width, height, bits, bits == 8 ? BI_RLE8 : BI_RLE4, runs);
     };
     const auto read = [](std::vector<std::uint8_t> b, ItDib& dib) {
         ItDib::ItMemoryIn in(b.data(), b.size());
@@ -266,24 +269,10 @@ TEST(Dib, RunLengthBitmapsAreBoundByTheirRuns) {
 // A bitmap read from outside bytes is held to the budget of every picture the suite decodes: a header within
 // 65535 x 65535 may still ask for gigabytes as an image (a bit a pixel, or runs, each pixel widened to four bytes).
 TEST(Dib, BitmapsFromOutsideAreHeldToThePictureBudget) {
+    // Rows of colour 0, or runs that end each line.
     const auto bitmap = [](std::int32_t width, std::int32_t height, unsigned bits, std::uint32_t compression,
                            std::uint32_t pixelBytes) {
-        std::vector<std::uint8_t> b(40, 0);
-        const auto put = [&](std::size_t at, std::uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-        };
-        put(0, 40, 4);
-        put(4, std::uint32_t(width), 4);
-        put(8, std::uint32_t(height), 4);
-        put(12, 1, 2);
-        put(14, bits, 2);
-        put(16, compression, 4);
-        put(20, pixelBytes, 4);
-        put(32, 2, 4);
-        b.insert(b.end(), {0, 0, 0, 0, 0xFF, 0, 0, 0});
-        // Rows of colour 0, or runs that end each line.
-        b.resize(b.size() + pixelBytes, 0);
-        return b;
+        return TwoColourBitmap(width, height, bits, compression, std::vector<std::uint8_t>(pixelBytes, 0));
     };
     const auto rows = [](std::int32_t width, std::int32_t height) {
         return std::uint32_t(DibRowSize(width, 1) * std::uint64_t(height));
