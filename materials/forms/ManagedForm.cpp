@@ -3,6 +3,7 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QShowEvent>
 #include <QUrl>
 #include <QVariant>
+#include <QWindow>
 
 namespace materials {
 
@@ -129,7 +132,20 @@ TModalRunner& CurrentModalRunner() {
 }
 }  // namespace
 
+void KeepAboveActiveWindow(QDialog& dialog) {
+    QWidget* owner = MessageBoxOwner();
+    if (!owner || owner == &dialog || !owner->isVisible()) return;
+    if (const QWidget* parent = dialog.parentWidget(); parent && parent->window() == owner) return;
+    // A window that another program's window already holds (the code classifier opened for a caller) keeps it.
+    if (dialog.windowHandle() && dialog.windowHandle()->transientParent()) return;
+    // The window manager keeps a window above the one it is transient for; without it, a dialog opened from a
+    // module window would go behind that window, and the program would seem to hang.
+    dialog.winId();
+    if (QWindow* window = dialog.windowHandle()) window->setTransientParent(owner->windowHandle());
+}
+
 int ExecModal(QDialog& dialog) {
+    KeepAboveActiveWindow(dialog);
     if (TModalRunner runner = CurrentModalRunner()) return runner(dialog);
     const suite::typing::TypeAhead typeAhead;
     return dialog.exec();
@@ -158,7 +174,9 @@ QString FormClassNameOf(const QObject* form) {
 
 // ---- TCustomManagedForm ----
 
-TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+    TrackActivatedWindows();
+}
 
 void TCustomManagedForm::GetHelpParams(THelpParams& params) const {
     params.FormClassName = FormClassNameOf(this);

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
+
+#include <vector>
 
 namespace materials {
 
@@ -72,7 +75,43 @@ QPointer<QWidget>& ScopedOwner() {
     return owner;
 }
 
+// The windows the user worked in, the latest last. While a command runs without the event loop (a load after a
+// file dialog closed) the system may hold no window active yet; the box then belongs to the window the user left.
+std::vector<QPointer<QWidget>>& ActivatedWindows() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void NoteActivatedWindow(QWindow* focus) {
+    if (!focus) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != focus) continue;
+        auto& windows = ActivatedWindows();
+        std::erase_if(windows, [top](const QPointer<QWidget>& w) { return !w || w == top; });
+        windows.emplace_back(top);
+        constexpr std::size_t kRemembered = 16;
+        if (windows.size() > kRemembered) windows.erase(windows.begin());
+        return;
+    }
+}
+
+QWidget* LastActivatedVisibleWindow() {
+    const auto& windows = ActivatedWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it && (*it)->isVisible()) return *it;
+    return nullptr;
+}
+
 }  // namespace
+
+void TrackActivatedWindows() {
+    static bool connected = false;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (connected || !application) return;
+    connected = true;
+    QObject::connect(application, &QGuiApplication::focusWindowChanged, application, &NoteActivatedWindow);
+    NoteActivatedWindow(QGuiApplication::focusWindow());
+}
 
 TMessageBoxOwnerScope::TMessageBoxOwnerScope(QWidget* window) : previous_(ScopedOwner()) {
     ScopedOwner() = window ? window->window() : nullptr;
@@ -83,6 +122,8 @@ TMessageBoxOwnerScope::~TMessageBoxOwnerScope() { ScopedOwner() = previous_; }
 QWidget* MessageBoxOwner() {
     if (QWidget* scoped = ScopedOwner(); scoped && scoped->isVisible()) return scoped;
     if (QWidget* active = QApplication::activeWindow()) return active;
+    TrackActivatedWindows();
+    if (QWidget* last = LastActivatedVisibleWindow()) return last;
     QWidget* client = GetFormManager().Client();
     return client && client->isVisible() ? client : nullptr;
 }

@@ -3,8 +3,12 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/forms/tests/FormsTestApp.h"
+#include "platform/testing/RequiredTool.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -130,6 +134,42 @@ TEST_F(ManagedFormFixture, HelpParamsFlagsFollowTheirValues) {
     params.SetHelpContext(0);
     params.SetButtonName({});
     EXPECT_EQ(params.Flags, 0u);
+}
+
+// Window stacking is the X server's: on an X server of the test's own.
+class ManagedFormOnDisplay : public ManagedFormFixture {};
+
+TEST_F(ManagedFormOnDisplay, ADialogOpenedFromAModuleWindowStaysAboveThatWindow) {
+    SUITE_REQUIRE_DISPLAY();
+    QWidget client;
+    client.setWindowTitle(QStringLiteral("client"));
+    client.show();
+    TManagedForm module;  // a module window of its own, as the favourites are
+    module.show();
+    module.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&module));
+    const auto ownerWhileOpen = [](QDialog& dialog) {
+        TManagedForm* seen = nullptr;
+        TModalRunnerScope runner([&](QDialog& shown) {
+            const QWindow* parent = shown.windowHandle() ? shown.windowHandle()->transientParent() : nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (parent && top->windowHandle() == parent) seen = qobject_cast<TManagedForm*>(top);
+            return int(QDialog::Accepted);
+        });
+        ExecModal(dialog);
+        return seen;
+    };
+    {
+        TManagedForm dialog;
+        EXPECT_EQ(ownerWhileOpen(dialog), &module);
+    }
+    // A file dialog has just closed and no window is active yet: the dialog still belongs to the module window.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    {
+        TManagedForm dialog;
+        EXPECT_EQ(ownerWhileOpen(dialog), &module);
+    }
 }
 
 }  // namespace
