@@ -6,6 +6,7 @@
 #include "materials/app/FatalSignals.h"
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
+#include "platform/pictures/Pictures.h"
 #include "materials/app/StartWarmUp.h"
 #include "materials/app/Startup.h"
 #include "materials/forms/CommonUtils.h"
@@ -53,6 +54,8 @@ int main(int argc, char* argv[]) {
     InstallDefaultLocalizer();
     if (!registration) {
         InstallPlatformTexts(*application);
+        // The catalog's names, values and descriptions reach tooltips: shown as written, never as HTML.
+        suite::pictures::ShowToolTipsAsWritten();
         InstallMessageDialogs();
         KeepReadOnlyFieldsAtTheirStart(*application);
     }
