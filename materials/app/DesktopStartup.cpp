@@ -69,6 +69,8 @@ QMetaObject::Connection ConnectIdleRepaint() {
 TDesktopStartupServices::TDesktopStartupServices(const TStartOptions& options) : options_(options) {}
 
 TDesktopStartupServices::~TDesktopStartupServices() {
+    // The no-clients rule asks this start's automation service, which goes here.
+    GetCoreObject().OnNoClients = nullptr;
     if (mainWindow_ && GetCoreObject().Client == mainWindow_) GetCoreObject().Client = nullptr;
     delete mainWindow_.data();
     delete placeholder_.data();
@@ -250,12 +252,16 @@ void TDesktopStartupServices::CreateMainWindow(bool show) {
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Materials.chm"));
     if (QFileInfo::exists(helpFile)) SetApplicationHelpFile(helpFile);
     // The last automation client gone: under automation the program ends; otherwise its window stays in view.
-    GetCoreObject().OnNoClients = [window = mainWindow_] {
+    GetCoreObject().OnNoClients = [this, window = mainWindow_] {
         if (!GetCoreObject().Automation()) {
             if (window) window->show();
             return;
         }
         if (window) window->hide();
+        // A client whose call was on its way meanwhile is served, not left without an answer.
+        if (automationService_ && !automationService_->LeaveWhenNoClients(QString::fromLatin1(kAutomationServiceName)))
+            return;
+        TAutomationService::SayEnding(QStringLiteral("no client is left"), false);
         QCoreApplication::exit(0);
     };
     // The demo is loaded before the window shows, so that the window opens on it and takes the user's clicks only
@@ -288,6 +294,8 @@ void TDesktopStartupServices::InitializeApplication() {
     // program for the next call.
     GetCoreObject().Terminate = [] {
         SendPendingAnswers();
+        TAutomationService::SayEnding(
+            QStringLiteral("the catalog is lost (the failure is in the trace log): %1").arg(GetCoreObject().ErrorText()), true);
         QCoreApplication::exit(1);
     };
 }

@@ -3,8 +3,10 @@
 
 #include "materials/app/DeferredStyleIcons.h"
 #include "materials/app/DesktopStartup.h"
+#include "materials/app/FatalSignals.h"
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
+#include "platform/pictures/Pictures.h"
 #include "materials/app/StartWarmUp.h"
 #include "materials/app/Startup.h"
 #include "materials/forms/CommonUtils.h"
@@ -37,6 +39,7 @@ int main(int argc, char* argv[]) {
 
     // Registration needs no windows and may run where there is no display.
     const bool registration = options.Mode == smRegServer || options.Mode == smUnregServer;
+    if (!registration) SayFatalSignals();
     std::unique_ptr<QCoreApplication> application;
     if (registration) {
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -51,6 +54,8 @@ int main(int argc, char* argv[]) {
     InstallDefaultLocalizer();
     if (!registration) {
         InstallPlatformTexts(*application);
+        // The catalog's names, values and descriptions reach tooltips: shown as written, never as HTML.
+        suite::pictures::ShowToolTipsAsWritten();
         InstallMessageDialogs();
         KeepReadOnlyFieldsAtTheirStart(*application);
     }

@@ -11,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -240,6 +242,36 @@ void TAutomationService::Erase(std::map<QString, TProviderEntry>::iterator entry
 void TAutomationService::RefuseClients(const QString& reason, std::function<void()> refused) {
     refusal_ = reason;
     refused_ = std::move(refused);
+}
+
+bool TAutomationService::LeaveWhenNoClients(const QString& serviceName) {
+    QDBusConnection connection = service_->Connection();
+    if (!connection.isConnected()) return true;
+    // The bus answers the release after everything it routed here before it, and the answer is taken from the
+    // connection behind those calls, which are posted here by then (a blocking call would take its answer out of
+    // turn, ahead of calls not yet handed over).
+    QDBusMessage release = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+    release << serviceName;
+    QDBusPendingCallWatcher released(connection.asyncCall(release));
+    QEventLoop wait;
+    QObject::connect(&released, &QDBusPendingCallWatcher::finished, &wait, &QEventLoop::quit);
+    if (!released.isFinished()) wait.exec();
+    // What came with it is answered (the second round answers the service's own posts of the calls).
+    for (int round = 0; round < 2; ++round) QCoreApplication::sendPostedEvents(service_.get(), QEvent::MetaCall);
+    if (providers_.empty()) return true;
+    // A client came after all. A program the bus started meanwhile for another caller may hold the name now: the
+    // clients here keep their providers and are served through the program's own bus name until they leave.
+    const bool back = connection.registerService(serviceName);
+    qCInfo(automationLog, "a client came while the program was leaving: it serves on (%d providers; the bus name %s)",
+           int(providers_.size()), back ? "taken back" : "held by another program now");
+    return false;
+}
+
+void TAutomationService::SayEnding(const QString& reason, bool failure) {
+    if (failure) qCWarning(automationLog, "the program ends: %s", qUtf8Printable(reason));
+    else qCInfo(automationLog, "the program ends: %s", qUtf8Printable(reason));
 }
 
 QString TAutomationService::CreateProvider(const bus::Call& call) {

@@ -89,6 +89,15 @@ public:
     // A program that could not start: every CreateProvider is refused with com.zorvan.Materials.Error.Failed and
     // the reason; `refused` is told after each refusal has been sent.
     void RefuseClients(const QString& reason, std::function<void()> refused);
+    // The program is about to end for want of clients: it lets its bus name go, so that a client calling from now
+    // on has the bus start a fresh program, and answers the calls the bus had already brought it (a client's
+    // CreateProvider may be on its way while the last provider goes, longer than the no-clients rule waits on a
+    // busy machine). True when none of them made a provider: the program may end and leaves no caller
+    // unanswered. Otherwise the name is taken back and the program serves on.
+    bool LeaveWhenNoClients(const QString& serviceName);
+    // Says on the error output why the program ends (category "materials.automation": info for the end its last
+    // client brings, a warning for any other), so that the end of a program the bus started leaves its reason.
+    static void SayEnding(const QString& reason, bool failure);
 
 private:
     struct TProviderEntry {

@@ -257,6 +257,7 @@ void TfrmClient::BuildLayout() {
     auto* selLabel = new QLabel(QStringLiteral("Выбранный объект"), pnSelected_);
     selLabel->setFixedWidth(130);
     selectedPath_ = new QLabel(pnSelected_);
+    selectedPath_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     selectedPath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sel->addWidget(selLabel);
     sel->addWidget(selectedPath_, 1);
@@ -293,6 +294,7 @@ void TfrmClient::BuildLayout() {
     auto* proto = new QHBoxLayout(pnPrototype_);
     proto->addWidget(new QLabel(QStringLiteral("Сопоставленный объект"), pnPrototype_));
     lbPrototype_ = new QLabel(pnPrototype_);
+    lbPrototype_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     proto->addWidget(lbPrototype_, 1);
     right->addWidget(pnPrototype_);
     connect(&logic_->LegacyProperties(), &TLegacyPropertiesLogic::Changed, this, [this] { lbPrototype_->setText(logic_->LegacyPrototypeText()); });
@@ -396,6 +398,7 @@ void TfrmClient::BuildLayout() {
     }, instanceGrid_));
     sortLayout->addWidget(instanceGrid_, 1);
     designation_ = new QLabel(sortPage);
+    designation_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     designation_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sortLayout->addWidget(designation_);
     pcSortamentEx_->addTab(sortPage, QStringLiteral("Сортамент"));
@@ -476,6 +479,7 @@ void TfrmClient::BuildLayout() {
         statusIcons_[size_t(i)]->setVisible(i == 1 || i == 2 || i == 4);
         if (i == 1 || i == 2 || i == 4) statusBar_->addWidget(statusIcons_[size_t(i)]);
         statusPanels_[size_t(i)] = new QLabel(statusBar_);
+        statusPanels_[size_t(i)]->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
         if (widths[i]) statusPanels_[size_t(i)]->setMinimumWidth(widths[i]);
         statusBar_->addWidget(statusPanels_[size_t(i)], i == 5 ? 1 : 0);
         statusPanels_[size_t(i)]->installEventFilter(this);

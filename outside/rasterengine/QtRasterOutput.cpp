@@ -109,7 +109,7 @@ bool QtRasterOutput::LoadMemory(const void* data, unsigned long length, int, int
         GlobalBlock block;
         block.bytes.assign(bytes, bytes + length);
         const TDib view(&block, NoAutoDelete);
-        if (view.IsOK()) return SetTDib(view);
+        if (view.IsOK() && DibWithinPictureBudget(*view.GetInfoHeader(), length)) return SetTDib(view);
     }
     const QImage image = suite::pictures::ReadPicture(
         QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(std::min<unsigned long>(length, 0x7FFFFFFF))));

@@ -1,6 +1,13 @@
 #include "platform/pictures/Pictures.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QBuffer>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolTip>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -160,9 +167,10 @@ QString tooLargeText(const QSize& size) {
     return QStringLiteral("The picture is too large: %1 x %2").arg(size.width()).arg(size.height());
 }
 
-// Why a declared size may not be decoded from a file of so many bytes; empty when it may. An invalid size (none
-// declared) passes: the decoder reports its own, which is checked too.
-QString sizeRefusal(const QSize& size, qint64 bytes) {
+}  // namespace
+
+// An invalid size (none declared) passes: the decoder reports its own, which is checked too.
+QString SizeRefusal(const QSize& size, qint64 bytes) {
     if (!size.isValid()) return {};
     if (size.width() > kMaxSide || size.height() > kMaxSide) return tooLargeText(size);
     const qint64 pixels = qint64(size.width()) * size.height();
@@ -174,6 +182,8 @@ QString sizeRefusal(const QSize& size, qint64 bytes) {
             .arg(size.height());
     return {};
 }
+
+namespace {
 
 // Why the bytes must not be decoded, from their headers alone; empty when they may be.
 QString headerRefusal(const QByteArray& bytes, Kind kind) {
@@ -188,7 +198,7 @@ QString headerRefusal(const QByteArray& bytes, Kind kind) {
     case Kind::Bmp: declared = bmpDeclared(bytes); break;
     case Kind::Unknown: break;
     }
-    if (const QString why = sizeRefusal(declared.size, bytes.size()); !why.isEmpty()) return why;
+    if (const QString why = SizeRefusal(declared.size, bytes.size()); !why.isEmpty()) return why;
     if (!declared.damage.isEmpty()) return declared.damage;
     if (scans > kMaxJpegScans)
         return QStringLiteral("The picture is too costly to decode: %1 scans (%2 at most)").arg(scans).arg(kMaxJpegScans);
@@ -254,7 +264,7 @@ struct Reading {
     QString refusal() {
         if (tooLong) return tooLongText();
         if (const QString why = headerRefusal(data, kind); !why.isEmpty()) return why;
-        return sizeRefusal(reader.size(), data.size());
+        return SizeRefusal(reader.size(), data.size());
     }
 
     QByteArray data;
@@ -375,6 +385,80 @@ void AddGuardedResources(const QString& html, QTextDocument& document, bool deco
     for (const QTextFormat& format : reading.allFormats())
         if (format.isImageFormat()) (void)reading.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
     for (const auto& [type, name, answer] : reading.answered) document.addResource(type, name, answer);
+}
+
+namespace {
+
+// The tooltip Qt would show for the help event, as written; null when the widget has none of its own (Qt then asks
+// the widget's parent).
+QString toolTipAt(QWidget* widget, const QPoint& at, QRect* area) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget ? widget->parentWidget() : nullptr);
+        view && view->viewport() == widget) {
+        if (auto* header = qobject_cast<QHeaderView*>(view)) {
+            const int section = header->logicalIndexAt(at);
+            *area = QRect();
+            return section >= 0 && header->model()
+                       ? header->model()->headerData(section, header->orientation(), Qt::ToolTipRole).toString()
+                       : QString();
+        }
+        const QModelIndex index = view->indexAt(at);
+        *area = view->visualRect(index);
+        return index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+    }
+    if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+        const int tab = tabs->tabAt(at);
+        if (tab >= 0) {
+            *area = tabs->tabRect(tab);
+            return tabs->tabToolTip(tab);
+        }
+    }
+    if (auto* menu = qobject_cast<QMenu*>(widget)) {
+        const QAction* action = menu->actionAt(at);
+        if (action && menu->toolTipsVisible()) {
+            *area = menu->actionGeometry(menu->actionAt(at));
+            return action->toolTip();
+        }
+        return QString();
+    }
+    *area = QRect();
+    return widget ? widget->toolTip() : QString();
+}
+
+constexpr const char* kToolTipsMark = "suiteToolTipsAsWritten";
+
+// One for each library that installs it, never a child of the application: a plug-in's library may be unloaded
+// while the application goes on; the filter then takes itself out, and another library may install its own.
+class ToolTipsAsWritten : public QObject {
+public:
+    ~ToolTipsAsWritten() override {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application && application->property(kToolTipsMark).value<QObject*>() == this)
+            application->setProperty(kToolTipsMark, QVariant());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QRect area;
+        const QString text = toolTipAt(widget, help->pos(), &area);
+        if (text.isEmpty() || !Qt::mightBeRichText(text)) return false;  // Qt shows it as plain text itself
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), widget, area);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool ShowToolTipsAsWritten() {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application) return false;
+    if (application->property(kToolTipsMark).value<QObject*>()) return true;
+    static ToolTipsAsWritten filter;
+    application->installEventFilter(&filter);
+    application->setProperty(kToolTipsMark, QVariant::fromValue<QObject*>(&filter));
+    return true;
 }
 
 }  // namespace suite::pictures

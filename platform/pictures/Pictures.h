@@ -23,6 +23,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QTextDocument>
 
@@ -42,6 +43,11 @@ inline constexpr qint64 kMaxFileBytes = kMaxPixels * 4 + (qint64(1) << 20);
 // Why the picture the device holds must not be decoded; empty when it may be. Reads the file's headers and the
 // heads of its parts; the device is left where it was. `format` is not used: the content tells the format.
 QString Refusal(QIODevice& device, const QByteArray& format = QByteArray());
+
+// Why a picture of the size, from a file of so many bytes, must not be decoded (a side or the pixels above the
+// limits, more pixels than the bytes hold); empty when it may be, and for an invalid size. For the readers of
+// pictures of their own (a bitmap in a document), held to the same budget.
+QString SizeRefusal(const QSize& size, qint64 bytes);
 
 // The picture, decoded after the checks; a null image when it is refused or does not decode (`error` says why).
 // `format` is a hint the content overrides. `decodedFormat` (when given) gets the format the content is read as
@@ -73,6 +79,14 @@ protected:
 private:
     bool decode_;
 };
+
+// Tooltips of the application show their texts as written, never as HTML: Qt reads any tooltip that looks like
+// HTML as rich text and decodes every picture it names (any format, any file: an object named <img src="...">, a
+// catalog's value), outside the guard. Every widget's own tooltip and every item view's (its model's tooltip role,
+// headers and tab bars included) is shown by an event filter of the application as plain text; no tooltip of the
+// suite is meant to be rich. Each deliverable that shows widgets calls it once it has its application (later
+// calls change nothing); false without a widget application.
+bool ShowToolTipsAsWritten();
 
 // Gives a document every resource the HTML text names (its pictures through the guard, as GuardedDocument reads
 // them) before the document reads the text, so that a document of any class (a text edit's own) finds them there

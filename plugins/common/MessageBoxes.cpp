@@ -51,6 +51,7 @@ void QtPrompter::ShowMessage(QWidget* owner, const QString& caption, const QStri
         return;
     }
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);  // the text may carry the names of files and parts, never markup
     box.exec();
 }
 
@@ -61,6 +62,7 @@ bool QtPrompter::AskYesNo(QWidget* owner, const QString& caption, const QString&
         return false;
     }
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -2,6 +2,7 @@
 
 #include "plugins/common/MessageBoxes.h"
 
+#include "platform/pictures/Pictures.h"
 #include "platform/qttexts/QtTexts.h"
 
 #include <QApplication>
@@ -71,6 +72,8 @@ ApplicationScope::ApplicationScope() {
     }
     // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
     qttexts::InstallQtRussianTexts();
+    // Names of the catalog and of the user's files reach tooltips: shown as written, never as HTML.
+    suite::pictures::ShowToolTipsAsWritten();
     if (Usable()) {
         typeAhead_ = std::make_unique<suite::typing::TypeAhead>();
     }

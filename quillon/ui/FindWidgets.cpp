@@ -295,6 +295,7 @@ AddFindCondDialog::AddFindCondDialog(AddFindCondForm& form, QWidget* parent) : Q
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
     folder_ = new QLabel;
+    folder_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     folder_->setObjectName(QStringLiteral("lbCurentFolder"));
     layout->addWidget(folder_);
     tree_ = new QTreeWidget;

@@ -265,6 +265,7 @@ void MainWindow::buildPages() {
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
     paramsTop_ = new QLabel;
+    paramsTop_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     paramsTop_->setObjectName(QStringLiteral("pnParamsTop"));
     QFont bold = paramsTop_->font();
     bold.setBold(true);
@@ -284,6 +285,7 @@ void MainWindow::buildPages() {
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->setSpacing(0);
     band_ = new QLabel;
+    band_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     band_->setObjectName(QStringLiteral("TLPartParamBand"));
     band_->setAlignment(Qt::AlignCenter);
     band_->setFrameShape(QFrame::StyledPanel);

@@ -82,6 +82,7 @@ ParamTableDialog::ParamTableDialog(ParamTableForm& form, QWidget* parent) : QDia
     layout->addWidget(tools);
 
     band_ = new QLabel;
+    band_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     band_->setObjectName(QStringLiteral("tlFiltersBand"));
     band_->setAlignment(Qt::AlignCenter);
     band_->setFrameShape(QFrame::StyledPanel);
@@ -118,6 +119,7 @@ ParamTableDialog::ParamTableDialog(ParamTableForm& form, QWidget* parent) : QDia
 
     auto* bottom = new QHBoxLayout;
     total_ = new QLabel;
+    total_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     total_->setObjectName(QStringLiteral("lbTotal"));
     bottom->addWidget(total_);
     bottom->addStretch();

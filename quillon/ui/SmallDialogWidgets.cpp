@@ -130,6 +130,7 @@ TextInputDialog::TextInputDialog(TextInputForm& form, QWidget* parent) : QDialog
         setWindowIcon(parent->windowIcon());
     auto* layout = new QVBoxLayout(this);
     prompt_ = new QLabel;
+    prompt_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     prompt_->setObjectName(QStringLiteral("lbMess"));
     prompt_->setWordWrap(true);
     layout->addWidget(prompt_);
@@ -187,6 +188,7 @@ AdviceDialog::AdviceDialog(AdviceForm& form, QWidget* parent) : QDialog(parent),
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     row->addWidget(icon, 0, Qt::AlignTop);
     message_ = new QLabel;
+    message_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     message_->setObjectName(QStringLiteral("lbMessage"));
     message_->setWordWrap(true);
     row->addWidget(message_, 1);

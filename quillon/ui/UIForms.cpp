@@ -1,5 +1,6 @@
 #include "quillon/ui/UIForms.h"
 
+#include "platform/pictures/Pictures.h"
 #include "platform/qttexts/QtTexts.h"
 
 #include "quillon/ui/ExtraProps.h"
@@ -88,6 +89,8 @@ std::unique_ptr<BrowserWindow> UIForms::CreateMainWindow(SISystemState& state, b
     if (WithWidgets()) {
         // Qt's own dialogs (print, save, the message boxes' buttons) speak Russian like the browser.
         qttexts::InstallQtRussianTexts();
+        // The server's names and descriptions reach tooltips: shown as written, never as HTML.
+        suite::pictures::ShowToolTipsAsWritten();
         QWidget* owner = asMainWindow ? nullptr : QWidget::find(WId(ownerHandle));
         mainWidget_ = std::make_unique<MainWindow>(*form, owner);
     }

@@ -90,6 +90,7 @@ public:
         }
         QMessageBox box(qtIcon, caption, text,
                         buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);  // the text may carry the server's names, never markup
         if (buttons == MsgButtons::YesNo) {
             box.button(QMessageBox::Yes)->setText(Tr(QStringLiteral("Да")));
             box.button(QMessageBox::No)->setText(Tr(QStringLiteral("Нет")));

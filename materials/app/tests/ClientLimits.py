@@ -7,7 +7,7 @@
 #   ClientLimits.py <results folder> <providers per client> <the bus session's output>
 # writes "report.txt" and "status" (0: all as expected) into the results folder. The program, started by the bus,
 # writes to the bus session's output; with QT_LOGGING_RULES="materials.automation.info=true" it says there when the
-# memory of freed providers has gone back to the system.
+# memory of freed providers has gone back to the system, and why it ends.
 import ctypes
 import dbus
 import dbus.lowlevel
@@ -166,6 +166,11 @@ def run():
     main.close()
     ended = bool(select.select([program], [], [], 120)[0])
     check(ended, 'the program ended after its last client went')
+    # It says why on its output (written before it ended), so that an end of another kind leaves its reason there.
+    with open(output, errors='replace') as written:
+        said = [line.strip() for line in written if 'the program ends:' in line]
+    check(said == ['materials.automation: the program ends: no client is left'],
+          'the program said why it ended: %s' % (said or 'nothing'))
 
 
 def flood(owner, limit):

@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -62,6 +63,23 @@ protected:
         }
         output = process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    // The program the bus starts runs under a shell that writes its exit status (128 and the signal's number when a
+    // signal ended it) to `statusFile` once it has ended: such a program has no parent that would see how it ended.
+    void RecordHowTheBusStartedProgramEnds(const QString& statusFile) {
+        QDir().mkpath(QFileInfo(ActivationFile()).absolutePath());
+        QFile file(ActivationFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[D-BUS Service]\nName=com.zorvan.Materials\n"
+                                  "Exec=/bin/sh -c '\"$0\" --automation; echo $? > \"$1\"' \"%1\" \"%2\"\n")
+                       .arg(ProgramUnderTest(), statusFile)
+                       .toUtf8());
+    }
+    // How the program the bus started ended, for a failure's message.
+    static std::string HowItEnded(const QString& statusFile) {
+        QFile file(statusFile);
+        if (!file.open(QIODevice::ReadOnly)) return "\nthe program the bus started had not ended when the clients did";
+        return "\nthe program the bus started ended with " + file.readAll().trimmed().toStdString();
     }
     bool AnyFileNamed(const QString& name) const {
         QDirIterator it(root.path(), {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -464,6 +482,44 @@ TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
     EXPECT_TRUE(out.contains("'/com/zorvan/Materials/Provider/1'")) << out.toStdString();
 }
 
+// A program the bus started that a fault ends says so on the bus session's output, with its stack, and the signal
+// still ends it (the shell around it sees 128 and the signal's number): its clients only learn that it left the bus.
+TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
+    const QString ended = Folder("home") + QStringLiteral("/program-status");
+    RecordHowTheBusStartedProgramEnds(ended);
+    // The call starts the program; the fault comes while it serves; the script waits for the program's end and for
+    // the shell that writes how it ended.
+    const QString script = QStringLiteral(
+        "gdbus call --session --dest com.zorvan.Materials --object-path /com/zorvan/Materials "
+        "--method com.zorvan.Materials.Server.CreateProvider || exit 1\n"
+        "pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.GetConnectionUnixProcessID com.zorvan.Materials | sed 's/.*uint32 \\([0-9]*\\).*/\\1/')\n"
+        "shell=$(cut -d' ' -f4 /proc/$pid/stat)\n"
+        "echo \"program $pid\"\n"
+        "kill -SEGV \"$pid\"\n"
+        "tail --pid=\"$pid\" -f /dev/null\n"
+        "tail --pid=\"$shell\" -f /dev/null\n");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    ASSERT_TRUE(process.waitForFinished(suite::testing::kDeadlineMs)) << "the bus run did not end";
+    const QString out = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+    const QString pid = QRegularExpression(QStringLiteral("program (\\d+)")).match(out).captured(1);
+    ASSERT_FALSE(pid.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("materials[%1]: ended by SIGSEGV, the stack of the thread that met it:").arg(pid)))
+        << out.toStdString();
+    // The stack names the program's own frames.
+    EXPECT_TRUE(out.contains(QFileInfo(ProgramUnderTest()).fileName() + u'(')) << out.toStdString();
+    EXPECT_EQ(HowItEnded(ended), "\nthe program the bus started ended with 139") << out.toStdString();
+}
+
 // A program the bus starts on a catalog it cannot open (the user's configured server is down) answers the call it
 // was started for with the reason, without the password, writes the reason to its trace log, and ends.
 TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) {
@@ -515,8 +571,10 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
     ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0) << output.toStdString();
     const QString results = Folder("results");
     QDir().mkpath(results);
+    const QString ended = results + QStringLiteral("/program-status");
+    RecordHowTheBusStartedProgramEnds(ended);
     // The program the bus starts writes to the bus session's output, where the clients read when the memory of the
-    // freed providers has gone back.
+    // freed providers has gone back, and where it says why it ends.
     const QString sessionOutput = results + QStringLiteral("/output.txt");
     QProcessEnvironment withLog = environment;
     withLog.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("materials.automation.info=true"));
@@ -534,11 +592,11 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     };
     QFile report(results + QStringLiteral("/report.txt"));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << written();
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << written() << HowItEnded(ended);
     const QByteArray lines = report.readAll();
     QFile status(results + QStringLiteral("/status"));
-    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString() << written();
-    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString() << written();
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly)) << lines.toStdString() << written() << HowItEnded(ended);
+    EXPECT_EQ(status.readAll().trimmed(), "0") << lines.toStdString() << written() << HowItEnded(ended);
     std::printf("%s", lines.constData());
 }
 

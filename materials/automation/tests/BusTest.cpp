@@ -15,10 +15,12 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -206,6 +208,41 @@ TEST_P(AutomationBusTest, AProviderGoesWithReleaseOrItsCallerAndNoClientsFollows
     EXPECT_GE(timer.elapsed(), 80) << "not before the 100 ms";
     EXPECT_EQ(told, 1);
     core.OnNoClients = saved;
+}
+
+// A program leaving for want of clients lets its bus name go first and answers what the bus had already brought it:
+// a client's CreateProvider on its way (on a busy machine it may come later than the no-clients rule waits) gets
+// its provider, and the program serves on under its name, instead of leaving the client without an answer.
+TEST_P(AutomationBusTest, ACallOnItsWayWhenTheLastClientHasGoneIsServed) {
+    QDBusConnection session = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* bus = session.interface();
+    ASSERT_TRUE(bus);
+    const QString name = QStringLiteral("com.zorvan.MaterialsTest.Leaving%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(session.registerService(name));
+    // Nobody calls: the program may end, and a caller from now on has the bus start another one.
+    EXPECT_TRUE(service->LeaveWhenNoClients(name));
+    EXPECT_FALSE(bus->isServiceRegistered(name).value());
+
+    ASSERT_TRUE(session.registerService(name));
+    const QDBusPendingCall created = client->asyncCall(
+        QDBusMessage::createMethodCall(name, QString::fromLatin1(kAutomationRootPath),
+                                       QString::fromLatin1(kAutomationServerInterface), QStringLiteral("CreateProvider")),
+        suite::testing::kDeadlineMs);
+    // The bus answers the client's next message after it has routed the call to the server, which has not taken it.
+    const QDBusMessage routed = client->call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetId")));
+    ASSERT_EQ(routed.type(), QDBusMessage::ReplyMessage) << routed.errorMessage().toStdString();
+    EXPECT_EQ(service->ProviderCount(), 0);
+    EXPECT_FALSE(service->LeaveWhenNoClients(name));
+    EXPECT_EQ(service->ProviderCount(), 1);
+    ASSERT_TRUE(Answered(created));
+    const QDBusMessage reply = created.reply();
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_TRUE(service->Provider(reply.arguments().value(0).value<QDBusObjectPath>().path()));
+    const QDBusReply<QString> owner = bus->serviceOwner(name);
+    EXPECT_EQ(owner.value(), session.baseService()) << "the name taken back";
+    session.unregisterService(name);
 }
 
 TEST_P(AutomationBusTest, GdbusBusctlAndPythonReachTheServer) {

@@ -59,6 +59,7 @@ TfrmClipBoard::TfrmClipBoard(TProgramClipboard& clipboard, QWidget* parent)
         connect(lists_[page], &QListWidget::itemDoubleClicked, inform_, &QAction::trigger);
     }
     status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);  // names and texts of the catalog, shown as written
     status_->setObjectName(QStringLiteral("StatusBar"));
     status_->setFrameShape(QFrame::StyledPanel);
     status_->hide();

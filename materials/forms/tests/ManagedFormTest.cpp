@@ -4,10 +4,10 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/forms/tests/FormsTestApp.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Waiting.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTest>
 #include <QWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -147,7 +147,7 @@ TEST_F(ManagedFormOnDisplay, ADialogOpenedFromAModuleWindowStaysAboveThatWindow)
     TManagedForm module;  // a module window of its own, as the favourites are
     module.show();
     module.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&module));
+    ASSERT_TRUE(suite::testing::WaitForEvent(&module, QEvent::WindowActivate, [&] { return module.isActiveWindow(); }));
     const auto ownerWhileOpen = [](QDialog& dialog) {
         TManagedForm* seen = nullptr;
         TModalRunnerScope runner([&](QDialog& shown) {

@@ -14,6 +14,7 @@
 #include "outside/ornil1/Stream.h"
 #include "outside/quetra/Matrix.h"
 #include "platform/files/ReplacingFile.h"
+#include "platform/pictures/Pictures.h"
 
 namespace ornil2 {
 
@@ -103,6 +104,12 @@ bool CheckDibHeader(BITMAPINFOHEADER& h) {
         std::uint64_t(h.biWidth) * std::uint64_t(h.biHeight) > std::max<std::uint64_t>(kRunsFreeArea, 256 * std::uint64_t(h.biSizeImage)))
         return false;
     return true;
+}
+
+bool DibWithinPictureBudget(const BITMAPINFOHEADER& h, std::uint64_t bytes) {
+    const QSize size(h.biWidth, h.biHeight);
+    return !size.isEmpty() &&
+           suite::pictures::SizeRefusal(size, qint64(std::min<std::uint64_t>(bytes, INT64_MAX))).isEmpty();
 }
 
 // ---------------------------------------------------------------- TDib
@@ -472,7 +479,9 @@ bool ItDib::Read(ItdFileIn& in, long, bool fileHeader) {
         skip = gap - std::int64_t(headerSize + masks + colourBytes);
         if (skip < 0) return false;
     }
-    if (in.Available() < masks + colourBytes + std::uint64_t(skip) + checked.biSizeImage) return false;
+    const std::uint64_t rest = masks + colourBytes + std::uint64_t(skip) + checked.biSizeImage;
+    if (in.Available() < rest) return false;
+    if (!DibWithinPictureBudget(checked, (fileHeader ? 14 : 0) + headerSize + rest)) return false;
     if (!InfoFromHeader(checked, false)) return false;
     if (masks_ && !in.Read(masks_, 12)) return clear(), false;
     if (colors_) {

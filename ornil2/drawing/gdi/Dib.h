@@ -91,6 +91,11 @@ long DibColorCount(const BITMAPINFOHEADER& h);
 // positive width and height within 65535 × 65535 and a pixel size computed without overflow. An
 // image size of 0 (or, for uncompressed bitmaps, one that does not match) is set to the computed one.
 bool CheckDibHeader(BITMAPINFOHEADER& h);
+// Whether a bitmap read from outside bytes (`bytes` of them: its headers, colours and pixel rows) is within the
+// budget of every picture the suite decodes (platform/pictures): sides, pixels, and pixels for the bytes. A header
+// that lays out may still ask for far more as an image than its rows hold (a bit a pixel, or runs, widened to four
+// bytes a pixel).
+bool DibWithinPictureBudget(const BITMAPINFOHEADER& h, std::uint64_t bytes);
 
 class TDib {
 public:

@@ -212,28 +212,31 @@ TEST(Dib, HeadersFromOutsideAreCheckedBeforeAnythingIsAllocated) {
     EXPECT_FALSE(readable(m, false));
 }
 
+// A bitmap without its file header: a 40-byte header, the colours black and blue, and the pixel rows or runs.
+static std::vector<std::uint8_t> TwoColourBitmap(std::int32_t width, std::int32_t height, unsigned bits,
+                                                 std::uint32_t compression, const std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t> b(40, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, std::uint32_t(width), 4);
+    put(8, std::uint32_t(height), 4);
+    put(12, 1, 2);
+    put(14, bits, 2);
+    put(16, compression, 4);
+    put(20, std::uint32_t(pixels.size()), 4);
+    put(32, 2, 4);
+    b.insert(b.end(), {0, 0, 0, 0, 0xFF, 0, 0, 0});
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
 // Run-length bitmaps: the runs present bound the picture they may declare, so that a few bytes cannot make
 // the reader expand and convert hundreds of millions of pixels.
 TEST(Dib, RunLengthBitmapsAreBoundByTheirRuns) {
     const auto bitmap = [](std::int32_t width, std::int32_t height, unsigned bits, std::vector<std::uint8_t> runs) {
-        std::vector<std::uint8_t> b(40, 0);
-        const auto put = [&](std::size_t at, std::uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-        };
-        put(0, 40, 4);
-        put(4, std::uint32_t(width), 4);
-        put(8, std::uint32_t(height), 4);
-        put(12, 1, 2);
-        put(14, bits, 2);
-        put(16, bits == 8 ? BI_RLE8 : BI_RLE4, 4);
-        put(20, std::uint32_t(runs.size()), 4);
-        put(32, 2, 4);
-        for (std::uint32_t colour : {0x000000u, 0x0000FFu}) {
-            b.resize(b.size() + 4);
-            put(b.size() - 4, colour, 4);
-        }
-        b.insert(b.end(), runs.begin(), runs.end());
-        return b;
+        return TwoColourBitmap(width, height, bits, bits == 8 ? BI_RLE8 : BI_RLE4, runs);
     };
     const auto read = [](std::vector<std::uint8_t> b, ItDib& dib) {
         ItDib::ItMemoryIn in(b.data(), b.size());
@@ -261,4 +264,35 @@ TEST(Dib, RunLengthBitmapsAreBoundByTheirRuns) {
     runs.insert(runs.end(), {0, 1});
     ASSERT_TRUE(read(bitmap(300, 300, 4, runs), wide)) << "runs that cover the picture";
     EXPECT_EQ(wide.ToImage().pixel(299, 299) & 0xFFFFFF, 0xFFu);
+}
+
+// A bitmap read from outside bytes is held to the budget of every picture the suite decodes: a header within
+// 65535 x 65535 may still ask for gigabytes as an image (a bit a pixel, or runs, each pixel widened to four bytes).
+TEST(Dib, BitmapsFromOutsideAreHeldToThePictureBudget) {
+    // Rows of colour 0, or runs that end each line.
+    const auto bitmap = [](std::int32_t width, std::int32_t height, unsigned bits, std::uint32_t compression,
+                           std::uint32_t pixelBytes) {
+        return TwoColourBitmap(width, height, bits, compression, std::vector<std::uint8_t>(pixelBytes, 0));
+    };
+    const auto rows = [](std::int32_t width, std::int32_t height) {
+        return std::uint32_t(DibRowSize(width, 1) * std::uint64_t(height));
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool read;
+    } cases[] = {
+        {"8192 x 2048, a bit a pixel: at the pixel limit", bitmap(8192, 2048, 1, BI_RGB, rows(8192, 2048)), true},
+        {"8192 x 2049: a row beyond it", bitmap(8192, 2049, 1, BI_RGB, rows(8192, 2049)), false},
+        {"8193 x 8: a side beyond the limit", bitmap(8193, 8, 1, BI_RGB, rows(8193, 8)), false},
+        {"65535 x 256", bitmap(65535, 256, 1, BI_RGB, rows(65535, 256)), false},
+        {"runs of 4096 x 4096 in 64 KiB", bitmap(4096, 4096, 8, BI_RLE8, 1 << 16), true},
+        {"runs of 8192 x 4096 in 128 KiB", bitmap(8192, 4096, 8, BI_RLE8, 1 << 17), false},
+    };
+    for (const auto& c : cases) {
+        ItDib dib;
+        ItDib::ItMemoryIn in(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(dib.Read(in, 0, false), c.read) << c.name;
+        EXPECT_EQ(dib.IsOK(), c.read) << c.name;
+    }
 }
