@@ -3,6 +3,7 @@
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormInterfaces.h"
 #include "materials/forms/FormManager.h"
+#include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
@@ -16,11 +17,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVariant>
+#include <QWindow>
 
 namespace materials {
 
@@ -129,7 +132,38 @@ TModalRunner& CurrentModalRunner() {
 }
 }  // namespace
 
+// A dialog made without a parent widget belongs for its run to the window that opens it (ModalWindowOwner): it is
+// made transient for that window. The window manager then keeps it above its owner and raises the owner with it;
+// a dialog transient for no window of ours would be kept above the whole program and raise the program's other
+// windows (the main window) over the one it was opened from. A window kept for later runs goes back free of this
+// owner when it closes. A parent widget names the owner itself; a bus client's window stays the owner of a run
+// for it (TClientWindowScope), when no window of the program is in use.
+class TModalOwnerLink {
+public:
+    explicit TModalOwnerLink(QDialog& dialog) {
+        if (dialog.parentWidget()) return;
+        QWidget* owner = ModalWindowOwner();
+        if (!owner || owner->window() == &dialog) return;
+        QWindow* ownerWindow = owner->window()->windowHandle();
+        if (!ownerWindow) return;
+        dialog.winId();  // the platform window that is named transient
+        QWindow* window = dialog.windowHandle();
+        if (!window || window->transientParent()) return;
+        window->setTransientParent(ownerWindow);
+        window_ = window;
+    }
+    ~TModalOwnerLink() {
+        if (window_) window_->setTransientParent(nullptr);
+    }
+    TModalOwnerLink(const TModalOwnerLink&) = delete;
+    TModalOwnerLink& operator=(const TModalOwnerLink&) = delete;
+
+private:
+    QPointer<QWindow> window_;
+};
+
 int ExecModal(QDialog& dialog) {
+    const TModalOwnerLink owner(dialog);
     if (TModalRunner runner = CurrentModalRunner()) return runner(dialog);
     const suite::typing::TypeAhead typeAhead;
     return dialog.exec();

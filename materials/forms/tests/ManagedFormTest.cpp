@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,38 @@ TEST_F(ManagedFormFixture, HelpParamsFlagsFollowTheirValues) {
     params.SetHelpContext(0);
     params.SetButtonName({});
     EXPECT_EQ(params.Flags, 0u);
+}
+
+// A dialog made without a parent belongs to the modal window that opens it: it is transient for that window, so that
+// the window manager keeps it above that window and that window above the program's main window, and it goes back
+// free of it when it closes (a window kept for later runs serves the next opener). A dialog with a parent keeps the
+// owner it names.
+TEST_F(ManagedFormFixture, ADialogWithoutAParentBelongsToTheModalWindowThatOpensIt) {
+    QWidget main;
+    main.show();
+    TManagedForm outer, inner;
+    QDialog named(&main);
+    QWindow* innerOwner = nullptr;
+    QWindow* namedOwner = nullptr;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        if (&dialog == &outer) {
+            ExecModal(inner);
+            ExecModal(named);
+        } else if (&dialog == &inner) {
+            innerOwner = inner.windowHandle()->transientParent();
+        } else if (&dialog == &named) {
+            namedOwner = named.windowHandle()->transientParent();
+        }
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    ExecModal(outer);
+    ASSERT_NE(outer.windowHandle(), nullptr);
+    EXPECT_EQ(innerOwner, outer.windowHandle());
+    EXPECT_EQ(namedOwner, main.windowHandle());
+    EXPECT_EQ(inner.windowHandle()->transientParent(), nullptr) << "free for the next opener";
 }
 
 }  // namespace
