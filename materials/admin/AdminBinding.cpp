@@ -7,12 +7,12 @@
 #include "materials/admin/CompositeTools.h"
 #include "materials/admin/UpdateDataBase.h"
 #include "materials/catalog/core/Extensions.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 #include "platform/objectmodel/ocl/Interpreter.h"
 

@@ -11,7 +11,7 @@
 
 #include "materials/model/DeletionServices.h"
 #include "materials/model/FollowUpServices.h"
-#include "materials/model/space/ExtensionRegistry.h"
+#include "materials/space/ExtensionRegistry.h"
 
 #include <functional>
 

@@ -9,7 +9,7 @@
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -14,9 +14,9 @@
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/properties/DescriptionEditor.h"
-#include "materials/properties/definitions/PropDefManager.h"
+#include "materials/propdefs/PropDefManager.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>

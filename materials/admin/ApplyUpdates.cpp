@@ -8,7 +8,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/DesignationBuilder.h"
 
 #include "platform/objectmodel/ocl/Interpreter.h"

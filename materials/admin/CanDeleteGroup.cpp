@@ -10,8 +10,8 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/LongUpdates.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/LongUpdates.h"
+#include "materials/services/UndoManager.h"
 
 #include <QAction>
 #include <QHBoxLayout>

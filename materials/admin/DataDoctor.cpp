@@ -8,8 +8,8 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/model/services/LongUpdates.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/LongUpdates.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 // and the hidden external classifier and accounting system.
 
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/model/space/ObjectSpaceForm.h"
+#include "materials/space/ObjectSpaceForm.h"
 
 #include <QObject>
 #include <QString>

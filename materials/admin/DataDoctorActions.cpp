@@ -13,8 +13,8 @@
 #include "materials/model/AdminCategories.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/CatalogPersistence.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CatalogPersistence.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/Designations.h"
 
 #include <QScopeGuard>

@@ -4,7 +4,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 #include "platform/objectmodel/System.h"
 

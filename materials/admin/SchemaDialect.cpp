@@ -2,8 +2,8 @@
 
 #include "materials/foundation/QueryHelper.h"
 #include "materials/foundation/Exception.h"
-#include "materials/model/space/StatementCache.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/StatementCache.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -5,8 +5,8 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <algorithm>
 

@@ -6,11 +6,11 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/BoldADOSQL.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/BoldADOSQL.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -10,8 +10,8 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/RegistryConfig.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/RegistryConfig.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/modules/codification/Codification.h"
 
 #include <QSqlError>

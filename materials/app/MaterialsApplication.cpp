@@ -1,7 +1,7 @@
 #include "materials/app/MaterialsApplication.h"
 
 #include "materials/foundation/Exception.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 
 namespace materials {
 

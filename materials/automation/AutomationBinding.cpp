@@ -5,7 +5,7 @@
 #include "materials/automation/Location.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 namespace materials {
 

@@ -2,8 +2,8 @@
 
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/RequestEvaluator.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/sql/CatalogWait.h"
+#include "materials/space/CoreObject.h"
+#include "materials/sql/CatalogWait.h"
 #include "platform/bus/FlatObjects.h"
 #include "platform/AddressSanitizer.h"
 #include "platform/bus/ObjectService.h"

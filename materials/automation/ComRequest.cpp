@@ -15,9 +15,9 @@
 #include "materials/automation/ComRequestSortaments.h"
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/foundation/ConnectionString.h"
-#include "materials/model/sql/CatalogWait.h"
+#include "materials/sql/CatalogWait.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

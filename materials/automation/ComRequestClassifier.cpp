@@ -8,10 +8,10 @@
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/SavedObject.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/ObjectSpaceTools.h"
-#include "materials/properties/definitions/PropDefManager.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/ObjectSpaceTools.h"
+#include "materials/propdefs/PropDefManager.h"
 
 namespace materials {
 

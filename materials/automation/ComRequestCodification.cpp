@@ -4,7 +4,7 @@
 #include "materials/automation/RequestHelpers.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/modules/codification/CodeClassifier.h"
 #include "materials/modules/codification/Codification.h"
 

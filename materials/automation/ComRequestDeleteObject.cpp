@@ -6,8 +6,8 @@
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/DeletionServices.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 
 namespace materials {
 

@@ -4,7 +4,7 @@
 #include "materials/automation/RequestHelpers.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/DesignationServices.h"
-#include "materials/model/services/DatabaseLink.h"
+#include "materials/services/DatabaseLink.h"
 #include "platform/objectmodel/ocl/Semantics.h"
 
 #include <QHash>

@@ -5,8 +5,8 @@
 #include "materials/automation/RequestHelpers.h"
 #include "materials/catalog/core/Extensions.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/RegistryConfig.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/RegistryConfig.h"
+#include "materials/space/ObjectSpace.h"
 
 namespace materials {
 

@@ -6,8 +6,8 @@
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <tuple>
 

@@ -2,8 +2,8 @@
 
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 
 namespace materials {
 

@@ -11,8 +11,8 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueRec.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/automation/ComRequest.h"
 
 #include <pugixml.hpp>

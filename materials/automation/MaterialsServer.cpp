@@ -2,8 +2,8 @@
 
 #include "materials/automation/ComRequest.h"
 #include "materials/automation/Location.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QMutex>
 

@@ -5,7 +5,7 @@
 #include "materials/forms/ClientWindow.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "outside/bosimple/Copy.h"
 
 #include <QWidget>

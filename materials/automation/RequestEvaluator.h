@@ -6,7 +6,7 @@
 
 #include "materials/automation/RequestParams.h"
 #include "materials/automation/RequestResult.h"
-#include "materials/model/services/APIClasses.h"
+#include "materials/services/APIClasses.h"
 #include "outside/bosimple/RequestResponse.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
 #include "materials/automation/RequestHelpers.h"
 
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/catalog/core/CatalogSpace.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 namespace materials {

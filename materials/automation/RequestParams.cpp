@@ -3,8 +3,8 @@
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/foundation/Exception.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 #include "outside/bosimple/Error.h"
 
 namespace materials {

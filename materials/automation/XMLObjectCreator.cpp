@@ -12,10 +12,10 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PresentationServices.h"
 #include "materials/model/PropValueRec.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogPersistence.h"
-#include "materials/model/space/MeasurementManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogPersistence.h"
+#include "materials/space/MeasurementManager.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/System.h"
 
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/APIClasses.h"
+#include "materials/services/APIClasses.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

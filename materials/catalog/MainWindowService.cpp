@@ -8,7 +8,7 @@
 #include "materials/catalog/suppliers/SuppliersWindow.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/ClassifierServices.h"
-#include "materials/model/space/ClassificationEngine.h"
+#include "materials/space/ClassificationEngine.h"
 
 namespace materials {
 

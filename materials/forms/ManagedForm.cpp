@@ -12,12 +12,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QShowEvent>
@@ -132,38 +134,29 @@ TModalRunner& CurrentModalRunner() {
 }
 }  // namespace
 
-// A dialog made without a parent widget belongs for its run to the window that opens it (ModalWindowOwner): it is
-// made transient for that window. The window manager then keeps it above its owner and raises the owner with it;
-// a dialog transient for no window of ours would be kept above the whole program and raise the program's other
-// windows (the main window) over the one it was opened from. A window kept for later runs goes back free of this
-// owner when it closes. A parent widget names the owner itself; a bus client's window stays the owner of a run
-// for it (TClientWindowScope), when no window of the program is in use.
-class TModalOwnerLink {
-public:
-    explicit TModalOwnerLink(QDialog& dialog) {
-        if (dialog.parentWidget()) return;
-        QWidget* owner = ModalWindowOwner();
-        if (!owner || owner->window() == &dialog) return;
-        QWindow* ownerWindow = owner->window()->windowHandle();
-        if (!ownerWindow) return;
-        dialog.winId();  // the platform window that is named transient
-        QWindow* window = dialog.windowHandle();
-        if (!window || window->transientParent()) return;
-        window->setTransientParent(ownerWindow);
-        window_ = window;
-    }
-    ~TModalOwnerLink() {
-        if (window_) window_->setTransientParent(nullptr);
-    }
-    TModalOwnerLink(const TModalOwnerLink&) = delete;
-    TModalOwnerLink& operator=(const TModalOwnerLink&) = delete;
-
-private:
-    QPointer<QWindow> window_;
-};
+bool KeepAboveActiveWindow(QDialog& dialog) {
+    QWidget* owner = MessageBoxOwner();
+    if (!owner || owner == &dialog || !owner->isVisible()) return false;
+    if (const QWidget* parent = dialog.parentWidget(); parent && parent->window() == owner) return false;
+    // A window that another program's window already holds (the code classifier opened for a caller) keeps it.
+    if (dialog.windowHandle() && dialog.windowHandle()->transientParent()) return false;
+    // The window manager keeps a window above the one it is transient for and raises that one with it; without it, a
+    // dialog opened from a module window would go behind that window, and the program would seem to hang, and one
+    // of no window raised the main window over the window it was opened from (the typo-size window under its
+    // editor's value dialog).
+    dialog.winId();
+    QWindow* window = dialog.windowHandle();
+    if (!window) return false;
+    window->setTransientParent(owner->windowHandle());
+    return true;
+}
 
 int ExecModal(QDialog& dialog) {
-    const TModalOwnerLink owner(dialog);
+    // The link goes when the run ends: a window kept for later runs serves the next opener free of this one.
+    const QPointer<QWindow> linked = KeepAboveActiveWindow(dialog) ? dialog.windowHandle() : nullptr;
+    const auto release = qScopeGuard([&linked] {
+        if (linked) linked->setTransientParent(nullptr);
+    });
     if (TModalRunner runner = CurrentModalRunner()) return runner(dialog);
     const suite::typing::TypeAhead typeAhead;
     return dialog.exec();
@@ -192,7 +185,9 @@ QString FormClassNameOf(const QObject* form) {
 
 // ---- TCustomManagedForm ----
 
-TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+    TrackActivatedWindows();
+}
 
 void TCustomManagedForm::GetHelpParams(THelpParams& params) const {
     params.FormClassName = FormClassNameOf(this);

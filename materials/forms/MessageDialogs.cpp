@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <vector>
+
 namespace materials {
 
 namespace {
@@ -94,7 +96,43 @@ QPointer<QWidget>& ScopedOwner() {
     return owner;
 }
 
+// The windows the user worked in, the latest last. While a command runs without the event loop (a load after a
+// file dialog closed) the system may hold no window active yet; the box then belongs to the window the user left.
+std::vector<QPointer<QWidget>>& ActivatedWindows() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void NoteActivatedWindow(QWindow* focus) {
+    if (!focus) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != focus) continue;
+        auto& windows = ActivatedWindows();
+        std::erase_if(windows, [top](const QPointer<QWidget>& w) { return !w || w == top; });
+        windows.emplace_back(top);
+        constexpr std::size_t kRemembered = 16;
+        if (windows.size() > kRemembered) windows.erase(windows.begin());
+        return;
+    }
+}
+
+QWidget* LastActivatedVisibleWindow() {
+    const auto& windows = ActivatedWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it && (*it)->isVisible()) return *it;
+    return nullptr;
+}
+
 }  // namespace
+
+void TrackActivatedWindows() {
+    static bool connected = false;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (connected || !application) return;
+    connected = true;
+    QObject::connect(application, &QGuiApplication::focusWindowChanged, application, &NoteActivatedWindow);
+    NoteActivatedWindow(QGuiApplication::focusWindow());
+}
 
 TMessageBoxOwnerScope::TMessageBoxOwnerScope(QWidget* window) : previous_(ScopedOwner()) {
     ScopedOwner() = window ? window->window() : nullptr;
@@ -102,18 +140,16 @@ TMessageBoxOwnerScope::TMessageBoxOwnerScope(QWidget* window) : previous_(Scoped
 
 TMessageBoxOwnerScope::~TMessageBoxOwnerScope() { ScopedOwner() = previous_; }
 
-QWidget* ModalWindowOwner() {
+QWidget* MessageBoxOwner() {
     // A modal window blocks every window it does not own: a command of a blocked window does not run from the user,
-    // and what the modal window opens belongs to it.
+    // and what the modal window opens belongs to it (the system may still hold another window active).
     QWidget* modal = QApplication::activeModalWidget();
     if (QWidget* scoped = ScopedOwner(); scoped && scoped->isVisible() && (!modal || OwnedBy(scoped, modal)))
         return scoped;
     if (modal) return modal;
-    return QApplication::activeWindow();
-}
-
-QWidget* MessageBoxOwner() {
-    if (QWidget* owner = ModalWindowOwner()) return owner;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    TrackActivatedWindows();
+    if (QWidget* last = LastActivatedVisibleWindow()) return last;
     QWidget* client = GetFormManager().Client();
     return client && client->isVisible() ? client : nullptr;
 }

@@ -17,13 +17,13 @@ namespace materials {
 
 // The box for Text under Caption with the flags' icon and buttons (Yes is the default of Yes/No, OK otherwise).
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString& caption, int flags, QWidget* owner);
-// The window a modal window opened now belongs to (the one that opens it): the window of the innermost
-// TMessageBoxOwnerScope unless a modal window it does not own is open, else the innermost modal window open, else the
-// active window; none when no window of the program is in use (a bus client's window is then the owner,
-// TClientWindowScope).
-QWidget* ModalWindowOwner();
-// The window a box belongs to: ModalWindowOwner, else the form manager's client window when it is shown.
+// The window a box belongs to (the one that asks for it): the window of the innermost TMessageBoxOwnerScope unless
+// a modal window it does not own is open, else the innermost modal window open, else the active window, else the
+// window last active that is still shown (TrackActivatedWindows), else the form manager's client window when it is
+// shown.
 QWidget* MessageBoxOwner();
+// Starts noting which window the user works in (once; every managed form calls it).
+void TrackActivatedWindows();
 
 // While it lives, boxes belong to `window` (the window whose command runs), whichever window the system holds
 // active: a box owned by another window may open under a stay-on-top window or raise a blocked window over the

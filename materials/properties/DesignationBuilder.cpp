@@ -5,9 +5,9 @@
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/DesignationBuilderWindow.h"
 #include "materials/properties/Designations.h"
 

@@ -3,7 +3,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/DesignationBuilder.h"
 #include "materials/properties/Designations.h"
 

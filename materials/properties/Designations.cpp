@@ -7,8 +7,8 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueText.h"
-#include "materials/model/services/UserConfig.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UserConfig.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <algorithm>

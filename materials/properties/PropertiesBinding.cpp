@@ -2,7 +2,7 @@
 
 #include "materials/forms/TreeViewManager.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/DesignationBuilder.h"
 #include "materials/properties/DesignationDrawing.h"
 #include "materials/properties/DesignationPatterns.h"

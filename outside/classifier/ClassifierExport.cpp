@@ -2,7 +2,7 @@
 // the library. The data is read on the first call from the data file (see README.md) and written back after each
 // change.
 
-#include "materials/model/space/ClassificationLibraryApi.h"
+#include "materials/space/ClassificationLibraryApi.h"
 #include "outside/classifier/ClassifierData.h"
 
 #include <dlfcn.h>

@@ -10,13 +10,13 @@
 // without them those two benchmarks are not registered (./dev bench starts no server) and a line says so.
 
 #include "materials/admin/DataDoctorIntegrity.h"
-#include "materials/model/space/ModelServicesBinding.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/bench/BenchCatalogFile.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/bench/BenchCatalogFile.h"
+#include "materials/sql/CatalogDatabase.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "materials/admin/UpdateDataBase.h"
 #include "materials/admin/UpdateDataBaseForm.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "platform/testing/OutsideProgram.h"
 

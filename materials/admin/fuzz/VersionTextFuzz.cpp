@@ -2,8 +2,8 @@
 // to its first line break, then the rest) give a version that is current, offered the update, or refused, never a
 // crash; a version the update offers steps for is one it knows.
 #include "materials/admin/UpdateDataBase.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

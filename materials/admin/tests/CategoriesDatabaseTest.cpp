@@ -10,8 +10,8 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 namespace materials::admintest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "materials/admin/UpdateDataBaseForm.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 #include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
 

@@ -6,8 +6,8 @@
 #include "materials/admin/AdminBinding.h"
 #include "materials/admin/UpdateDataBase.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/tests/SqlTestDatabase.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <gtest/gtest.h>

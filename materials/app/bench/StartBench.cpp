@@ -3,7 +3,7 @@
 // of 100,000 sortament instances; beside it an empty main window of Qt, a program of this build, started and watched
 // the same way. Both run with configuration folders of their own, on an X server of the benchmark's own
 // (BenchDisplay), one start an iteration; the program's resident memory when its window came is given beside.
-#include "materials/model/space/bench/BenchCatalogFile.h"
+#include "materials/space/bench/BenchCatalogFile.h"
 #include "platform/testing/XWindows.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // and model behaviour that gives the answers of the database and of the shipped units catalogue.
 
 #include "materials/app/DesktopStartup.h"
-#include "materials/model/space/ModelServicesBinding.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
@@ -11,9 +11,9 @@
 #include "materials/model/PropValueRec.h"
 #include "materials/model/PropValueText.h"
 #include "materials/model/SavedObject.h"
-#include "materials/model/services/APIClasses.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/APIClasses.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -4,8 +4,8 @@
 // given) with the catalog's tables and no object, dropped at the end.
 
 #include "materials/model/BusinessModel.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 
 #include "materials/app/DesktopStartup.h"
 #include "materials/app/Startup.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // (TAutomationBenchCatalog). The object space stays open in the benchmark's process; the materials program started
 // by a benchmark opens the same file.
 
-#include "materials/model/space/ModelServicesBinding.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/automation/AutomationBinding.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 // "createobjectbyxml" of one "objects" list of 1,000 materials (name, code, applicability, a group by key) into a
 // catalog file, read, checked, made and saved through the object space; beside the raw sqlite3 C API inserting the
 // same rows (BOLD_OBJECT and MATERIAL, prepared statements, one transaction). Goal: within 10x.
-#include "materials/model/space/ModelServicesBinding.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 // instances below one group, every group, material, sortament and link applicable), answered in-process from a
 // fresh object space; beside it the same nested lists built by hand from the same SQLite file through the sqlite3
 // library. The ratio of the two is the figure to keep low (goal: within 5x).
-#include "materials/model/space/ModelServicesBinding.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/MaterialsServer.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/bench/BenchCatalogFile.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/bench/BenchCatalogFile.h"
+#include "materials/sql/CatalogDatabase.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <QApplication>

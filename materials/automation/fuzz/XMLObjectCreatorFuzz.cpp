@@ -2,12 +2,12 @@
 // leave a failed run's objects behind. The run goes against a catalog of its own (a SQLite file in a temporary
 // folder) through the program's object space.
 
-#include "materials/model/space/ModelServicesBinding.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <QApplication>

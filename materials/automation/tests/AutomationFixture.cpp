@@ -1,8 +1,8 @@
 #include "materials/automation/tests/AutomationFixture.h"
 
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/CoreObject.h"
 
 #include <QApplication>
 

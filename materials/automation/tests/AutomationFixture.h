@@ -3,13 +3,13 @@
 // PostgreSQL when a server is configured) with the program's model services, the designation engine and the
 // automation binding, and builders of the catalog objects the requests answer.
 
-#include "materials/model/space/ModelServicesBinding.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/sql/tests/SqlTestDatabase.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/sql/tests/SqlTestDatabase.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/PropertiesBinding.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "materials/automation/MaterialsServer.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
 #include "platform/bus/ObjectService.h"
 #include "platform/testing/Waiting.h"

@@ -11,7 +11,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 #include "materials/modules/material/CoatingModule.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "platform/testing/RequiredTool.h"

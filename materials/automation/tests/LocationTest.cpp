@@ -4,7 +4,7 @@
 #include "materials/automation/Location.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ConfigurationFilterServices.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include <QSqlQuery>
 

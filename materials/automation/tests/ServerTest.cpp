@@ -8,9 +8,9 @@
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/sql/CatalogDatabase.h"
-#include "materials/model/sql/CatalogWait.h"
+#include "materials/space/CoreObject.h"
+#include "materials/sql/CatalogDatabase.h"
+#include "materials/sql/CatalogWait.h"
 #include "outside/bosimple/Copy.h"
 
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/FollowUpServices.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogMapping.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogMapping.h"
 #include "platform/testing/RussianLocale.h"
 
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "materials/foundation/Registry.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/PropValueText.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "materials/catalog/core/CatalogSpace.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CoreObject.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/CatalogDatabase.h"
 #include "platform/testing/SqliteCount.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "materials/catalog/bench/BenchSession.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectCopier.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectCopier.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <QApplication>
 #include <QFile>

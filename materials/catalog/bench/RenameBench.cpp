@@ -5,8 +5,8 @@
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/DesignationServices.h"
-#include "materials/model/space/CatalogPersistence.h"
-#include "materials/model/space/bench/BenchCatalogFile.h"
+#include "materials/space/CatalogPersistence.h"
+#include "materials/space/bench/BenchCatalogFile.h"
 
 #include <QSqlQuery>
 

@@ -6,11 +6,11 @@
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/sortament/SortamentPropDefs.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <QApplication>
 #include <QFile>

@@ -13,9 +13,9 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ClassifierServices.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/ClassificationEngine.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/ClassificationEngine.h"
 
 #include <QAction>
 

@@ -15,7 +15,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
-#include "materials/model/services/APIClasses.h"
+#include "materials/services/APIClasses.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/Designations.h"
 #include "materials/foundation/Exception.h"

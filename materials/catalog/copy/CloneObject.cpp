@@ -9,9 +9,9 @@
 #include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectCopier.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectCopier.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/DesignationPatterns.h"
 

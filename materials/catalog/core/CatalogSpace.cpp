@@ -2,8 +2,8 @@
 
 #include "materials/catalog/core/Extensions.h"
 #include "materials/model/PresentationServices.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <algorithm>
 

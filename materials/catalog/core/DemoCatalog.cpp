@@ -1,7 +1,7 @@
 #include "materials/catalog/core/DemoCatalog.h"
 
-#include "materials/model/space/ClassificationEngine.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ClassificationEngine.h"
+#include "materials/space/ObjectSpace.h"
 
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/Exception.h"
@@ -12,7 +12,7 @@
 #include "materials/properties/DesignationPatterns.h"
 #include "materials/properties/Designations.h"
 #include "materials/properties/PropertiesBinding.h"
-#include "materials/model/services/RegistryConfig.h"
+#include "materials/services/RegistryConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>

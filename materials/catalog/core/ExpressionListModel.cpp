@@ -5,8 +5,8 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Tracer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

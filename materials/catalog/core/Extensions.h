@@ -24,7 +24,7 @@
 // named in that subsystem's header, in the same namespace.
 
 #include "materials/catalog/core/CatalogSpace.h"
-#include "materials/model/space/ExtensionRegistry.h"
+#include "materials/space/ExtensionRegistry.h"
 
 #include <QList>
 #include <QString>

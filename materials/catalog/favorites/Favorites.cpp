@@ -6,9 +6,9 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/SavedObject.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/files/ReplacingFile.h"
 
 #include <QCollator>

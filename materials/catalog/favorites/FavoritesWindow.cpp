@@ -17,8 +17,8 @@
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/SecretStore.h"
-#include "materials/model/services/RegistryConfig.h"
-#include "materials/model/services/UserConfig.h"
+#include "materials/services/RegistryConfig.h"
+#include "materials/services/UserConfig.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

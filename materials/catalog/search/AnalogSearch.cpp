@@ -2,9 +2,9 @@
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/ObjectSpaceTools.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/ObjectSpaceTools.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/model/services/BoldTools.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/BoldTools.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/space/ObjectSpace.h"
 
 #include "platform/objectmodel/ocl/Semantics.h"
 

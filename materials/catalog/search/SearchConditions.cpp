@@ -9,7 +9,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueText.h"
 #include "materials/model/UnitConversionServices.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/files/ReplacingFile.h"
 
 #include <QFile>

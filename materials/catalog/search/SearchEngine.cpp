@@ -2,7 +2,7 @@
 
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/model/UnitConversionServices.h"
-#include "materials/model/services/DatabaseLink.h"
+#include "materials/services/DatabaseLink.h"
 
 #include <QSet>
 

@@ -7,10 +7,10 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/model/services/RegistryConfig.h"
-#include "materials/model/services/UserConfig.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/SortamentExDrawing.h"
+#include "materials/services/RegistryConfig.h"
+#include "materials/services/UserConfig.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/SortamentExDrawing.h"
 
 #include <QFileInfo>
 #include <QFont>

@@ -6,7 +6,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/forms/CommonImages.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include <QAction>
 #include <QApplication>

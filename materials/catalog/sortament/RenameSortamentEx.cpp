@@ -6,7 +6,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/foundation/QueryHelper.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include "platform/objectmodel/System.h"
 #include "platform/objectmodel/ocl/Interpreter.h"

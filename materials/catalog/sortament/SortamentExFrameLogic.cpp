@@ -15,7 +15,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/ColorUtils.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/SortamentExDrawing.h"
+#include "materials/space/SortamentExDrawing.h"
 #include "materials/model/ModelCast.h"
 #include "materials/properties/DesignationPatternEditor.h"
 

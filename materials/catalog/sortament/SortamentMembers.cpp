@@ -6,10 +6,10 @@
 #include "materials/forms/SummaryPage.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/BoldTools.h"
-#include "materials/model/services/LongUpdates.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/ObjectSpaceTools.h"
+#include "materials/services/BoldTools.h"
+#include "materials/services/LongUpdates.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/ObjectSpaceTools.h"
 
 #include <QAction>
 #include <QComboBox>

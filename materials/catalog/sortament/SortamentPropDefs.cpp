@@ -7,10 +7,10 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/CatalogPersistence.h"
-#include "materials/model/space/ObjectSpaceTools.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/CatalogPersistence.h"
+#include "materials/space/ObjectSpaceTools.h"
 
 #include <QAction>
 #include <QApplication>

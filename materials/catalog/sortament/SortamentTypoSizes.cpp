@@ -15,7 +15,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PresentationServices.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/DesignationPatterns.h"

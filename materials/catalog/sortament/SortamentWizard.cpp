@@ -16,8 +16,8 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/FollowUpServices.h"
 #include "materials/model/ObjectHash.h"
-#include "materials/model/services/BoldTools.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/BoldTools.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QAction>
 #include <QComboBox>

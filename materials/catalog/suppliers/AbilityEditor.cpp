@@ -5,10 +5,10 @@
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/FollowUpServices.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/ObjectSpaceTools.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/ObjectSpaceTools.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

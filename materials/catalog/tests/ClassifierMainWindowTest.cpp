@@ -9,7 +9,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include <QPushButton>
 #include <QTableWidget>

@@ -5,8 +5,8 @@
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/services/UserConfig.h"
+#include "materials/services/UndoManager.h"
+#include "materials/services/UserConfig.h"
 
 #include <QMainWindow>
 #include <QToolBar>

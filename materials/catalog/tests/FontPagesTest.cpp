@@ -11,9 +11,9 @@
 #include "materials/forms/FormManager.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/RegistryConfig.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/RegistryConfig.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QTableView>
 #include <QTreeView>

@@ -6,7 +6,7 @@
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 #include "platform/testing/Waiting.h"
 
 #include <QTimer>

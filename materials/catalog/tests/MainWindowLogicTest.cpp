@@ -3,7 +3,7 @@
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 #include "materials/model/ModelHelpers.h"
 
 #include <QMimeData>

@@ -5,7 +5,7 @@
 #include "materials/catalog/settings/tests/SetupFixture.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/FormManager.h"
-#include "materials/model/services/ExternalTools.h"
+#include "materials/services/ExternalTools.h"
 
 #include <QAction>
 #include <QMenu>

@@ -7,10 +7,10 @@
 #include "materials/forms/FormManager.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/UnitConversionServices.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/services/RegistryConfig.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/CoreObject.h"
+#include "materials/services/RegistryConfig.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/testing/Unprivileged.h"
 
 #include <QAction>

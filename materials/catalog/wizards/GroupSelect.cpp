@@ -1,7 +1,7 @@
 #include "materials/catalog/wizards/GroupSelect.h"
 
 #include "materials/foundation/Localizer.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QPushButton>
 

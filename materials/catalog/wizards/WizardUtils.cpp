@@ -7,8 +7,8 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/FollowUpServices.h"
-#include "materials/model/services/BoldTools.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/BoldTools.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QCheckBox>
 #include <QLabel>

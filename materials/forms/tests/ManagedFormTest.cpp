@@ -3,11 +3,14 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/forms/tests/FormsTestApp.h"
+#include "platform/testing/RequiredTool.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -133,27 +136,23 @@ TEST_F(ManagedFormFixture, HelpParamsFlagsFollowTheirValues) {
     EXPECT_EQ(params.Flags, 0u);
 }
 
-// A dialog made without a parent belongs to the modal window that opens it: it is transient for that window, so that
-// the window manager keeps it above that window and that window above the program's main window, and it goes back
-// free of it when it closes (a window kept for later runs serves the next opener). A dialog with a parent keeps the
-// owner it names.
+// A dialog made without a parent belongs to the modal window that opens it, whichever window the system holds
+// active: it is transient for that window, so that the window manager keeps it above that window and that window
+// above the program's main window, and it goes back free of it when it closes (a window kept for later runs serves
+// the next opener).
 TEST_F(ManagedFormFixture, ADialogWithoutAParentBelongsToTheModalWindowThatOpensIt) {
     QWidget main;
     main.show();
     TManagedForm outer, inner;
-    QDialog named(&main);
     QWindow* innerOwner = nullptr;
-    QWindow* namedOwner = nullptr;
     TModalRunnerScope runner([&](QDialog& dialog) {
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.show();
         if (&dialog == &outer) {
+            QApplication::setActiveWindow(&main);
             ExecModal(inner);
-            ExecModal(named);
         } else if (&dialog == &inner) {
             innerOwner = inner.windowHandle()->transientParent();
-        } else if (&dialog == &named) {
-            namedOwner = named.windowHandle()->transientParent();
         }
         dialog.hide();
         return int(QDialog::Rejected);
@@ -161,8 +160,43 @@ TEST_F(ManagedFormFixture, ADialogWithoutAParentBelongsToTheModalWindowThatOpens
     ExecModal(outer);
     ASSERT_NE(outer.windowHandle(), nullptr);
     EXPECT_EQ(innerOwner, outer.windowHandle());
-    EXPECT_EQ(namedOwner, main.windowHandle());
     EXPECT_EQ(inner.windowHandle()->transientParent(), nullptr) << "free for the next opener";
+}
+
+// Window stacking is the X server's: on an X server of the test's own.
+class ManagedFormOnDisplay : public ManagedFormFixture {};
+
+TEST_F(ManagedFormOnDisplay, ADialogOpenedFromAModuleWindowStaysAboveThatWindow) {
+    SUITE_REQUIRE_DISPLAY();
+    QWidget client;
+    client.setWindowTitle(QStringLiteral("client"));
+    client.show();
+    TManagedForm module;  // a module window of its own, as the favourites are
+    module.show();
+    module.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&module));
+    const auto ownerWhileOpen = [](QDialog& dialog) {
+        TManagedForm* seen = nullptr;
+        TModalRunnerScope runner([&](QDialog& shown) {
+            const QWindow* parent = shown.windowHandle() ? shown.windowHandle()->transientParent() : nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (parent && top->windowHandle() == parent) seen = qobject_cast<TManagedForm*>(top);
+            return int(QDialog::Accepted);
+        });
+        ExecModal(dialog);
+        return seen;
+    };
+    {
+        TManagedForm dialog;
+        EXPECT_EQ(ownerWhileOpen(dialog), &module);
+    }
+    // A file dialog has just closed and no window is active yet: the dialog still belongs to the module window.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    {
+        TManagedForm dialog;
+        EXPECT_EQ(ownerWhileOpen(dialog), &module);
+    }
 }
 
 }  // namespace

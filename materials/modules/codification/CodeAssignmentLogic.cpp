@@ -2,7 +2,7 @@
 
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/codification/CodificationWindows.h"
 

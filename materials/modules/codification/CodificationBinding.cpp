@@ -2,7 +2,7 @@
 
 #include "materials/catalog/core/Extensions.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/model/ModelHelpers.h"

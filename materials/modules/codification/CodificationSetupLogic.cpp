@@ -3,7 +3,7 @@
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/core/ModuleTools.h"
 #include "materials/modules/codification/CodificationLists.h"

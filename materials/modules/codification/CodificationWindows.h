@@ -11,7 +11,7 @@
 #include "materials/modules/codification/CodeAssignmentLogic.h"
 #include "materials/modules/codification/CodificationSetupLogic.h"
 #include "materials/modules/codification/CodifierLogic.h"
-#include "materials/model/space/ExtensionRegistry.h"
+#include "materials/space/ExtensionRegistry.h"
 
 #include <QStringView>
 

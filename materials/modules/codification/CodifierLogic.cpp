@@ -4,7 +4,7 @@
 #include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/core/ModuleTools.h"
 #include "materials/modules/codification/CodificationLists.h"

@@ -12,8 +12,8 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/DeletionServices.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/modules/core/ModuleTools.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 

@@ -11,12 +11,12 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/SavedObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/modules/core/ModuleTools.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/Designations.h"
-#include "materials/properties/definitions/PropDefManager.h"
+#include "materials/propdefs/PropDefManager.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationBuilder.h"
 #include "materials/properties/DesignationBuilderWindow.h"
 #include "platform/testing/WindowPicture.h"

@@ -3,7 +3,7 @@
 
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/Designations.h"
 #include "materials/properties/tests/DesignationFixture.h"

@@ -1,6 +1,6 @@
 // The stand-in classification library through its entry points, loaded like any program loads it.
 
-#include "materials/model/space/ClassificationLibraryApi.h"
+#include "materials/space/ClassificationLibraryApi.h"
 
 #include <QDir>
 #include <QFile>

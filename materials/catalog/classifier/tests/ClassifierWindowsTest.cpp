@@ -11,8 +11,8 @@
 #include "materials/model/BusinessClasses.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
-#include "materials/model/services/DatabaseLink.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/DatabaseLink.h"
+#include "materials/services/UndoManager.h"
 #include "materials/foundation/Exception.h"
 
 #include <QAction>

@@ -12,8 +12,8 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/APIClasses.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/APIClasses.h"
+#include "materials/services/UndoManager.h"
 
 #include <QAction>
 #include <QDir>

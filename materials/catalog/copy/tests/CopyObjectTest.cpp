@@ -5,9 +5,9 @@
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/Exception.h"
 #include "materials/forms/FormManager.h"
-#include "materials/model/space/ObjectCopier.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/CatalogDatabase.h"
+#include "materials/space/ObjectCopier.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/CatalogDatabase.h"
 
 #include <QDir>
 #include <QLineEdit>

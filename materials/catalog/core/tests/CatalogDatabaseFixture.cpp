@@ -2,8 +2,8 @@
 
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/CoreObject.h"
 
 namespace materials::catalogtest {
 

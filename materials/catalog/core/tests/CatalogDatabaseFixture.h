@@ -4,7 +4,7 @@
 // as the user host\tester.
 
 #include "materials/foundation/MessageService.h"
-#include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/sql/tests/SqlTestDatabase.h"
 
 namespace materials {
 class TObjectSpace;

@@ -2,9 +2,9 @@
 
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ProgramClipboard.h"
-#include "materials/model/space/MeasurementManager.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/CatalogMapping.h"
+#include "materials/space/MeasurementManager.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/CatalogMapping.h"
 #include "materials/model/BusinessModel.h"
 
 #include <QApplication>

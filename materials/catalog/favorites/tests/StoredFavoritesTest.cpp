@@ -6,10 +6,10 @@
 #include "materials/catalog/favorites/FavoritesWindow.h"
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogEvaluator.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogEvaluator.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "materials/forms/MessageDialogs.h"
 #include "materials/controls/BoldBar.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/space/MeasurementManager.h"
+#include "materials/space/MeasurementManager.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
-#include "materials/model/services/UserConfig.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/services/UserConfig.h"
+#include "materials/space/CoreObject.h"
 
 #include <QDir>
 

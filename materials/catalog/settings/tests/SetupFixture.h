@@ -6,8 +6,8 @@
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/catalog/settings/SetupWindow.h"
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
-#include "materials/model/space/ExtensionRegistry.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ExtensionRegistry.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QString>
 

@@ -10,11 +10,11 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/SecretStore.h"
 #include "materials/forms/FormManager.h"
-#include "materials/model/services/ExternalTools.h"
-#include "materials/model/services/RegistryConfig.h"
-#include "materials/model/services/UserConfig.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/ExternalTools.h"
+#include "materials/services/RegistryConfig.h"
+#include "materials/services/UserConfig.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QComboBox>
 #include <QDir>

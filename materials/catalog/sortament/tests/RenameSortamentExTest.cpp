@@ -5,10 +5,10 @@
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/DesignationServices.h"
 #include "materials/model/FollowUpServices.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/CatalogDatabase.h"
-#include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/CatalogDatabase.h"
+#include "materials/sql/tests/SqlTestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <QSqlQuery>

@@ -12,11 +12,11 @@
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogPersistence.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogPersistence.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/sql/tests/SqlTestDatabase.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationPatterns.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/properties/DesignationPatternControl.h"

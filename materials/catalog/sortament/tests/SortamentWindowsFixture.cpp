@@ -5,7 +5,7 @@
 #include "materials/catalog/sortament/SortamentWindows.h"
 #include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/foundation/CommonDefs.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 namespace materials::catalogtest {
 

@@ -10,7 +10,7 @@
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include <QComboBox>
 #include <QStringList>

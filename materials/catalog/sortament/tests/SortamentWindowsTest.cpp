@@ -16,8 +16,8 @@
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/FollowUpServices.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/ObjectSpace.h"
 #include "platform/testing/Waiting.h"
 #include "platform/testing/WindowWaiting.h"
 

@@ -13,7 +13,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/DesignationPatterns.h"
 

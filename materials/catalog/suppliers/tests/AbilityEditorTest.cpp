@@ -2,7 +2,7 @@
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "platform/testing/WindowPicture.h"
 
 #include <QDir>

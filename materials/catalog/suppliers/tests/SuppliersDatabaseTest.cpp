@@ -22,12 +22,12 @@
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CatalogMapping.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
-#include "materials/model/space/ObjectSpaceTools.h"
-#include "materials/model/sql/tests/SqlTestDatabase.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CatalogMapping.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
+#include "materials/space/ObjectSpaceTools.h"
+#include "materials/sql/tests/SqlTestDatabase.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "platform/testing/WindowPicture.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "materials/catalog/wizards/MaterialSelect.h"
 #include "materials/catalog/wizards/SortamentExSelect.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include <QCheckBox>
 #include <QDir>

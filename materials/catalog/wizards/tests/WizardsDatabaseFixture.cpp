@@ -2,7 +2,7 @@
 
 #include "materials/catalog/search/SearchEngine.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/space/CoreObject.h"
+#include "materials/space/CoreObject.h"
 
 namespace materials::catalogtest {
 

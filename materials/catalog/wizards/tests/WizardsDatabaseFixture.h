@@ -6,7 +6,7 @@
 #include "materials/catalog/search/SearchConditions.h"
 #include "materials/catalog/search/SearchDefs.h"
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/space/ObjectSpace.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "materials/catalog/wizards/SupplierSelect.h"
 #include "materials/catalog/wizards/SupplierWizard.h"
 #include "materials/catalog/core/WindowTools.h"
-#include "materials/model/services/UserConfig.h"
+#include "materials/services/UserConfig.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/wizards/tests/WizardsFixture.h"
 #include "materials/forms/SummaryPage.h"
@@ -16,7 +16,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationPatternEditor.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/codification/CodificationBinding.h"
 #include "materials/modules/codification/CodificationWindows.h"

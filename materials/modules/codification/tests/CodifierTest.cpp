@@ -6,7 +6,7 @@
 #include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/services/UndoManager.h"
+#include "materials/services/UndoManager.h"
 #include "materials/modules/codification/CodeAssignment.h"
 #include "materials/modules/codification/CodeClassifier.h"
 #include "materials/modules/codification/Codification.h"

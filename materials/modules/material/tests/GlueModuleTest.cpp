@@ -9,9 +9,9 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/services/UndoManager.h"
-#include "materials/model/space/CoreObject.h"
-#include "materials/model/space/ObjectSpace.h"
+#include "materials/services/UndoManager.h"
+#include "materials/space/CoreObject.h"
+#include "materials/space/ObjectSpace.h"
 #include "materials/forms/FormManager.h"
 #include "materials/modules/material/GlueModule.h"
 
