@@ -4,6 +4,7 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/forms/tests/FormsTestApp.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/WindowWaiting.h"
 
 #include <QApplication>
 #include <QFile>
@@ -174,7 +175,7 @@ TEST_F(ManagedFormOnDisplay, ADialogOpenedFromAModuleWindowStaysAboveThatWindow)
     TManagedForm module;  // a module window of its own, as the favourites are
     module.show();
     module.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&module));
+    ASSERT_TRUE(suite::testing::WaitForActive(module.windowHandle()));
     const auto ownerWhileOpen = [](QDialog& dialog) {
         TManagedForm* seen = nullptr;
         TModalRunnerScope runner([&](QDialog& shown) {
