@@ -86,6 +86,22 @@ QStringList NamedPlaceholders(const QString& sql) {
     return names;
 }
 
+// Names equal in any letter case, as QStringView::compare with Qt::CaseInsensitive finds them. A statement is run
+// again for each row of a copy, its parameters matched to its placeholders each time: the names are ASCII, and
+// compared here without the general case folding, which costs a call a character.
+bool SameNameInAnyCase(QStringView a, QStringView b) {
+    // folding case keeps each character's length
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z') return false;
+    }
+    return true;
+}
+
 [[noreturn]] void RaiseQueryError(const QSqlError& error) {
     throw DatabaseFailure(error, QStringLiteral("Ошибка при выполнении запроса к базе данных:"));
 }
@@ -194,7 +210,7 @@ void TSqlQuery::Run() {
         bool bound = false;
         if (!name.isEmpty()) {
             for (const QString& placeholder : placeholders_) {
-                if (QStringView(placeholder).sliced(1).compare(name, Qt::CaseInsensitive) != 0) continue;
+                if (!SameNameInAnyCase(QStringView(placeholder).sliced(1), name)) continue;
                 query_.bindValue(placeholder, QueryBoundValue(parameter));
                 bound = true;
             }

@@ -98,7 +98,15 @@ bool ClassInfo::isA(const ClassInfo* other) const {
 
 size_t NameHash::operator()(QStringView name) const noexcept {
     size_t h = 1469598103934665603ull;
-    for (QChar c : name) h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+    for (QChar c : name) {
+        // The model's names are ASCII: their letters fold here without a call into the Unicode tables (the fold of
+        // an ASCII character is its lower case, as QChar gives it).
+        const char16_t u = c.unicode();
+        char16_t folded = u;
+        if (u >= 0x80) folded = c.toCaseFolded().unicode();
+        else if (u >= u'A' && u <= u'Z') folded = char16_t(u + 0x20);
+        h = (h ^ folded) * 1099511628211ull;
+    }
     return h;
 }
 

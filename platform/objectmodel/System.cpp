@@ -225,6 +225,13 @@ void System::setLoadedValue(Object* object, const MemberInfo& member, Value valu
                         .arg(object->classInfo().name, member.name));
     Value& held = object->valueOf(member.index);
     quint8& flags = object->flagsOf(member.index);
+    if (!(flags & Fetched) && !member.isRole()) {
+        // The first load of an attribute, the common case of every row read: nothing to compare, the value moves in.
+        held = std::move(value);
+        flags = quint8((flags | Fetched) & ~Modified);
+        loaded(object, member);
+        return;
+    }
     Value given = member.isRole() ? Value(value.toObject()) : std::move(value);
     // A value given again that differs from the one loaded before (a key the store gives on a save, a row read
     // again) is a change to its readers.

@@ -326,6 +326,7 @@ void TfrmSelected::UpdateActions() {
     set("ActionNewGroup", root_ != nullptr);
     set("ActionCollapse", true);
     set("ActionExit", true);
+    if (progress_->isVisible()) return;  // the status line names the load while it runs
     QFontMetrics metrics(status_->font());
     status_->setText(metrics.elidedText(StatusPath(), Qt::ElideMiddle, std::max(status_->width() - 8, 80)));
     status_->setToolTip(StatusPath());
@@ -420,6 +421,8 @@ void TfrmSelected::LoadFromFile(const QString& fileName) {
             progress_->show();
             progress_->setRange(0, std::max(value, 1));
             progress_->setValue(0);
+            break;
+        case pcStatusText:
             if (!text.isEmpty()) status_->setText(text);
             break;
         case pcPosition: progress_->setValue(value); break;

@@ -140,6 +140,22 @@ TEST_F(QueryHelperTest, NamedPlaceholdersAreBoundByName) {
 }
 
 
+// Names of one length that differ in a letter, in a digit or in "_" against another character are other names; the
+// same name in another letter case is the same one, run after run of the statement.
+TEST_F(QueryHelperTest, NamesOfOneLengthBindOnlyTheirOwnPlaceholders) {
+    TADOSQL sql(Database());
+    for (int id = 1; id <= 3; ++id) sql.Execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, 'x')"), {id});
+    PrepareQuery(sql.Query(), QStringLiteral("UPDATE T SET NAME = :n_1 WHERE ID = :N_2 OR ID = :nx2"));
+    AddQueryParamValue(sql.Query(), QStringLiteral("nX2"), ftInteger, 3);
+    AddQueryParamValue(sql.Query(), QStringLiteral("n_2"), ftInteger, 1);
+    AddQueryParamValue(sql.Query(), QStringLiteral("N_1"), ftString, QStringLiteral("y"));
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(sql.Query().ExecSQL(), 2);
+    sql.Execute(QStringLiteral("SELECT ID FROM T WHERE NAME = 'y' ORDER BY ID"));
+    ASSERT_EQ(sql.GetRowCount(), 2);
+    EXPECT_EQ(sql.GetValue(0, 0).toInt(), 1);
+    EXPECT_EQ(sql.GetValue(1, 0).toInt(), 3);
+}
+
 // On PostgreSQL a cast ("::") next to a placeholder, a quoted ":x" and a name used twice in another letter case bind
 // as on SQLite, and one query prepared again with other statements binds each by its own names.
 TEST(QueryHelperPostgreSqlTest, NamedPlaceholdersBesideCastsAndQuotes) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -411,10 +412,14 @@ TEST_F(CatalogFavoritesTest, ALoadShowsItsProgressWhileItRuns) {
     std::vector<int> positions;
     int maximum = 0;
     bool shown = true;
+    auto* status = window->findChild<QLabel*>(QStringLiteral("StatusBar"));
+    ASSERT_NE(status, nullptr);
+    QStringList statusWhile;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
         positions.push_back(value);
         maximum = bar->maximum();
         shown = shown && bar->isVisible();
+        if (value > 0 && !statusWhile.contains(status->text())) statusWhile << status->text();
     });
     window->LoadFromFile(file);
     EXPECT_EQ(maximum, 2 * 1000);
@@ -423,6 +428,7 @@ TEST_F(CatalogFavoritesTest, ALoadShowsItsProgressWhileItRuns) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_EQ(positions.back(), 2 * 1000) << "full at the end";
     EXPECT_TRUE(shown) << "shown while the load runs";
+    EXPECT_EQ(statusWhile, QStringList{QStringLiteral("Загрузка избранного из файла...")}) << "the status line names the work";
     EXPECT_FALSE(bar->isVisible()) << "hidden afterwards";
     EXPECT_EQ(FavoritesChildren(root).size(), 20u);
 }
