@@ -259,7 +259,7 @@ bool DeleteTreeObjectWithCheck(om::Object* group, bool ask) {
     TCanDeleteGroupLogic logic(group, ask);
     bool deleted = false;
     if (!ObjectsOf(group, u"parts").empty() || ObjectHasLinks(group)) {
-        TfrmCanDeleteGroup window(logic, GetFormManager().Client());
+        TfrmCanDeleteGroup window(logic);
         if (ask) {
             ExecModal(window);
             deleted = window.Deleted();

@@ -487,7 +487,7 @@ bool DeleteObjectWithCheck(om::Object* object, om::Object* extraObject, bool del
         if (logic.Roots().empty()) {
             ShowInfoMessage(linkTr("Нет объектов для отображения."));
         } else {
-            TfrmCanDeleteObjectEx window(logic, GetFormManager().Client());
+            TfrmCanDeleteObjectEx window(logic);
             ExecModal(window);
         }
         return false;
@@ -504,7 +504,7 @@ bool DeleteObjectWithCheck(om::Object* object, om::Object* extraObject, bool del
                     deleted = true;
                 }
             } else {
-                TfrmCanDeleteObjectEx window(logic, GetFormManager().Client());
+                TfrmCanDeleteObjectEx window(logic);
                 ExecModal(window);
                 deleted = window.Deleted();
             }

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QShowEvent>
@@ -132,20 +134,29 @@ TModalRunner& CurrentModalRunner() {
 }
 }  // namespace
 
-void KeepAboveActiveWindow(QDialog& dialog) {
+bool KeepAboveActiveWindow(QDialog& dialog) {
     QWidget* owner = MessageBoxOwner();
-    if (!owner || owner == &dialog || !owner->isVisible()) return;
-    if (const QWidget* parent = dialog.parentWidget(); parent && parent->window() == owner) return;
+    if (!owner || owner == &dialog || !owner->isVisible()) return false;
+    if (const QWidget* parent = dialog.parentWidget(); parent && parent->window() == owner) return false;
     // A window that another program's window already holds (the code classifier opened for a caller) keeps it.
-    if (dialog.windowHandle() && dialog.windowHandle()->transientParent()) return;
-    // The window manager keeps a window above the one it is transient for; without it, a dialog opened from a
-    // module window would go behind that window, and the program would seem to hang.
+    if (dialog.windowHandle() && dialog.windowHandle()->transientParent()) return false;
+    // The window manager keeps a window above the one it is transient for and raises that one with it; without it, a
+    // dialog opened from a module window would go behind that window, and the program would seem to hang, and one
+    // of no window raised the main window over the window it was opened from (the typo-size window under its
+    // editor's value dialog).
     dialog.winId();
-    if (QWindow* window = dialog.windowHandle()) window->setTransientParent(owner->windowHandle());
+    QWindow* window = dialog.windowHandle();
+    if (!window) return false;
+    window->setTransientParent(owner->windowHandle());
+    return true;
 }
 
 int ExecModal(QDialog& dialog) {
-    KeepAboveActiveWindow(dialog);
+    // The link goes when the run ends: a window kept for later runs serves the next opener free of this one.
+    const QPointer<QWindow> linked = KeepAboveActiveWindow(dialog) ? dialog.windowHandle() : nullptr;
+    const auto release = qScopeGuard([&linked] {
+        if (linked) linked->setTransientParent(nullptr);
+    });
     if (TModalRunner runner = CurrentModalRunner()) return runner(dialog);
     const suite::typing::TypeAhead typeAhead;
     return dialog.exec();

@@ -50,9 +50,11 @@ void SetHelpViewer(std::function<void(const QString& helpFile, int context)> vie
 // Shows a dialog modally and answers its result. The keys typed while it opens, before it has the focus, reach it
 // (suite::typing::TypeAhead). Tests install a runner that drives the dialog instead (it gets the dialog before
 // it is shown and answers the result); runners nest, the innermost answering. A dialog opened from a window other
-// than its parent's (a module window, the favourites) stays above the window the user works in (MessageBoxOwner).
+// than its parent's (a module window, the favourites, the modal window that opens it) stays above the window the
+// user works in (MessageBoxOwner) for its run.
 int ExecModal(QDialog& dialog);
-void KeepAboveActiveWindow(QDialog& dialog);
+// Makes the dialog transient for MessageBoxOwner unless it belongs to that window already; true when it did.
+bool KeepAboveActiveWindow(QDialog& dialog);
 using TModalRunner = std::function<int(QDialog& dialog)>;
 class TModalRunnerScope {
 public:

@@ -70,6 +70,27 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString
 
 namespace {
 
+// The top-level widget shown in a platform window; none for another program's window.
+QWidget* WidgetOf(const QWindow* window) {
+    if (!window) return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window) return widget;
+    return nullptr;
+}
+
+// Whether `window` is `owner` or a window of its own: through the parent widgets and the windows each is transient
+// for, at any depth.
+bool OwnedBy(const QWidget* window, const QWidget* owner) {
+    constexpr int kChainDepth = 32;  // a chain that goes round ends here
+    const QWidget* at = window ? window->window() : nullptr;
+    for (int depth = 0; at && depth < kChainDepth; ++depth) {
+        if (at == owner->window()) return true;
+        if (const QWidget* parent = at->parentWidget()) at = parent->window();
+        else at = at->windowHandle() ? WidgetOf(at->windowHandle()->transientParent()) : nullptr;
+    }
+    return false;
+}
+
 QPointer<QWidget>& ScopedOwner() {
     static QPointer<QWidget> owner;
     return owner;
@@ -120,7 +141,12 @@ TMessageBoxOwnerScope::TMessageBoxOwnerScope(QWidget* window) : previous_(Scoped
 TMessageBoxOwnerScope::~TMessageBoxOwnerScope() { ScopedOwner() = previous_; }
 
 QWidget* MessageBoxOwner() {
-    if (QWidget* scoped = ScopedOwner(); scoped && scoped->isVisible()) return scoped;
+    // A modal window blocks every window it does not own: a command of a blocked window does not run from the user,
+    // and what the modal window opens belongs to it (the system may still hold another window active).
+    QWidget* modal = QApplication::activeModalWidget();
+    if (QWidget* scoped = ScopedOwner(); scoped && scoped->isVisible() && (!modal || OwnedBy(scoped, modal)))
+        return scoped;
+    if (modal) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
     TrackActivatedWindows();
     if (QWidget* last = LastActivatedVisibleWindow()) return last;

@@ -45,12 +45,24 @@ QString FileNotWrittenText(const QString& path, const QString& reason) {
     return WithLibraryText(FormatPercentS(TranslateText(QStringLiteral("Не удалось записать файл %s")), {path}), reason);
 }
 
+QWidget* BoxOwner(QWidget* owner) {
+    if (owner != nullptr) {
+        return owner;
+    }
+    // The innermost modal window first: it blocks every other window, so what it runs asked for the box, and the
+    // window system may still hold another window active (the host's, after a click on it).
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return QApplication::activeWindow();
+}
+
 void QtPrompter::ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) {
     if (!widgetsAvailable()) {
         printMessage(caption, text);
         return;
     }
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, owner);
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, BoxOwner(owner));
     box.setTextFormat(Qt::PlainText);  // the text may carry the names of files and parts, never markup
     box.exec();
 }
@@ -61,7 +73,7 @@ bool QtPrompter::AskYesNo(QWidget* owner, const QString& caption, const QString&
         printMessage(caption, text);
         return false;
     }
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, BoxOwner(owner));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

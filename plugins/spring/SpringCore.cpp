@@ -6,7 +6,6 @@
 #include "plugins/common/Translator.h"
 #include "plugins/spring/SpringPlugin.h"
 
-#include <QApplication>
 
 #include <cmath>
 
@@ -65,7 +64,7 @@ SpringTableAccess PluginTableAccess(SpringPlugin& plugin) {
     SpringTableAccess access;
     access.pathOf = [&plugin](int n) { return plugin.SpringTablePath(n); };
     access.reportMissing = [&plugin](const QString& name) {
-        CurrentPrompter().ShowMessage(QApplication::activeWindow(), plugin.ProductCaption(),
+        CurrentPrompter().ShowMessage(nullptr, plugin.ProductCaption(),
                                       TranslateText(QStringLiteral("База %s не доступна")).replace(QStringLiteral("%s"), name),
                                       MessageIcon::Exclamation);
     };

@@ -105,7 +105,7 @@ void SpringPlugin::ShowHelp(int topic) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
         return;
     }
-    CurrentPrompter().ShowMessage(QApplication::activeWindow(), ProductCaption(),
+    CurrentPrompter().ShowMessage(nullptr, ProductCaption(),
                                   FormatPercentS(TranslateText(QStringLiteral("Файл справки %s не найден (раздел %s)")),
                                                  {helpFile, QString::number(topic)}),
                                   MessageIcon::Information);
@@ -195,7 +195,7 @@ bool SpringPlugin::IsPluginWindow(const QWidget* widget) const {
 
 void SpringPlugin::AskAbortProgram() {
     asking_ = true;
-    const bool yes = CurrentPrompter().AskYesNo(QApplication::activeWindow(), ProductCaption(),
+    const bool yes = CurrentPrompter().AskYesNo(nullptr, ProductCaption(),
                                                 TranslateText(QStringLiteral("Прервать работу программы ?")),
                                                 MessageIcon::Information);
     asking_ = false;
@@ -219,7 +219,7 @@ void SpringPlugin::AskAbortProgram() {
 void SpringPlugin::ShowCaughtException(const std::exception& e) {
     const QString text = (definition_.ownExceptionHandler ? QStringLiteral("My Handler caught: ") : QString())
                          + ExceptionText(e);
-    CurrentPrompter().ShowMessage(QApplication::activeWindow(), ProductCaption(), text,
+    CurrentPrompter().ShowMessage(nullptr, ProductCaption(), text,
                                   definition_.ownExceptionHandler ? MessageIcon::Information : MessageIcon::Error);
 }
 

@@ -557,7 +557,11 @@ void TSortamentTypoSizesLogic::UpdateActions() {
 // ---- the window ----
 
 TfrmSortamentTypoSizes::TfrmSortamentTypoSizes(TCatalogSpace& space, QWidget* parent)
-    : TManagedForm(parent, Qt::Window), space_(space), logic_(space, this) {
+    // A dialog-type window with the buttons of a main window: only a dialog is named transient for the window that
+    // opened it, so that the window manager keeps it above that window while the window's own dialogs are open.
+    : TManagedForm(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      space_(space),
+      logic_(space, this) {
     setObjectName(QStringLiteral("frmSortamentTypoSizes"));
     setWindowTitle(trw("Редактор типоразмеров"));
     SetHelpContextOf(this, 43);
@@ -757,7 +761,9 @@ void TfrmSortamentTypoSizes::done(int result) {
 }
 
 void ExecuteSortamentTypoSizes(TCatalogSpace& space, om::Object* sortament, om::Object* typoSize) {
-    TfrmSortamentTypoSizes window(space, GetFormManager().Client());
+    // Without a parent widget: the window belongs to the window that opens it (the main window, the sortament wizard),
+    // which ExecModal names its owner.
+    TfrmSortamentTypoSizes window(space);
     window.Open(sortament, typoSize);
     ExecModal(window);
     window.RollBackOpenBlock();
@@ -1086,7 +1092,7 @@ void TfrmTypoSizeEditor::done(int result) {
 
 void ExecuteTypoSizeEditor(TCatalogSpace& space, int mode, om::Object* typoSize, bool extended,
                            std::function<void(om::Object*)> reported, om::Object* sortament) {
-    TfrmTypoSizeEditor editor(space, mode, sortament, extended, std::move(reported), GetFormManager().Client());
+    TfrmTypoSizeEditor editor(space, mode, sortament, extended, std::move(reported));
     editor.Start(typoSize);
     ExecModal(editor);
     editor.CloseOpenWork();

@@ -9,6 +9,7 @@
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
+#include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/Locator.h"
 #include "materials/controls/PageControlOutLook.h"
@@ -252,6 +253,49 @@ TEST_F(MainWindowUseOnDisplay, TheSearchWindowAndItsConditionEditorStayAboveTheW
     search->close();
     ProcessEvents();
     delete search;  // the window of this test's catalog
+}
+
+// The typo-size window the main window opens and its editor: each is stacked above the window it was opened from,
+// and the typo-size window stays above the main window while its editor is open (the window manager once raised the
+// main window over it with the editor, which belonged to the main window).
+TEST_F(MainWindowUseOnDisplay, TheTypoSizeWindowStaysAboveTheMainWindowWhileItsEditorIsOpen) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(openbox, "openbox", "openbox");
+    ASSERT_TRUE(screen.WindowManagerRunning());
+    TCatalogWindows windows(space->Extensions());
+    Logic().SetEditMode(true);
+    SelectAnglePair();
+    // The typo-size list of the pair has the keys, as after a click on it.
+    window->TypoSizeGrid()->setFocus();
+    ProcessEvents();
+    const WId main = window->winId();
+    WId sizesId = 0;
+    bool sizesAbove = false, editorOnTop = false, sizesAboveMain = false;
+    const auto onTop = [&](WId id) {
+        const std::vector<xcb_window_t> stacking = screen.ClientStacking();
+        return !stacking.empty() && stacking.back() == xcb_window_t(id);
+    };
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        const WId id = dialog.winId();
+        if (auto* sizes = dynamic_cast<TfrmSortamentTypoSizes*>(&dialog)) {
+            sizesId = id;
+            sizesAbove = WaitOnScreen([&] { return onTop(id) && StackedAbove(id, main); });
+            sizes->Logic().ActionUpdate()->trigger();
+        } else if (dynamic_cast<TfrmTypoSizeEditor*>(&dialog)) {
+            // Once the editor is on top the window manager has stacked what it raises with it.
+            editorOnTop = WaitOnScreen([&] { return onTop(id); });
+            sizesAboveMain = StackedAbove(sizesId, main);
+        }
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    Logic().Action(QStringLiteral("ActionTSVUpdate"))->trigger();
+    ASSERT_NE(sizesId, WId(0)) << "the typo-size window opened";
+    EXPECT_TRUE(sizesAbove);
+    EXPECT_TRUE(editorOnTop) << "the editor opened above the windows";
+    EXPECT_TRUE(sizesAboveMain);
 }
 
 // The program's main window over a catalog file of the test's own with the demo catalog and the catalog's windows,

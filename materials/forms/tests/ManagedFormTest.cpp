@@ -4,7 +4,7 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/forms/tests/FormsTestApp.h"
 #include "platform/testing/RequiredTool.h"
-#include "platform/testing/Waiting.h"
+#include "platform/testing/WindowWaiting.h"
 
 #include <QApplication>
 #include <QFile>
@@ -136,6 +136,33 @@ TEST_F(ManagedFormFixture, HelpParamsFlagsFollowTheirValues) {
     EXPECT_EQ(params.Flags, 0u);
 }
 
+// A dialog made without a parent belongs to the modal window that opens it, whichever window the system holds
+// active: it is transient for that window, so that the window manager keeps it above that window and that window
+// above the program's main window, and it goes back free of it when it closes (a window kept for later runs serves
+// the next opener).
+TEST_F(ManagedFormFixture, ADialogWithoutAParentBelongsToTheModalWindowThatOpensIt) {
+    QWidget main;
+    main.show();
+    TManagedForm outer, inner;
+    QWindow* innerOwner = nullptr;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        if (&dialog == &outer) {
+            QApplication::setActiveWindow(&main);
+            ExecModal(inner);
+        } else if (&dialog == &inner) {
+            innerOwner = inner.windowHandle()->transientParent();
+        }
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    ExecModal(outer);
+    ASSERT_NE(outer.windowHandle(), nullptr);
+    EXPECT_EQ(innerOwner, outer.windowHandle());
+    EXPECT_EQ(inner.windowHandle()->transientParent(), nullptr) << "free for the next opener";
+}
+
 // Window stacking is the X server's: on an X server of the test's own.
 class ManagedFormOnDisplay : public ManagedFormFixture {};
 
@@ -147,7 +174,7 @@ TEST_F(ManagedFormOnDisplay, ADialogOpenedFromAModuleWindowStaysAboveThatWindow)
     TManagedForm module;  // a module window of its own, as the favourites are
     module.show();
     module.activateWindow();
-    ASSERT_TRUE(suite::testing::WaitForEvent(&module, QEvent::WindowActivate, [&] { return module.isActiveWindow(); }));
+    ASSERT_TRUE(suite::testing::WaitForActive(module.windowHandle()));
     const auto ownerWhileOpen = [](QDialog& dialog) {
         TManagedForm* seen = nullptr;
         TModalRunnerScope runner([&](QDialog& shown) {

@@ -9,6 +9,7 @@
 #include "plugins/common/tests/TestApplication.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -19,6 +20,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace plugins;
 using plugins::testing::FixturePath;
@@ -314,6 +317,39 @@ TEST(PluginMessageBoxes, EnterGivesTheDefaultAnswerAndTheButtonsSpeakRussian) {
                   answer == DefaultAnswer::Yes);
         EXPECT_EQ(yesText, QStringLiteral("&Да"));
     }
+}
+
+// A box asked for without naming a window belongs to the plug-in's modal window that is up (the form's own dialog
+// here): the window manager keeps it above that window and that window above the form and the host's window. A box
+// of no window would be kept above the whole program and raise the host's window over the form.
+TEST(PluginMessageBoxes, ABoxNamedForNoWindowBelongsToTheModalWindowUp) {
+    plugins::testing::TestApplication();
+    ApplicationScope scope;
+    QtPrompter boxes;
+    QWidget host;
+    host.show();
+    QDialog form(&host);
+    QDialog dialog(&form);
+    for (QDialog* window : {&form, &dialog}) {
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+    }
+    std::vector<QWidget*> owners;
+    const auto answer = [&owners] {
+        QTimer::singleShot(0, [&owners] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            owners.push_back(box->parentWidget());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    answer();
+    boxes.ShowMessage(nullptr, QStringLiteral("Pressel"), QStringLiteral("Невозможно произвести расчет!"),
+                      MessageIcon::Error);
+    answer();
+    boxes.AskYesNo(nullptr, QStringLiteral("Pressel"), QStringLiteral("Прервать работу программы ?"),
+                   MessageIcon::Information);
+    EXPECT_EQ(owners, (std::vector<QWidget*>{&dialog, &dialog}));
 }
 
 }  // namespace

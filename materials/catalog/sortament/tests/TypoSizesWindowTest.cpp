@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include <deque>
 
@@ -535,6 +536,54 @@ TEST_F(TypoSizesWindowTest, TheWindowOpensForATypoSizeAndFromTheSortamentWizard)
     EXPECT_FALSE(EditObjectByClass(size));
     EXPECT_EQ(focused, TextOf(size, u"itemValue"));
     EXPECT_FALSE(undo.InTransaction());
+}
+
+// Each window of the road belongs to the one that opened it: the editor to the typo-size window, the value dialog
+// (a window made without a parent, as the property values' dialog is) to the editor. The typo-size window is a
+// dialog, which alone the window manager is told is transient for its owner; so the window manager keeps each above
+// its owner and none drops behind the main window while the one above it is open.
+TEST_F(TypoSizesWindowTest, EachWindowOfTheRoadBelongsToTheWindowThatOpenedIt) {
+    TExtensionSet windows(space->Extensions());
+    InstallSortamentWindows(windows);
+    // The platform windows are compared, never used, once their dialogs are gone.
+    QWindow* sizesWindow = nullptr;
+    Qt::WindowType sizesType = Qt::Window;
+    QWindow* editorWindow = nullptr;
+    QWidget* editorParent = nullptr;
+    QWindow* editorOwner = nullptr;
+    QWindow* valueOwner = nullptr;
+    QDialog valueDialog;
+    TExtensionSet values(space->Extensions());
+    values.Add<TValueDialogStandIn>([&](const TValueDialog&) -> TPropValue* {
+        ExecModal(valueDialog);
+        return nullptr;
+    });
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        if (auto* window = dynamic_cast<TfrmSortamentTypoSizes*>(&dialog)) {
+            sizesWindow = window->windowHandle();
+            sizesType = window->windowType();
+            window->Logic().ActionUpdate()->trigger();
+        } else if (auto* editor = dynamic_cast<TfrmTypoSizeEditor*>(&dialog)) {
+            editorWindow = editor->windowHandle();
+            editorParent = editor->parentWidget();
+            editorOwner = editor->windowHandle()->transientParent();
+            editor->Logic().SetFocusedValue(editor->Logic().Values().ObjectAt(0));
+            editor->Logic().ActionUpdate()->trigger();
+        } else if (&dialog == &valueDialog) {
+            valueOwner = valueDialog.windowHandle()->transientParent();
+        }
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    ExecuteSortamentTypoSizes(*space, bar, LivingOf(space->ListOf(bar, u"typoSizeValue")).front());
+    ASSERT_NE(sizesWindow, nullptr);
+    ASSERT_NE(editorWindow, nullptr) << "the window's change command opened the editor";
+    EXPECT_EQ(sizesType, Qt::Dialog);
+    EXPECT_EQ(editorParent, nullptr) << "the editor is no child of the main window";
+    EXPECT_EQ(editorOwner, sizesWindow);
+    EXPECT_EQ(valueOwner, editorWindow) << "the value dialog was opened from the editor";
 }
 
 // The demo's round bar names its typo-sizes by the inherited designation alone, with the real designation engine: a
