@@ -134,7 +134,7 @@ TModalRunner& CurrentModalRunner() {
 }
 }  // namespace
 
-bool KeepAboveActiveWindow(QDialog& dialog) {
+bool KeepAboveItsOwner(QDialog& dialog) {
     QWidget* owner = MessageBoxOwner();
     if (!owner || owner == &dialog || !owner->isVisible()) return false;
     if (const QWidget* parent = dialog.parentWidget(); parent && parent->window() == owner) return false;
@@ -153,7 +153,7 @@ bool KeepAboveActiveWindow(QDialog& dialog) {
 
 int ExecModal(QDialog& dialog) {
     // The link goes when the run ends: a window kept for later runs serves the next opener free of this one.
-    const QPointer<QWindow> linked = KeepAboveActiveWindow(dialog) ? dialog.windowHandle() : nullptr;
+    const QPointer<QWindow> linked = KeepAboveItsOwner(dialog) ? dialog.windowHandle() : nullptr;
     const auto release = qScopeGuard([&linked] {
         if (linked) linked->setTransientParent(nullptr);
     });

@@ -54,7 +54,7 @@ void SetHelpViewer(std::function<void(const QString& helpFile, int context)> vie
 // user works in (MessageBoxOwner) for its run.
 int ExecModal(QDialog& dialog);
 // Makes the dialog transient for MessageBoxOwner unless it belongs to that window already; true when it did.
-bool KeepAboveActiveWindow(QDialog& dialog);
+bool KeepAboveItsOwner(QDialog& dialog);
 using TModalRunner = std::function<int(QDialog& dialog)>;
 class TModalRunnerScope {
 public:

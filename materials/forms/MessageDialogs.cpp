@@ -104,16 +104,13 @@ std::vector<QPointer<QWidget>>& ActivatedWindows() {
 }
 
 void NoteActivatedWindow(QWindow* focus) {
-    if (!focus) return;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->windowHandle() != focus) continue;
-        auto& windows = ActivatedWindows();
-        std::erase_if(windows, [top](const QPointer<QWidget>& w) { return !w || w == top; });
-        windows.emplace_back(top);
-        constexpr std::size_t kRemembered = 16;
-        if (windows.size() > kRemembered) windows.erase(windows.begin());
-        return;
-    }
+    QWidget* top = WidgetOf(focus);
+    if (!top) return;
+    auto& windows = ActivatedWindows();
+    std::erase_if(windows, [top](const QPointer<QWidget>& w) { return !w || w == top; });
+    windows.emplace_back(top);
+    constexpr std::size_t kRemembered = 16;
+    if (windows.size() > kRemembered) windows.erase(windows.begin());
 }
 
 QWidget* LastActivatedVisibleWindow() {

@@ -2,6 +2,8 @@
 
 #include "materials/foundation/Exception.h"
 
+#include <algorithm>
+
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
@@ -84,22 +86,6 @@ QStringList NamedPlaceholders(const QString& sql) {
         i = end - 1;
     }
     return names;
-}
-
-// Names equal in any letter case, as QStringView::compare with Qt::CaseInsensitive finds them. A statement is run
-// again for each row of a copy, its parameters matched to its placeholders each time: the names are ASCII, and
-// compared here without the general case folding, which costs a call a character.
-bool SameNameInAnyCase(QStringView a, QStringView b) {
-    // folding case keeps each character's length
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x == y) continue;
-        if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        const char16_t lower = x | 0x20;
-        if (lower != (y | 0x20) || lower < u'a' || lower > u'z') return false;
-    }
-    return true;
 }
 
 [[noreturn]] void RaiseQueryError(const QSqlError& error) {
@@ -200,22 +186,31 @@ void TSqlQuery::Run() {
         preparedSql_ = sql_;
         placeholders_.clear();
         for (const QString& name : NamedPlaceholders(sql_)) placeholders_ << u':' + name;
+        matchedNames_.clear();
+        matchedPlaceholders_.clear();
     }
     // A named parameter goes to every occurrence of its placeholder (a name used twice takes one value);
     // parameters of a "?" statement, and unnamed ones, are bound in their order.
+    const bool sameNames = matchedNames_.size() == qsizetype(parameters_.size()) &&
+                           std::equal(parameters_.begin(), parameters_.end(), matchedNames_.begin(),
+                                      [](const TParameter& p, const QString& name) { return p.Name == name; });
+    if (!sameNames || matchedPlaceholders_.size() != parameters_.size()) {
+        matchedNames_.clear();
+        matchedPlaceholders_.assign(parameters_.size(), {});
+        for (std::size_t i = 0; i < parameters_.size(); ++i) {
+            matchedNames_ << parameters_[i].Name;
+            QStringView name = parameters_[i].Name;
+            if (name.startsWith(u':')) name = name.sliced(1);
+            if (name.isEmpty()) continue;
+            for (qsizetype at = 0; at < placeholders_.size(); ++at)
+                if (QStringView(placeholders_[at]).sliced(1).compare(name, Qt::CaseInsensitive) == 0)
+                    matchedPlaceholders_[i].push_back(int(at));
+        }
+    }
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         const TParameter& parameter = parameters_[i];
-        QStringView name = parameter.Name;
-        if (name.startsWith(u':')) name = name.sliced(1);
-        bool bound = false;
-        if (!name.isEmpty()) {
-            for (const QString& placeholder : placeholders_) {
-                if (!SameNameInAnyCase(QStringView(placeholder).sliced(1), name)) continue;
-                query_.bindValue(placeholder, QueryBoundValue(parameter));
-                bound = true;
-            }
-        }
-        if (!bound) query_.bindValue(static_cast<int>(i), QueryBoundValue(parameter));
+        for (int at : matchedPlaceholders_[i]) query_.bindValue(placeholders_[at], QueryBoundValue(parameter));
+        if (matchedPlaceholders_[i].empty()) query_.bindValue(static_cast<int>(i), QueryBoundValue(parameter));
     }
     if (!query_.exec()) {
         const QSqlError error = query_.lastError();

@@ -74,6 +74,10 @@ private:
     QSqlQuery query_;
     QString preparedSql_;
     QStringList placeholders_;  // the named placeholders of the prepared statement, with their colon
+    // The placeholders each parameter binds to, matched once for the prepared statement and the parameters' names
+    // (a statement run again for each row of a copy keeps both).
+    QStringList matchedNames_;
+    std::vector<std::vector<int>> matchedPlaceholders_;
 };
 
 // Sets the statement as the query's only text and clears its parameters.

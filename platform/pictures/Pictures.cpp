@@ -413,9 +413,9 @@ QString toolTipAt(QWidget* widget, const QPoint& at, QRect* area) {
         }
     }
     if (auto* menu = qobject_cast<QMenu*>(widget)) {
-        const QAction* action = menu->actionAt(at);
+        QAction* action = menu->actionAt(at);
         if (action && menu->toolTipsVisible()) {
-            *area = menu->actionGeometry(menu->actionAt(at));
+            *area = menu->actionGeometry(action);
             return action->toolTip();
         }
         return QString();
