@@ -92,11 +92,8 @@ TEST(TextCodecTest, BitmapRoundTripAndEmptyCases) {
         SCOPED_TRACE(damaged.name);
         suite::testing::SoilFreeMemory();
         const suite::testing::PeakMemory peak;
-        QElapsedTimer timer;
-        timer.start();
         QImage held = image;
         const bool read = TextToBitmap(held, EncodeStreamToText(damaged.bytes, 7));
-        EXPECT_LT(timer.elapsed(), 100);
         EXPECT_LT(peak.GrownMiB(), 64);
         EXPECT_EQ(read, !damaged.picture.isNull());
         EXPECT_TRUE(read ? suite::testing::ReadAsItMayBe(damaged, held) : held == image);

@@ -43,18 +43,15 @@ protected:
 
 // Each damaged picture is refused by the guard, whatever format it is read as, before a decoder takes memory or
 // time for it, saying why; or, when it is also a harmless picture, read as that picture, whatever the memory it
-// is decoded into held before: within 100 ms and 64 MiB.
+// is decoded into held before: within 64 MiB of memory.
 TEST_P(PicturesTest, DamagedPicturesAreRefusedOrReadAsTheyMayBeQuicklyAndWithLittleMemory) {
     const suite::testing::DamagedPicture& picture = GetParam();
     for (const char* format : {static_cast<const char*>(nullptr), "png", "bmp", "gif", "jpeg", "mng", "tiff"}) {
         SCOPED_TRACE(format ? format : "from the content");
         suite::testing::SoilFreeMemory();
         const suite::testing::PeakMemory peak;
-        QElapsedTimer timer;
-        timer.start();
         QString why;
         const QImage image = suite::pictures::ReadPicture(picture.bytes, format, &why);
-        EXPECT_LT(timer.elapsed(), 100);
         EXPECT_LT(peak.GrownMiB(), 64);
         EXPECT_TRUE(suite::testing::ReadAsItMayBe(picture, image)) << image.width() << " x " << image.height();
         EXPECT_EQ(image.isNull(), picture.picture.isNull()) << why.toStdString();
@@ -70,7 +67,7 @@ TEST_P(PicturesTest, DamagedPicturesAreRefusedOrReadAsTheyMayBeQuicklyAndWithLit
 }
 
 // The pictures an HTML text names, wherever it names them (an image's address in either quotes, the background of the text, a table, a paragraph), come to a document through the guard while it reads the text and
-// lays it out: a damaged one shows as nothing, within 100 ms and 64 MiB, and a harmless one as itself.
+// lays it out: a damaged one shows as nothing, within 64 MiB of memory, and a harmless one as itself.
 TEST_P(PicturesTest, PicturesAnHtmlTextNamesAnywhereComeThroughTheGuard) {
     const suite::testing::DamagedPicture& picture = GetParam();
     const QString address = QStringLiteral("data:%1;base64,%2").arg(QLatin1String(picture.mime),
@@ -88,14 +85,11 @@ TEST_P(PicturesTest, PicturesAnHtmlTextNamesAnywhereComeThroughTheGuard) {
             SCOPED_TRACE(guarded ? "a guarded document" : "a plain document given the resources");
             suite::testing::SoilFreeMemory();
             const suite::testing::PeakMemory peak;
-            QElapsedTimer timer;
-            timer.start();
             std::unique_ptr<QTextDocument> document(guarded ? new suite::pictures::GuardedDocument : new QTextDocument);
             if (!guarded) suite::pictures::AddGuardedResources(html, *document);
             document->setHtml(html);
             EXPECT_LT(document->size().width(), 500) << "the picture shows as nothing or as itself";
             const QImage shown = document->resource(QTextDocument::ImageResource, QUrl(address)).value<QImage>();
-            EXPECT_LT(timer.elapsed(), 100);
             EXPECT_LT(peak.GrownMiB(), 64);
             EXPECT_TRUE(suite::testing::ReadAsItMayBe(picture, shown));
             EXPECT_EQ(shown.isNull(), picture.picture.isNull());

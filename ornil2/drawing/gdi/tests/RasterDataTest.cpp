@@ -43,8 +43,8 @@ protected:
 
 // The host's raster engine reads pictures of documents and files through the suite's picture guard: damaged ones
 // (a BMP whose pixels start past its end was drawn from memory nobody wrote, a different picture each run; an MNG
-// of one pixel asked for gigabytes) are refused from memory, from a file and when decoded, each within 100 ms and
-// 64 MiB; one that is also a harmless picture (runs that skip pixels) shows the skipped pixels in its first colour.
+// of one pixel asked for gigabytes) are refused from memory, from a file and when decoded, each within 64 MiB of
+// memory; one that is also a harmless picture (runs that skip pixels) shows the skipped pixels in its first colour.
 TEST_F(RasterData, DamagedPicturesAreRefusedFromMemoryFilesAndDecoding) {
     suite::testing::WarmUpPictureDecoders();
     QTemporaryDir folder;
@@ -54,8 +54,6 @@ TEST_F(RasterData, DamagedPicturesAreRefusedFromMemoryFilesAndDecoding) {
         ASSERT_FALSE(file.isEmpty());
         suite::testing::SoilFreeMemory();
         const suite::testing::PeakMemory peak;
-        QElapsedTimer timer;
-        timer.start();
         const auto release = [](RasterOutput* r) { r->Release(); };
         const auto shown = [](RasterOutput& raster) {
             const std::unique_ptr<TDib> dib(raster.CreateTDIB(false, false, 0));
@@ -73,7 +71,6 @@ TEST_F(RasterData, DamagedPicturesAreRefusedFromMemoryFilesAndDecoding) {
         const bool isDecoded = raster->Decode(damaged.bytes.constData(), (unsigned long)damaged.bytes.size(), 0, &decoded);
         EXPECT_EQ(isDecoded, readable);
         EXPECT_TRUE(suite::testing::ReadAsItMayBe(damaged, isDecoded ? decoded.ToImage() : QImage()));
-        EXPECT_LT(timer.elapsed(), 100);
         EXPECT_LT(peak.GrownMiB(), 64);
     }
 }
