@@ -64,6 +64,7 @@ bool dbfReadDescriptors(dbffile& t) {
         d.wideName = QString::fromLatin1(d.name);
         d.type = t.content.at(at + 11);
         d.length = static_cast<unsigned char>(t.content.at(at + 16));
+        d.decimals = static_cast<unsigned char>(t.content.at(at + 17));
         if (d.length == 0) {
             t.error = QStringLiteral("поле %1 имеет длину 0").arg(t.fields.size() + 1);
             return false;
@@ -170,6 +171,31 @@ inline bool dbfSameName(const QString& stored, const char16_t* asked, qsizetype 
 
 }  // namespace
 
+DbfField::DbfField(int number, int offset, int length, int decimals)
+    : number_(number), offset_(offset), length_(length), reach_(std::uint32_t(offset) + std::uint32_t(length)) {
+    // A point inside the field and at most fifteen digits: the field's places in the sixteen bytes ending at its end
+    // are 16 - length .. 15, the point's 15 - decimals.
+    const bool pointInside = decimals >= 1 && decimals <= length - 1;
+    if (length < 1 || length > 16 || (decimals == 0 ? length > 15 : !pointInside)) {
+        return;
+    }
+    const int start = 16 - length;
+    const int point = decimals == 0 ? -1 : 15 - decimals;
+    for (int at = start; at < 16; ++at) {
+        if (at > point) {
+            fixed_.keep[at] = 0xFF;
+        } else if (at > start) {
+            fixed_.moved[at] = 0xFF;  // from the place before it
+        }
+    }
+    fixed_.field = 0xFFFFu << start & 0xFFFFu;
+    fixed_.point = point < 0 ? 0 : 1u << point;
+    fixed_.digits = fixed_.field & ~fixed_.point;
+    fixed_.first = 1u << start;
+    fixed_.eightPlaces = length - (point < 0 ? 0 : 1) <= 8;
+    fixed_.divisor = dbfread::PowersOfTen[decimals];
+}
+
 DbfField DbfFindField(const dbffile& table, const QString& fieldName) {
     return dbfFindField(table, fieldName);
 }
@@ -267,7 +293,8 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
     table.open = true;
     table.current = 1;
     if (table.recordCount != 0) {
-        table.currentRecord = table.content.constData() + table.headerLength;
+        table.records = table.content.constData() + table.headerLength;
+        table.currentRecord = table.records;
     }
     return true;
 }
@@ -302,6 +329,7 @@ void DbfClose(dbffile& table) {
     table.open = false;
     table.current = 0;
     table.currentRecord = nullptr;
+    table.records = nullptr;
 }
 
 void DbfFieldRaw(const dbffile& table, const QString& fieldName, char fieldType, QString& text, int& number) {

@@ -26,6 +26,7 @@ struct DbfFieldDescriptor {
     char type = 'C';     // read, never compared
     int length = 0;      // bytes in the record
     int offset = 0;      // after the deletion mark
+    int decimals = 0;    // places after the point its writer declared (byte 17): a hint, never trusted
 };
 
 class dbffile {
@@ -41,6 +42,7 @@ public:
     QList<DbfFieldDescriptor> fields;
     std::int32_t current = 0;  // 1-based; 0 when closed
     const char* currentRecord = nullptr;  // its bytes in `content`; null when closed or without records
+    const char* records = nullptr;        // the first record's bytes in `content`; null when closed or without records
     bool open = false;
     QString error;  // why the last open failed, for the user; empty after a good open
 
@@ -73,9 +75,10 @@ bool DbfOpenBytes(dbffile& table, const QByteArray& content, const QString& file
                   DbfCodePage codePage = DbfCodePage::Windows1251);
 // Makes record r (1-based) current; outside 1..number of records nothing changes.
 inline void DbfGoTo(dbffile& table, std::int64_t r) {
-    if (table.open && r >= 1 && r <= std::int64_t(table.recordCount)) {
+    // r - 1 as unsigned: r below 1 lies past every record too
+    if (table.open && std::uint64_t(r) - 1 < table.recordCount) {
         table.current = std::int32_t(r);
-        table.currentRecord = table.content.constData() + table.headerLength + qsizetype(r - 1) * table.recordLength;
+        table.currentRecord = table.records + qsizetype(r - 1) * table.recordLength;
     }
 }
 void DbfClose(dbffile& table);
@@ -93,13 +96,31 @@ public:
     bool Found() const { return number_ != 0; }
     int Number() const { return number_; }  // 1-based descriptor number; 0 when not found
 
+    // How a number stored as its field declares it (blanks, digits, the point at the declared place) is read in one
+    // go, made when the field is found: places in the sixteen bytes that end where the field ends. `field` is
+    // `NoReading` when the field's length and places allow no such reading (a field of more than 16 bytes, a point
+    // outside it, digits that may pass 2^53).
+    static constexpr std::uint32_t NoReading = 1u << 16;  // no place of the sixteen: matches no text
+    struct Fixed {
+        alignas(16) unsigned char keep[16] = {};   // 0xFF where the digits stay: after the point (the field if none)
+        alignas(16) unsigned char moved[16] = {};  // 0xFF where the digits before the point land, one place on
+        double divisor = 1;                       // 10^places
+        std::uint32_t field = NoReading;          // the field's places
+        std::uint32_t digits = 0;                 // the field's places but the point's
+        std::uint32_t point = 0;                  // the point's place; 0 without one
+        std::uint32_t first = 0;                  // the field's first place
+        bool eightPlaces = false;                 // the digits lie in the last eight places
+    };
+
 private:
     friend struct DbfFieldAccess;
-    DbfField(int number, int offset, int length) : number_(number), offset_(offset), length_(length) {}
+    DbfField(int number, int offset, int length, int decimals);
     static constexpr int NoPlace = 1 << 20;  // past the longest record (65,535 bytes): a field not found reads nothing
     int number_ = 0;
     int offset_ = NoPlace;  // after the deletion mark
     int length_ = 0;
+    std::uint32_t reach_ = NoPlace;  // offset_ + length_: a record holds the field when it is longer than 1 + this
+    Fixed fixed_;
 };
 
 // The first field of that name in the table (names match case-sensitively and whole); not found in a closed table.
@@ -171,9 +192,6 @@ struct DbfCodePageTables {
     // in one of the page's runs; false, writing nothing, otherwise. Control bytes never take this road: they do
     // not always decode to themselves (the converter's DOS page puts 0x1A, 0x1C and 0x7F elsewhere).
     struct BlockDecoder {
-        __m128i zero = _mm_setzero_si128();
-        __m128i one = _mm_set1_epi8(1);
-        __m128i pastBlank = _mm_set1_epi8(0x21);
         __m128i first[CodeTable::MaxRuns];
         __m128i span[CodeTable::MaxRuns];
         __m128i offset[CodeTable::MaxRuns];
@@ -200,15 +218,28 @@ struct DbfCodePageTables {
 
         [[gnu::always_inline]] bool decode(const unsigned char* in, char16_t* out) const {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            // byte + 1 as a signed byte is below 0x21 exactly for the bytes that are not printable ASCII: the control
+            // byte + 1 as a signed byte is above 0x20 exactly for the bytes that are printable ASCII: the control
             // bytes become 0x01-0x20, 0x7F and above wrap to 0x80-0xFF (negative) and 0x00
-            const __m128i other = _mm_cmplt_epi8(_mm_add_epi8(bytes, one), pastBlank);
+            // (constants, not members: the compiler keeps them in registers across the blocks of a field)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+            const int printableMask = _mm_movemask_epi8(printable);
+            if (printableMask == 0xFFFF) {
+                // printable ASCII only: each byte is its unit
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+                return true;
+            }
+            return decodeWithRuns(bytes, printableMask ^ 0xFFFF, out);
+        }
+
+        // The block's bytes that are not printable ASCII (`mask`) decoded by the page's runs.
+        [[gnu::always_inline]] bool decodeWithRuns(__m128i bytes, int mask, char16_t* out) const {
+            const __m128i zero = _mm_setzero_si128();
             __m128i low = _mm_unpacklo_epi8(bytes, zero);
             __m128i high = _mm_unpackhi_epi8(bytes, zero);
-            int mask = _mm_movemask_epi8(other);
-            // Both pages have one or two runs: the first is tried only when the block holds a byte outside ASCII,
-            // the second only when bytes are left over.
-            if (mask != 0 && runCount > 0) {
+            // Both pages have one or two runs: the second is tried only when bytes are left over.
+            if (runCount > 0) {
                 mask = addRun(0, bytes, mask, low, high);
                 if (mask != 0 && runCount > 1) {
                     mask = addRun(1, bytes, mask, low, high);
@@ -238,7 +269,11 @@ struct DbfCodePageTables {
 struct DbfFieldAccess {
     static int offset(const DbfField& f) { return f.offset_; }
     static int length(const DbfField& f) { return f.length_; }
-    static DbfField of(const DbfFieldDescriptor& d, int number) { return DbfField(number, d.offset, d.length); }
+    static std::uint32_t reach(const DbfField& f) { return f.reach_; }
+    static const DbfField::Fixed& fixed(const DbfField& f) { return f.fixed_; }
+    static DbfField of(const DbfFieldDescriptor& d, int number) {
+        return DbfField(number, d.offset, d.length, d.decimals);
+    }
 };
 
 namespace dbfread {
@@ -246,15 +281,12 @@ namespace dbfread {
 inline constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The bytes of a field in the current record; null when there is no record or the field does not lie inside this
-// table's records: a field not found (its place lies past every record) or found in a wider table. Compared
-// unsigned and wide, so that a place or length made negative by hand lies past every record too.
+// table's records: a field not found (its place lies past every record) or found in a wider table.
 [[gnu::always_inline]] inline const char* FieldAt(const dbffile& t, const DbfField& f) {
-    const int offset = DbfFieldAccess::offset(f);
-    if (!t.currentRecord || std::uint64_t(std::uint32_t(offset)) + std::uint32_t(DbfFieldAccess::length(f)) >=
-                                std::uint32_t(t.recordLength)) {
+    if (!t.currentRecord || DbfFieldAccess::reach(f) >= std::uint32_t(t.recordLength)) {
         return nullptr;
     }
-    return t.currentRecord + 1 + offset;
+    return t.currentRecord + 1 + DbfFieldAccess::offset(f);
 }
 
 // Makes `text` n units long and its own, for the rare call that cannot write into it as it is.
@@ -275,13 +307,28 @@ void NoText(QString& text);
         }
     };
 #if defined(__SSE2__)
+    const DbfCodePageTables::BlockDecoder& blocks = tables.blocks;
+    const auto block = [&](qsizetype at) __attribute__((always_inline)) {
+        if (!blocks.decode(in + at, out + at)) {
+            byteByByte(at, at + 16);
+        }
+    };
+    // Up to three blocks, the last one ending where the text ends (again in part: each unit is written with the
+    // same value), without a loop: the usual catalogue texts are this long.
+    if (n >= 16 && n <= 48) {
+        block(0);
+        if (n > 32) {
+            block(16);
+        }
+        if (n > 16) {
+            block(n - 16);
+        }
+        return;
+    }
     if (n >= 16) {
-        const DbfCodePageTables::BlockDecoder& blocks = tables.blocks;
         qsizetype i = 0;
         for (; i + 16 <= n; i += 16) {
-            if (!blocks.decode(in + i, out + i)) {
-                byteByByte(i, i + 16);
-            }
+            block(i);
         }
         // The tail as the last sixteen bytes, again in part: each unit is written with the same value.
         if (i < n && !blocks.decode(in + n - 16, out + n - 16)) {
@@ -372,23 +419,77 @@ alignas(16) inline constexpr unsigned char Ones[48] = {
 }
 #endif
 
+#if defined(__SSE2__)
+// The stored number of a field as its writer declared it: blanks, then digits with the point (or ",") at the
+// field's declared place, up to the field's end (a field of blanks only reads 0). The sixteen bytes before `end`
+// are readable, as for `QuickNumber`. False, with nothing done, for any other text (a sign, blanks after the
+// number, the point elsewhere) and for a field without this reading, which `QuickNumber` then takes. The digits are at most fifteen, so the integer and the power of
+// ten are exact doubles and the one division gives the value `QuickNumber` gives, bit for bit.
+[[gnu::always_inline]] inline bool FixedNumber(const char* end, const DbfField::Fixed& f, double& value) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    const __m128i isBlank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    // "." and "," are the two bytes that give "." with bit 1 set
+    const __m128i isPoint = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8('.'));
+    const unsigned blanks = unsigned(_mm_movemask_epi8(isBlank)) & f.field;
+    const unsigned kinds = (unsigned(_mm_movemask_epi8(_mm_or_si128(isDigit, isBlank))) & f.digits) |
+                           (unsigned(_mm_movemask_epi8(isPoint)) & f.point);
+    // each place of the field a digit or a blank but the point's, which holds the point; the blanks lead: adding
+    // the field's first place to a run of blanks from there carries out of the run
+    if (kinds != f.field || ((blanks + f.first) & blanks) != 0) {
+        return false;
+    }
+    // the digits before the point move one place on, closing the gap the point leaves; nothing before the field
+    const __m128i z = _mm_and_si128(fromZero, isDigit);
+    const __m128i digits =
+        _mm_or_si128(_mm_and_si128(z, _mm_load_si128(reinterpret_cast<const __m128i*>(f.keep))),
+                     _mm_and_si128(_mm_slli_si128(z, 1), _mm_load_si128(reinterpret_cast<const __m128i*>(f.moved))));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);     // 10, 1 in each pair of 16-bit lanes
+    const __m128i hundreds = _mm_set1_epi32(0x00010064);  // 100, 1
+    const __m128i tenThousands = _mm_set1_epi32(0x00012710);  // 10000, 1
+    if (f.eightPlaces) {
+        // the digits lie in the last eight places: one number of eight
+        const __m128i pairs = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens);
+        const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), hundreds);
+        const __m128i eight = _mm_madd_epi16(_mm_packs_epi32(fours, fours), tenThousands);
+        value = double(_mm_cvtsi128_si32(eight)) / f.divisor;
+        return true;
+    }
+    // sixteen digits to two numbers of eight: pairs, fours, eights
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+    const __m128i fours = _mm_madd_epi16(pairs, hundreds);
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), tenThousands);
+    const std::uint64_t whole = std::uint64_t(std::uint32_t(_mm_cvtsi128_si32(eights))) * 100000000u +
+                                std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    value = double(std::int64_t(whole)) / f.divisor;
+    return true;
+}
+#endif
+
 // The full conversion of a field's text, for the texts the quick reading does not take.
 double NumberInFull(const char* field, int length);
 
 // The number of a found field in the current record; no record or no such field: 0.
 [[gnu::always_inline]] inline double NumberOf(const dbffile& table, const DbfField& f) {
-    const char* field = FieldAt(table, f);
-    if (!field) {
+    if (!FieldAt(table, f)) {
         return 0;
     }
     const int length = DbfFieldAccess::length(f);
+    // the field's end, one past the deletion mark and the fields before it
+    const char* const end = table.currentRecord + 1 + DbfFieldAccess::reach(f);
 #if defined(__SSE2__)
     double value;
-    if (length <= 16 && QuickNumber(field + length, length, value)) {
+    if (FixedNumber(end, DbfFieldAccess::fixed(f), value)) {
+        return value;
+    }
+    if (length <= 16 && QuickNumber(end, length, value)) {
         return value;
     }
 #endif
-    return NumberInFull(field, length);
+    return NumberInFull(end - length, length);
 }
 
 }  // namespace dbfread

@@ -324,13 +324,19 @@ TEST(TrioDbfTest, EveryNumberTextReadsAsTheRuleGivesIt) {
             if (length < int(text.size())) {
                 continue;
             }
-            for (const char type : {'N', 'C'}) {  // numbers stand right, texts left in their fields
+            // numbers stand right, texts left in their fields; the places a field declares after the point (the
+            // point where the text has it, elsewhere, outside the field) change nothing
+            for (const auto& [type, decimals] : std::vector<std::pair<char, int>>{
+                     {'N', 0}, {'N', 1}, {'N', 3}, {'N', length - 1}, {'N', length}, {'C', 0}, {'C', 2}}) {
                 const QByteArray value = QByteArray::fromStdString(text);
                 dbffile t;
-                ASSERT_TRUE(DbfOpenBytes(
-                    t, MakeDbfTable({TestField{"V", type, length, 0}, TestField{"W", type, length, 0}}, {{value, value}})));
-                EXPECT_TRUE(same(DbfFieldNumber(t, QStringLiteral("V")), expected)) << '"' << text << "\" in " << length;
-                EXPECT_TRUE(same(DbfFieldNumber(t, QStringLiteral("W")), expected)) << '"' << text << "\" in " << length;
+                ASSERT_TRUE(DbfOpenBytes(t, MakeDbfTable({TestField{"V", type, length, decimals},
+                                                          TestField{"W", type, length, decimals}},
+                                                         {{value, value}})));
+                const std::string where = "\" in " + std::to_string(length) + "," + std::to_string(decimals);
+                EXPECT_TRUE(same(DbfFieldNumber(t, QStringLiteral("V")), expected)) << '"' << text << where;
+                EXPECT_TRUE(same(DbfFieldNumber(t, QStringLiteral("W")), expected)) << '"' << text << where;
+                EXPECT_TRUE(same(DbfFieldNumber(t, DbfFindField(t, QStringLiteral("W"))), expected)) << '"' << text << where;
             }
         }
     }
