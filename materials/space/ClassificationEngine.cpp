@@ -16,6 +16,7 @@
 #include <QLibrary>
 #include <QSet>
 #include <QSqlQuery>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -91,6 +92,26 @@ bool IsAscii(const char* text, qsizetype length) {
 void AppendFieldText(QString& to, const char* text, qsizetype length) {
     if (IsAscii(text, length)) to.append(QLatin1StringView(text, length));
     else to.append(QString::fromUtf8(text, length));
+}
+
+// `prefix` followed by a record's text of `length` bytes (UTF-8), made in one allocation: an ASCII text (keys, codes
+// and class ids as a rule) is widened into the string, another decoded into it (never more characters than bytes).
+QString JoinedFieldText(QStringView prefix, const char* text, qsizetype length) {
+    if (!IsAscii(text, length)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString joined(prefix.size() + decoder.requiredSpace(length), Qt::Uninitialized);
+        QChar* out = joined.data();
+        std::copy(prefix.begin(), prefix.end(), out);
+        const QChar* end = decoder.appendToBuffer(out + prefix.size(), QByteArrayView(text, length));
+        joined.truncate(end - joined.constData());
+        return joined;
+    }
+    QString joined(prefix.size() + length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(joined.data());
+    std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), out);
+    out += prefix.size();
+    for (qsizetype i = 0; i < length; ++i) out[i] = char16_t(uchar(text[i]));
+    return joined;
 }
 
 }  // namespace
@@ -419,10 +440,7 @@ void TClassificationEngine::DeliverKey() {
     const char* field = engine->keyRecord_.Key;
     const qsizetype length = qsizetype(strnlen(field, kFieldSize));
     // The key is written behind the prefix into the one string it becomes.
-    QString key;
-    key.reserve(engine->prefix_.size() + length);
-    key.append(engine->prefix_);
-    AppendFieldText(key, field, length);
+    QString key = JoinedFieldText(engine->prefix_, field, length);
     if (key.size() > kExtKeyLength) {
         engine->Trace(QStringLiteral("Ключ объекта классификатора \"%1\" длиннее %2 символов и пропущен")
                           .arg(FieldText(field))
@@ -518,7 +536,7 @@ om::Object* TClassificationEngine::ObjectByExternalKey(const om::ClassInfo& cls,
 
 QString TClassificationEngine::FieldText(const char* field, int size) {
     const qsizetype length = qsizetype(strnlen(field, size_t(size)));
-    return IsAscii(field, length) ? QString::fromLatin1(field, length) : QString::fromUtf8(field, length);
+    return JoinedFieldText(QStringView(), field, length);
 }
 
 int TClassificationEngine::RecordSize(const QString& className) {
@@ -569,6 +587,35 @@ const om::MemberInfo& TClassificationEngine::Member(const om::ClassInfo& cls, co
     return *found;
 }
 
+const om::MemberInfo* const* TClassificationEngine::ReadMembers(int kind, const om::ClassInfo& cls) {
+    // The members a read of each kind gives, in the order ReadObject gives them.
+    static constexpr const char16_t* kReadMembers[6][kMaxReadMembers] = {
+        {u"code", u"designation", u"extClassID", u"partOfM"},
+        {u"name", u"partOfG"},
+        {u"value"},
+        {u"name", u"priority"},
+        {u"name", u"options", u"propType", u"code", u"priority", u"category"},
+        {u"value", u"externalPropDef", u"classificationLeaf", u"inhFrom", u"enumValue", u"numberOriginal"},
+    };
+    TReadMembers& found = readMembers_[size_t(kind)];
+    if (found.Class != &cls) {
+        for (int i = 0; i < kMaxReadMembers; ++i)
+            found.Members[i] = kReadMembers[kind][i] ? &Member(cls, kReadMembers[kind][i]) : nullptr;
+        found.Class = &cls;
+    }
+    return found.Members;
+}
+
+QString TClassificationEngine::RepeatedText(TRepeatedText& last, const char* field) {
+    const QByteArrayView bytes(field, qsizetype(strnlen(field, kFieldSize)));
+    if (!last.Valid || last.Bytes != bytes) {
+        last.Text = FieldText(field);
+        last.Bytes = bytes.toByteArray();
+        last.Valid = true;
+    }
+    return last.Text;
+}
+
 int TClassificationEngine::KindOf(const om::ClassInfo& cls) const {
     for (const om::ClassInfo* c = &cls; c; c = c->superclass) {
         if (c == leafClass_) return kLeaf;
@@ -593,17 +640,22 @@ QString TClassificationEngine::NativeKey(om::Object& object) const {
     return StripRoutinePrefix(system_.heldValue(&object, *extKey_).toString());
 }
 
-QByteArray TClassificationEngine::NativeKeyText(om::Object& object) const {
-    const QString key = system_.heldValue(&object, *extKey_).toString();
-    const QStringView native = QStringView(key).mid(3, kFieldSize - 1);
-    // The keys are ASCII as a rule: their bytes are the characters' own, written once.
-    QByteArray text(native.size(), Qt::Uninitialized);
-    char* out = text.data();
+const char* TClassificationEngine::NativeKeyText(om::Object& object, TNativeKeyText& text) const {
+    const QString* key = std::get_if<QString>(&system_.heldValueRef(&object, *extKey_));
+    const QStringView native = key ? QStringView(*key).mid(3, kFieldSize - 1) : QStringView();
+    // The keys are ASCII as a rule: their bytes are the characters' own, written into the buffer once.
+    char* out = text.Bytes;
     for (const QChar c : native) {
-        if (c.unicode() >= 0x80) return native.toUtf8();
+        if (c.unicode() >= 0x80) {
+            const QByteArray utf8 = native.toUtf8();  // at most three bytes a character: it fits
+            std::memcpy(text.Bytes, utf8.constData(), size_t(utf8.size()));
+            out = text.Bytes + utf8.size();
+            break;
+        }
         *out++ = char(c.unicode());
     }
-    return text;
+    *out = '\0';
+    return text.Bytes;
 }
 
 void TClassificationEngine::Give(om::Object& object, const om::MemberInfo& member, om::Value value) {
@@ -614,7 +666,7 @@ void TClassificationEngine::Give(om::Object& object, const om::MemberInfo& membe
 void TClassificationEngine::GiveLink(om::Object& object, const om::MemberInfo& member, const QString& prefix,
                                      const char* nativeKey, bool optional) {
     // A link is set only while it holds no object.
-    if (system_.heldValue(&object, member).toObject()) return;
+    if (system_.heldValueRef(&object, member).toObject()) return;
     if (!*nativeKey) {
         if (optional || !object.memberModified(member.index)) system_.setLoadedLink(&object, member, nullptr);
         return;
@@ -654,8 +706,9 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
     if (!library.ReadObject) return;
     const int kind = KindOf(object.classInfo());
     if (kind < 0) return;
-    const QByteArray nativeText = NativeKeyText(object);
-    if (nativeText.isEmpty()) return;
+    TNativeKeyText nativeKey;
+    const char* nativeText = NativeKeyText(object, nativeKey);
+    if (!*nativeText) return;
     const TRecordLayout& layout = RecordLayouts()[size_t(kind)];
     // The largest record is five texts: the buffer lives on the stack.
     alignas(8) char record[sizeof(TClassificationPropRecord)];
@@ -666,50 +719,51 @@ void TClassificationEngine::ReadObject(om::Object& object, TOpenLibrary& library
         const qint32 two = 2;
         std::memcpy(record + offsetof(TClassificationPropDefRecord, PropType), &two, sizeof two);
     }
-    library.ReadObject(kindNames_[size_t(kind)].constData(), nativeText.constData(), record);
-    // The texts that are keys of linked objects, by kind: their objects are found from the record's bytes.
-    static constexpr unsigned kKeyTexts[] = {1u << 2, 1u << 1, 0, 0, 1u << 2, 0x1Eu};
+    library.ReadObject(kindNames_[size_t(kind)].constData(), nativeText, record);
+    // The texts that are keys of linked objects, by kind: their objects are found from the record's bytes. A leaf's
+    // class id is left in the record too: the leaves of a node share a few.
+    static constexpr unsigned kKeyTexts[] = {1u << 2 | 1u << 3, 1u << 1, 0, 0, 1u << 2, 0x1Eu};
     TFields f = DecodeFields(layout, record, kKeyTexts[kind]);
-    const om::ClassInfo& cls = object.classInfo();
-    auto member = [&](const char16_t* name) -> const om::MemberInfo& { return Member(cls, name); };
+    // The members a read gives, in the order of kReadMembers.
+    const om::MemberInfo* const* m = ReadMembers(kind, object.classInfo());
     switch (kind) {
     case kNode:
-        Give(object, member(u"name"), f.Texts[0]);
-        GiveLink(object, member(u"partOfG"), prefix, f.Fields[1], true);
+        Give(object, *m[0], f.Texts[0]);
+        GiveLink(object, *m[1], prefix, f.Fields[1], true);
         break;
     case kLeaf:
         // The leaf's record holds its designation and class id too: no second call for them.
-        Give(object, member(u"code"), std::move(f.Texts[0]));
-        Give(object, member(u"designation"), std::move(f.Texts[1]));
-        Give(object, member(u"extClassID"), std::move(f.Texts[3]));
-        GiveLink(object, member(u"partOfM"), prefix, f.Fields[2], false);
+        Give(object, *m[0], std::move(f.Texts[0]));
+        Give(object, *m[1], std::move(f.Texts[1]));
+        Give(object, *m[2], RepeatedText(lastClassId_, f.Fields[3]));
+        GiveLink(object, *m[3], prefix, f.Fields[2], false);
         break;
-    case kEnum: Give(object, member(u"value"), f.Texts[0]); break;
+    case kEnum: Give(object, *m[0], f.Texts[0]); break;
     case kCategory:
-        Give(object, member(u"name"), f.Texts[0]);
-        Give(object, member(u"priority"), f.Numbers[0]);
+        Give(object, *m[0], f.Texts[0]);
+        Give(object, *m[1], f.Numbers[0]);
         break;
     case kPropDef: {
-        Give(object, member(u"name"), f.Texts[0]);
-        Give(object, member(u"options"), f.Numbers[0]);
+        Give(object, *m[0], f.Texts[0]);
+        Give(object, *m[1], f.Numbers[0]);
         const qint32 type = f.Numbers[1];
-        Give(object, member(u"propType"), type >= 0 && type <= 3 ? type : qint32(2));
-        Give(object, member(u"code"), f.Texts[1]);
-        Give(object, member(u"priority"), f.Numbers[2]);
-        GiveLink(object, member(u"category"), prefix, f.Fields[2], false);
+        Give(object, *m[2], type >= 0 && type <= 3 ? type : qint32(2));
+        Give(object, *m[3], f.Texts[1]);
+        Give(object, *m[4], f.Numbers[2]);
+        GiveLink(object, *m[5], prefix, f.Fields[2], false);
         break;
     }
     case kProp: {
-        Give(object, member(u"value"), f.Texts[0]);
-        GiveLink(object, member(u"externalPropDef"), prefix, f.Fields[1], false);
-        GiveLink(object, member(u"classificationLeaf"), prefix, f.Fields[2], false);
-        GiveLink(object, member(u"inhFrom"), prefix, f.Fields[3], true);
-        GiveLink(object, member(u"enumValue"), prefix, f.Fields[4], true);
+        Give(object, *m[0], f.Texts[0]);
+        GiveLink(object, *m[1], prefix, f.Fields[1], false);
+        GiveLink(object, *m[2], prefix, f.Fields[2], false);
+        GiveLink(object, *m[3], prefix, f.Fields[3], true);
+        GiveLink(object, *m[4], prefix, f.Fields[4], true);
         om::Object* definition = object.get(u"externalPropDef").toObject();
         if (definition && definition->get(u"propType").toInt() == 0) {
             double number = 0;
             if (!TryParseFloat(object.get(u"value").toString(), number)) number = 0;
-            Give(object, member(u"numberOriginal"), number);
+            Give(object, *m[5], number);
         }
         break;
     }

@@ -119,6 +119,23 @@ private:
     // The six classes, in the order of the record layouts.
     enum TKind { kLeaf, kNode, kEnum, kCategory, kPropDef, kProp };
     int KindOf(const om::ClassInfo& cls) const;
+    // The members a read of an object of the kind gives, found once for its class.
+    static constexpr int kMaxReadMembers = 6;
+    struct TReadMembers {
+        const om::ClassInfo* Class = nullptr;
+        const om::MemberInfo* Members[kMaxReadMembers] = {};
+    };
+    TReadMembers readMembers_[6];
+    const om::MemberInfo* const* ReadMembers(int kind, const om::ClassInfo& cls);
+    // The text of a field that objects read one after another mostly share (the class id of a node's leaves): the
+    // text decoded last is shared again while the field's bytes are the same.
+    struct TRepeatedText {
+        QByteArray Bytes;
+        QString Text;
+        bool Valid = false;
+    };
+    TRepeatedText lastClassId_;
+    QString RepeatedText(TRepeatedText& last, const char* field);
     // The fields of a record as a read uses them: at most five texts and three numbers, without a list to allocate.
     // A text that is a key of a linked object is left in the record (`Fields`): the link is found from its bytes.
     struct TFields {
@@ -137,8 +154,12 @@ private:
     QString ClassNameOf(const om::Object& object) const;
     const om::MemberInfo& Member(const om::ClassInfo& cls, const char16_t* name);
     QString NativeKey(om::Object& object) const;
-    // The native key of an object as the library is given it (UTF-8), from the external key it holds.
-    QByteArray NativeKeyText(om::Object& object) const;
+    // The native key of an object as the library is given it (UTF-8, zero-terminated), from the external key it
+    // holds, written into `text`; empty when it holds none.
+    struct TNativeKeyText {
+        char Bytes[3 * kFieldSize + 1];
+    };
+    const char* NativeKeyText(om::Object& object, TNativeKeyText& text) const;
     // Keys of a class or of a member through the key record.
     QStringList CollectKeys(const QString& className, const QString* nativeKey, const QString* role);
     void Read(om::Object& object, const om::MemberInfo& member);

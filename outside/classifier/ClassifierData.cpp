@@ -95,6 +95,8 @@ bool TClassifierData::Load(const std::string& fileName, std::string& error) {
         Props.push_back({Attr(n, "key"), Attr(n, "owner"), Attr(n, "definition"), Attr(n, "value"), Attr(n, "enum")});
     for (pugi::xml_node n : root.child("filters").children("filter"))
         Filters.push_back({Attr(n, "routine"), Attr(n, "code"), Attr(n, "classId")});
+    // The positions by key are made with the data, while the file is read, not by the first look-up of a key.
+    EnsureIndex();
     return true;
 }
 

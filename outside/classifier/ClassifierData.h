@@ -100,7 +100,7 @@ public:
 
 private:
     bool LeafListed(const TLeaf& leaf) const;
-    // Positions by key, made on first use after a change of the lists (Reindex).
+    // Positions by key, made when the data is read and on first use after a change of the lists (Reindex).
     void Reindex() const { indexed_ = false; }
     void EnsureIndex() const;
     mutable bool indexed_ = false;

@@ -239,6 +239,14 @@ Value* Object::makeHeldChunk(size_t chunk) {
     return made;
 }
 
+Value* Object::makeHeldChunk(size_t chunk, const Value* initial) {
+    const size_t count = heldChunkSize(*m_class, chunk);
+    Value* made = static_cast<Value*>(m_system->m_arena.take(count * sizeof(Value)));
+    std::uninitialized_copy_n(initial, count, made);
+    heldChunks()[chunk] = made;
+    return made;
+}
+
 Value& Object::derivedValueOf(int index) {
     // A held member without a value slot (a list) has no single value.
     Q_ASSERT(m_class->slotMap[size_t(index)] < 0);

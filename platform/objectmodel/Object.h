@@ -330,6 +330,7 @@ private:
     Value** heldChunks() const { return reinterpret_cast<Value**>(m_held + heldFlagBytes(*m_class)); }
     static size_t heldBlockBytes(const ClassInfo& c);
     Value* makeHeldChunk(size_t chunk);
+    Value* makeHeldChunk(size_t chunk, const Value* initial);  // its values copied from `initial`
     quint8 derivedFlags(int index) const;  // flagsOf a member without a held state byte
     static constexpr quint8 kFetchedFlag = 1, kModifiedFlag = 2;  // the state byte's Fetched and Modified
     ObjectList& listOf(int index, const MemberInfo* member);  // the list of a multi link, made on first use

@@ -14,6 +14,7 @@ System::System(std::shared_ptr<const TypeSystem> types) : m_types(std::move(type
     m_extents.resize(m_types->classes().size());
     m_extentSubscribers.resize(m_types->classes().size());
     m_unloadPlans.resize(m_types->classes().size());
+    m_initPlans.resize(m_types->classes().size());
 }
 
 System::~System() {
@@ -66,12 +67,24 @@ Object* System::create(const ClassInfo& cls) {
     return o;
 }
 
-void System::initialiseMembers(Object* o, bool outsideUnread) {
-    for (const MemberInfo* m : o->m_class->members) {
+const System::InitPlan& System::initPlan(const ClassInfo& cls) {
+    std::unique_ptr<InitPlan>& plan = m_initPlans[size_t(cls.index)];
+    if (plan) return *plan;
+    plan = std::make_unique<InitPlan>();
+    plan->createdFlags.assign(size_t(cls.heldSlots), 0);
+    plan->outsideFlags.assign(size_t(cls.heldSlots), 0);
+    plan->values.resize(size_t(cls.heldValues));
+    std::vector<bool> chunkMade((size_t(cls.heldValues) + kHeldChunk - 1) / kHeldChunk, false);
+    // Held members are the members not derived, each with a state byte; attributes hold a value too.
+    for (const MemberInfo* m : cls.members) {
         if (m->derivation != DerivationKind::None) continue;  // derived members start stale, made on first read
-        o->flagsOf(m->index) = outsideUnread && m->external ? 0 : Fetched;
+        const size_t slot = size_t(cls.slotMap[size_t(m->index)]);
+        plan->createdFlags[slot] = Fetched;
+        plan->outsideFlags[slot] = m->external ? 0 : Fetched;
         if (m->kind != MemberKind::Attribute) continue;
-        Value& value = o->valueOf(m->index);
+        const size_t at = size_t(cls.valueMap[size_t(m->index)]);
+        chunkMade[at / kHeldChunk] = true;
+        Value& value = plan->values[at];
         if (m->hasInitial) {
             value = m->initial;
         } else if (!m->nullAllowed) {
@@ -82,6 +95,29 @@ void System::initialiseMembers(Object* o, bool outsideUnread) {
             case AttributeType::Blob: value = Value(QByteArray()); break;
             default: value = Value(QString()); break;
             }
+        }
+    }
+    for (size_t chunk = 0; chunk < chunkMade.size(); ++chunk)
+        if (chunkMade[chunk]) plan->chunks.push_back(chunk);
+    return *plan;
+}
+
+void System::initialiseMembers(Object* o, bool outsideUnread) {
+    // A class's members are walked once, for its plan: a new object copies its state bytes and the chunks of values
+    // its attributes start with, not a member at a time.
+    const InitPlan& plan = initPlan(*o->m_class);
+    const std::vector<quint8>& flags = outsideUnread ? plan.outsideFlags : plan.createdFlags;
+    if (!flags.empty()) std::memcpy(o->heldFlags(), flags.data(), flags.size());
+    Value** chunks = o->heldChunks();
+    for (const size_t chunk : plan.chunks) {
+        const Value* initial = plan.values.data() + chunk * kHeldChunk;
+        if (Value* made = chunks[chunk]) {
+            // (made already: the values of its attributes are set, the others stay)
+            const size_t count = std::min(kHeldChunk, plan.values.size() - chunk * kHeldChunk);
+            for (size_t i = 0; i < count; ++i)
+                if (initial[i].index() != 0) made[i] = initial[i];
+        } else {
+            o->makeHeldChunk(chunk, initial);
         }
     }
 }
@@ -255,9 +291,12 @@ void CheckMemberOf(const Object& object, const MemberInfo& member) {
 }
 }  // namespace
 
-Value System::heldValue(Object* object, const MemberInfo& member) const {
+Value System::heldValue(Object* object, const MemberInfo& member) const { return heldValueRef(object, member); }
+
+const Value& System::heldValueRef(Object* object, const MemberInfo& member) const {
     CheckMemberOf(*object, member);
-    return member.isMulti() ? Value() : object->valueOf(member.index);
+    static const Value none;
+    return member.isMulti() ? none : object->valueOf(member.index);
 }
 
 std::vector<Object*> System::heldList(Object* object, const MemberInfo& member) const {

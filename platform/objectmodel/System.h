@@ -149,6 +149,8 @@ public:
     // such an object reads through get() or the list instead.
     // A member of another class than the object's (or one above it) is refused with an Error.
     Value heldValue(Object* object, const MemberInfo& member) const;
+    // heldValue without the copy: good until the object's member changes (a null value for a list).
+    const Value& heldValueRef(Object* object, const MemberInfo& member) const;
     std::vector<Object*> heldList(Object* object, const MemberInfo& member) const;
 
     // Plug-ins.
@@ -218,6 +220,16 @@ private:
         bool keptOutside = false;  // the class or one above it is partially external
     };
     const UnloadPlan& unloadPlan(const ClassInfo& cls);
+    // What initialiseMembers gives a new object of a class, by class: the state bytes of its held members (as made
+    // by create, and as loaded from outside, its external members left to be read), the initial values of its held
+    // values, and the chunks of values that hold an attribute (made at once; the others on first use).
+    struct InitPlan {
+        std::vector<quint8> createdFlags;
+        std::vector<quint8> outsideFlags;
+        std::vector<Value> values;
+        std::vector<size_t> chunks;
+    };
+    const InitPlan& initPlan(const ClassInfo& cls);
 
     // The blocks of held members of the objects: a freed block kept for the next object of its size; all freed
     // with the system.
@@ -236,6 +248,7 @@ private:
     bool m_dirtyBatch = false;
     size_t m_dirtyHoles = 0;
     std::vector<std::unique_ptr<UnloadPlan>> m_unloadPlans;  // by class index, made on first use
+    std::vector<std::unique_ptr<InitPlan>> m_initPlans;      // by class index, made on first use
     std::vector<Object*> m_retained;  // deleted, never stored, kept for restoreObject
     bool m_retainDeleted = false;
     // The stored objects by database id.

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 
 namespace materials::spacetest {
 namespace {
@@ -128,6 +130,16 @@ TEST(SpaceClassifierKeysTest, KeysAndTheConditionOfTheirRows) {
     EXPECT_EQ(TClassificationEngine::FieldText(field).size(), 256);
     field[3] = '\0';
     EXPECT_EQ(TClassificationEngine::FieldText(field), u"aaa");
+    // Texts are UTF-8 as Qt reads it (a byte order mark skipped, a broken sequence replaced); an empty field is an
+    // empty text, not a null one.
+    for (const char* text : {"Сталь 20", "\xEF\xBB\xBF" "abc", "Ст\xD0", "a\xFF\xFE" "b", "\xF0\x9F\x98\x80 x"}) {
+        std::memset(field, 0, sizeof field);
+        std::memcpy(field, text, std::strlen(text));
+        EXPECT_EQ(TClassificationEngine::FieldText(field), QString::fromUtf8(text)) << text;
+    }
+    field[0] = '\0';
+    EXPECT_TRUE(TClassificationEngine::FieldText(field).isEmpty());
+    EXPECT_FALSE(TClassificationEngine::FieldText(field).isNull());
     // A definition record: name, options, type, code, priority, category.
     QByteArray record(TClassificationEngine::RecordSize(QStringLiteral("ExternalPropDef")), '\0');
     EXPECT_EQ(record.size(), 780);
@@ -199,6 +211,16 @@ TEST_P(SpaceClassifierTest, KeysCarryTheRoutinePrefixAndRootsHaveNoParent) {
     EXPECT_EQ(leaves[1]->get(u"extClassID").toString(), u"MATERIAL");
     EXPECT_EQ(leaves[1]->get(u"partOfM").toObject(), children[0]);
     EXPECT_EQ(leaves[1]->get(u"objectID").toString(), u"EK_L2");
+    // Leaves read one after another keep each its own class id and code, an empty code read as an empty text.
+    for (const auto& [key, classId, code] : {std::tuple{u"ABCL1", u"MATERIAL", u"M1050-10"},
+                                             std::tuple{u"ABCL16", u"SORTAMENTEX", u""},
+                                             std::tuple{u"ABCL3", u"MATERIAL", u"M1050-35"}}) {
+        om::Object* leaf = Object(u"ClassificationLeaf", QString::fromUtf16(key));
+        ASSERT_NE(leaf, nullptr) << QString::fromUtf16(key).toStdString();
+        EXPECT_EQ(leaf->get(u"extClassID").toString(), QString::fromUtf16(classId));
+        EXPECT_EQ(leaf->get(u"code").toString(), QString::fromUtf16(code));
+        EXPECT_FALSE(leaf->get(u"code").toString().isNull());
+    }
     // Reading the classifier makes nothing to save.
     EXPECT_EQ(space->GetSystem()->dirtyCount(), 0);
     // Filters of the routine narrow what the library lists.

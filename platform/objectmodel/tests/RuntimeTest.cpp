@@ -1715,4 +1715,66 @@ TEST_F(OmRuntimeTest, UnloadRefusesAnObjectOfAPartiallyExternalClassWithoutARead
     EXPECT_TRUE(externalSystem.unloadObject(group));
 }
 
+// A class whose held values fill more than one chunk: every new object starts with each attribute's initial value or
+// its type's empty value (null where null is allowed), links empty, and each its own copy of them; an object read
+// from outside has its external members left to read and the others read.
+TEST(OmRuntimeInitTest, NewObjectsStartWithTheInitialValuesOfEveryChunk) {
+    const QString model = QStringLiteral(
+        "model\tWide\tBase\n"
+        "class\tBase\t-\tconcrete,persistent,external\tBASE\t00000000-0000-0000-0000-000000000011\n"
+        "attr\tcount\tInteger\tpersistent\t-\t-\n"
+        "attr\ttitle\tString\tpersistent\t-\tinitial=Untitled\n"
+        "role\tpeer\tBase\t0..1\tPeers\tpersistent\t-\n"
+        "role\tfollowers\tBase\t0..*\tPeers\tpersistent\t-\n"
+        "attr\tshout\tString\ttransient\texpression\t-\n"
+        "attr\tratio\tDouble\tpersistent\t-\tnull\n"
+        "attr\tflag\tBoolean\tpersistent\t-\t-\n"
+        "attr\tdata\tBlob\tpersistent\t-\t-\n"
+        "attr\tcode\tString\tpersistent\t-\texternal\n"
+        "attr\tlevel\tInteger\tpersistent\t-\tinitial=7\n"
+        "attr\tnote\tString\tpersistent\t-\tnull\n"
+        "attr\tlabel\tString\tpersistent\t-\tinitial=Label\n"
+        "attr\tweight\tDouble\tpersistent\t-\t-\n"
+        "attr\tkind\tString\tpersistent\t-\texternal\n"
+        "expr\tshout\ttitle + '!'\n"
+        "end\n");
+    auto types = TypeSystem::build(model);
+    ASSERT_TRUE(types->errors().isEmpty()) << types->errors().join(u'\n').toStdString();
+    const ClassInfo& base = *types->classInfo(u"Base");
+    ASSERT_GT(base.heldValues, int(kHeldChunk));
+    System system(types);
+    int reads = 0;
+    system.setOutsideReader(base, [&](Object& o, const MemberInfo& m) {
+        ++reads;
+        system.setLoadedValue(&o, m, Value(QStringLiteral("outside")));
+    });
+    auto expectStart = [&](Object* o) {
+        EXPECT_EQ(system.heldValue(o, o->memberInfo(u"count")), Value(qint32(0)));
+        EXPECT_EQ(system.heldValue(o, o->memberInfo(u"title")), Value(QStringLiteral("Untitled")));
+        EXPECT_TRUE(system.heldValue(o, o->memberInfo(u"peer")).isNull());
+        EXPECT_TRUE(system.heldValue(o, o->memberInfo(u"ratio")).isNull());
+        EXPECT_EQ(system.heldValue(o, o->memberInfo(u"flag")), Value(false));
+        EXPECT_EQ(system.heldValue(o, o->memberInfo(u"data")), Value(QByteArray()));
+        EXPECT_EQ(system.heldValue(o, o->memberInfo(u"level")), Value(qint32(7)));
+        EXPECT_TRUE(system.heldValue(o, o->memberInfo(u"note")).isNull());
+        EXPECT_EQ(system.heldValue(o, o->memberInfo(u"label")), Value(QStringLiteral("Label")));
+        EXPECT_EQ(system.heldValue(o, o->memberInfo(u"weight")), Value(0.0));
+    };
+    Object* made = system.create(base);
+    expectStart(made);
+    EXPECT_EQ(made->memberState(made->memberInfo(u"label").index), PersistenceState::Modified);
+    EXPECT_EQ(made->get(u"code").toString(), QString());  // a new object's external members are its own
+    EXPECT_EQ(reads, 0);
+    made->set(u"label", QStringLiteral("Mine"));
+    made->set(u"level", qint32(8));
+    Object* read = system.loadOutsideObject(base);
+    expectStart(read);  // the first object's changes are its own
+    EXPECT_EQ(read->memberState(read->memberInfo(u"kind").index), PersistenceState::Invalid);
+    EXPECT_EQ(read->get(u"kind").toString(), u"outside");
+    EXPECT_EQ(read->get(u"code").toString(), u"outside");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(made->get(u"label").toString(), u"Mine");
+    EXPECT_EQ(made->get(u"level").toInt(), 8);
+}
+
 }  // namespace
