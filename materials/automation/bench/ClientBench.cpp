@@ -601,8 +601,8 @@ void askFromEightClientsPaired(benchmark::State& state, const std::string& kind,
     CountRequests(state);
 }
 
-// Each of the paired rows over four rounds of the eight clients.
-constexpr int kRoundsOfEightClients = 4;
+// Each of the paired rows over three rounds of the eight clients.
+constexpr int kRoundsOfEightClients = 3;
 
 void BM_TaskInfoFromEightClients(benchmark::State& state) {
     askFromEightClientsPaired(state, "taskinfo", Asked::Program);
