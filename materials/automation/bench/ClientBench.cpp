@@ -6,7 +6,9 @@
 // org.freedesktop.DBus.Peer.Ping of the same program from the same client: the round trip through the bus daemon
 // that the program's bus library answers by itself on its bus thread. Then the same from eight client processes at
 // once (this program started again as a client), timed from the moment all eight are connected until the last has
-// its last answer. Each row counts its requests a second ("requests/s").
+// its last answer. Each row counts its requests a second ("requests/s"). A row of the program and its row of the
+// minimal service are measured together, their requests (or rounds of eight clients) in turn within one window, and
+// long enough that the preemptions of a loaded machine even out (see MeasureInPairs).
 #include "materials/automation/bench/AutomationCatalog.h"
 
 #include <QCoreApplication>
@@ -20,8 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -399,7 +405,70 @@ void CountRequests(benchmark::State& state) {
     state.counters["requests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// One request after another from the one client.
+// The times of one repetition of a row measured beside its partner: one a timed iteration, or why it failed.
+struct Times {
+    std::vector<double> seconds;
+    std::string failure;
+};
+
+// A request's row of the program and its row of the minimal service are measured together, in one window: each
+// iteration asks both, the program first or the service first in turn, and times each, so that the load of the
+// machine and where its processes run fall on both alike (rows measured one after the other may differ by twice,
+// the one run finding the machine kinder than the other). Whichever of the two rows runs first in a repetition asks
+// both and keeps the other's times; the other's repetition reports them, its n-th repetition being the n-th one
+// measured with the partner's n-th. `measure` asks the one asked (the program or the service) once, given whether
+// its time counts, and gives its time in seconds, or the failure.
+struct Measured {
+    double seconds = 0;
+    std::string failure;
+};
+using Measure = std::function<Measured(Asked)>;
+
+// Per kind of request ("taskinfo", "properties", ...), the times kept for the program's row and for the service's.
+std::map<std::string, std::deque<Times>> keptTimes[2];
+
+void MeasureInPairs(benchmark::State& state, const std::string& kind, Asked asked, const Measure& measure) {
+    const Asked partner = asked == Asked::Program ? Asked::MinimalService : Asked::Program;
+    std::deque<Times>& kept = keptTimes[int(asked)][kind];
+    if (!kept.empty()) {
+        const Times times = std::move(kept.front());
+        kept.pop_front();
+        if (!times.failure.empty()) {
+            state.SkipWithError(times.failure.c_str());
+            return;
+        }
+        size_t i = 0;
+        for (auto _ : state) state.SetIterationTime(times.seconds.at(i++));
+        return;
+    }
+    // Both are there before the first is timed.
+    if (!RequestTo(state, Asked::Program, kind) || !RequestTo(state, Asked::MinimalService, kind)) return;
+    Times partners;
+    bool programFirst = true;
+    for (auto _ : state) {
+        Measured mine, theirs;
+        for (const Asked one : {programFirst ? Asked::Program : Asked::MinimalService,
+                                programFirst ? Asked::MinimalService : Asked::Program}) {
+            Measured& m = one == asked ? mine : theirs;
+            if (mine.failure.empty() && theirs.failure.empty()) m = measure(one);
+        }
+        programFirst = !programFirst;
+        if (!mine.failure.empty() || !theirs.failure.empty()) {
+            partners.failure = mine.failure.empty() ? theirs.failure : mine.failure;
+            state.SkipWithError(partners.failure.c_str());
+            break;
+        }
+        state.SetIterationTime(mine.seconds);
+        partners.seconds.push_back(theirs.seconds);
+    }
+    keptTimes[int(partner)][kind].push_back(std::move(partners));
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One request after another from the one client: an iteration is one request.
 void askInTurn(benchmark::State& state, const std::string& kind, Asked asked = Asked::Program) {
     const std::optional<Request> request = RequestTo(state, asked, kind);
     if (!request) return;
@@ -414,19 +483,55 @@ void askInTurn(benchmark::State& state, const std::string& kind, Asked asked = A
     CountRequests(state);
 }
 
-void BM_TaskInfoRequest(benchmark::State& state) { askInTurn(state, "taskinfo"); }
-BENCHMARK(BM_TaskInfoRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// The same, the program's requests in turn with the minimal service's (see MeasureInPairs).
+void askInTurnPaired(benchmark::State& state, const std::string& kind, Asked asked) {
+    Client* client = nullptr;
+    std::optional<Request> requests[2];
+    MeasureInPairs(state, kind, asked, [&](Asked one) {
+        if (!client) {
+            client = &TheProgram(state)->ClientConnection();
+            requests[int(Asked::Program)] = RequestTo(state, Asked::Program, kind);
+            requests[int(Asked::MinimalService)] = RequestTo(state, Asked::MinimalService, kind);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Measured measured;
+        measured.failure = Ask(*client, *requests[int(one)]);
+        measured.seconds = SecondsSince(start);
+        return measured;
+    });
+    CountRequests(state);
+}
 
-void BM_TaskInfoRequest_MinimalService(benchmark::State& state) { askInTurn(state, "taskinfo", Asked::MinimalService); }
-BENCHMARK(BM_TaskInfoRequest_MinimalService)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Requests in turn over windows long enough that the preemptions of a loaded machine even out in each repetition.
+constexpr int kTaskInfoRequests = 4000;
+constexpr int kPropertiesRequests = 2500;
 
-void BM_PropertiesOfOneMaterialRequest(benchmark::State& state) { askInTurn(state, "properties"); }
-BENCHMARK(BM_PropertiesOfOneMaterialRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_TaskInfoRequest(benchmark::State& state) { askInTurnPaired(state, "taskinfo", Asked::Program); }
+BENCHMARK(BM_TaskInfoRequest)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kTaskInfoRequests);
+
+void BM_TaskInfoRequest_MinimalService(benchmark::State& state) {
+    askInTurnPaired(state, "taskinfo", Asked::MinimalService);
+}
+BENCHMARK(BM_TaskInfoRequest_MinimalService)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kTaskInfoRequests);
+
+void BM_PropertiesOfOneMaterialRequest(benchmark::State& state) {
+    askInTurnPaired(state, "properties", Asked::Program);
+}
+BENCHMARK(BM_PropertiesOfOneMaterialRequest)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPropertiesRequests);
 
 void BM_PropertiesOfOneMaterialRequest_MinimalService(benchmark::State& state) {
-    askInTurn(state, "properties", Asked::MinimalService);
+    askInTurnPaired(state, "properties", Asked::MinimalService);
 }
-BENCHMARK(BM_PropertiesOfOneMaterialRequest_MinimalService)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PropertiesOfOneMaterialRequest_MinimalService)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kPropertiesRequests);
 
 void BM_PingTheProgram(benchmark::State& state) { askInTurn(state, "ping"); }
 BENCHMARK(BM_PingTheProgram)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -434,68 +539,102 @@ BENCHMARK(BM_PingTheProgram)->Unit(benchmark::kMicrosecond)->UseRealTime();
 constexpr int kClients = 8;
 constexpr int kCallsPerClient = 500;
 
-// Eight client processes each asking kCallsPerClient requests; an iteration's time runs from the moment all are
-// connected (each with its provider) until the last has its last answer, and is given per request: the inverse of
-// the throughput of the eight.
+// Eight client processes each asking kCallsPerClient requests of the one asked, the time from the moment all are
+// connected (each with its provider) until the last has its last answer, given per request: the inverse of the
+// throughput of the eight; or the failure.
+Measured AskFromEightClients(const Request& request) {
+    Measured measured;
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        auto client = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MATERIALS_BENCH_CLIENT"), QString::fromStdString(request.kind));
+        environment.insert(QStringLiteral("MATERIALS_BENCH_PROGRAM"), QString::fromStdString(request.program));
+        environment.insert(QStringLiteral("MATERIALS_BENCH_KEY"), QString::fromStdString(request.key));
+        environment.insert(QStringLiteral("MATERIALS_BENCH_COUNT"), QString::number(kCallsPerClient));
+        client->setProcessEnvironment(environment);
+        client->start(QCoreApplication::applicationFilePath(), {});
+        clients.push_back(std::move(client));
+    }
+    std::string& failure = measured.failure;
+    for (auto& client : clients) {
+        while (failure.empty() && !client->canReadLine())
+            if (!client->waitForReadyRead(kCallTimeoutMs)) failure = "a client did not connect";
+        if (failure.empty()) client->readLine();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (auto& client : clients) {
+        client->write("g\n");
+        client->closeWriteChannel();
+    }
+    for (auto& client : clients) {
+        if (!client->waitForFinished(10 * kCallTimeoutMs) && failure.empty()) failure = "a client did not end";
+        const QByteArray said = client->readAll().trimmed();
+        if (client->exitCode() != 0 && failure.empty()) failure = said.toStdString();
+    }
+    measured.seconds = double(timer.nsecsElapsed()) * 1e-9 / (kClients * kCallsPerClient);
+    return measured;
+}
+
+// Eight clients at once: an iteration is one round of their requests, its time that of one request (see above).
 void askFromEightClients(benchmark::State& state, const std::string& kind, Asked asked = Asked::Program) {
-    const std::optional<Request> asking = RequestTo(state, asked, kind);
-    if (!asking) return;
-    const Request& request = *asking;
+    const std::optional<Request> request = RequestTo(state, asked, kind);
+    if (!request) return;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QProcess>> clients;
-        std::string failure;
-        for (int i = 0; i < kClients; ++i) {
-            auto client = std::make_unique<QProcess>();
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("MATERIALS_BENCH_CLIENT"), QString::fromStdString(kind));
-            environment.insert(QStringLiteral("MATERIALS_BENCH_PROGRAM"), QString::fromStdString(request.program));
-            environment.insert(QStringLiteral("MATERIALS_BENCH_KEY"), QString::fromStdString(request.key));
-            environment.insert(QStringLiteral("MATERIALS_BENCH_COUNT"), QString::number(kCallsPerClient));
-            client->setProcessEnvironment(environment);
-            client->start(QCoreApplication::applicationFilePath(), {});
-            clients.push_back(std::move(client));
-        }
-        for (auto& client : clients) {
-            while (failure.empty() && !client->canReadLine())
-                if (!client->waitForReadyRead(kCallTimeoutMs)) failure = "a client did not connect";
-            if (failure.empty()) client->readLine();
-        }
-        QElapsedTimer timer;
-        timer.start();
-        for (auto& client : clients) {
-            client->write("g\n");
-            client->closeWriteChannel();
-        }
-        for (auto& client : clients) {
-            if (!client->waitForFinished(10 * kCallTimeoutMs) && failure.empty()) failure = "a client did not end";
-            const QByteArray said = client->readAll().trimmed();
-            if (client->exitCode() != 0 && failure.empty()) failure = said.toStdString();
-        }
-        const double seconds = double(timer.nsecsElapsed()) * 1e-9;
-        if (!failure.empty()) {
-            state.SkipWithError(failure.c_str());
+        const Measured measured = AskFromEightClients(*request);
+        if (!measured.failure.empty()) {
+            state.SkipWithError(measured.failure.c_str());
             break;
         }
-        state.SetIterationTime(seconds / (kClients * kCallsPerClient));
+        state.SetIterationTime(measured.seconds);
     }
     CountRequests(state);
 }
 
-void BM_TaskInfoFromEightClients(benchmark::State& state) { askFromEightClients(state, "taskinfo"); }
-BENCHMARK(BM_TaskInfoFromEightClients)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
+// The same, the program's rounds in turn with the minimal service's (see MeasureInPairs).
+void askFromEightClientsPaired(benchmark::State& state, const std::string& kind, Asked asked) {
+    MeasureInPairs(state, kind + " from eight clients", asked, [&](Asked one) {
+        const std::optional<Request> request = RequestTo(state, one, kind);
+        return request ? AskFromEightClients(*request) : Measured{0, "not there"};
+    });
+    CountRequests(state);
+}
+
+// Each of the paired rows over three rounds of the eight clients.
+constexpr int kRoundsOfEightClients = 3;
+
+void BM_TaskInfoFromEightClients(benchmark::State& state) {
+    askFromEightClientsPaired(state, "taskinfo", Asked::Program);
+}
+BENCHMARK(BM_TaskInfoFromEightClients)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kRoundsOfEightClients);
 
 void BM_TaskInfoFromEightClients_MinimalService(benchmark::State& state) {
-    askFromEightClients(state, "taskinfo", Asked::MinimalService);
+    askFromEightClientsPaired(state, "taskinfo", Asked::MinimalService);
 }
-BENCHMARK(BM_TaskInfoFromEightClients_MinimalService)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TaskInfoFromEightClients_MinimalService)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kRoundsOfEightClients);
 
-void BM_PropertiesFromEightClients(benchmark::State& state) { askFromEightClients(state, "properties"); }
-BENCHMARK(BM_PropertiesFromEightClients)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
+void BM_PropertiesFromEightClients(benchmark::State& state) {
+    askFromEightClientsPaired(state, "properties", Asked::Program);
+}
+BENCHMARK(BM_PropertiesFromEightClients)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kRoundsOfEightClients);
 
 void BM_PropertiesFromEightClients_MinimalService(benchmark::State& state) {
-    askFromEightClients(state, "properties", Asked::MinimalService);
+    askFromEightClientsPaired(state, "properties", Asked::MinimalService);
 }
-BENCHMARK(BM_PropertiesFromEightClients_MinimalService)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PropertiesFromEightClients_MinimalService)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(kRoundsOfEightClients);
 
 void BM_PingFromEightClients(benchmark::State& state) { askFromEightClients(state, "ping"); }
 BENCHMARK(BM_PingFromEightClients)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(3);

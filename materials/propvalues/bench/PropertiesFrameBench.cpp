@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +28,10 @@ namespace {
 using namespace materials;
 
 constexpr int kValues = 1000;
+// Listings timed a repetition: a listing takes about a millisecond (the hand-written one less), so that a few
+// preemptions of a loaded machine do not decide a repetition; making the two catalogs of an iteration, untimed,
+// takes some 10 ms.
+constexpr int kListings = 250;
 
 // An instance with 400 own values, 300 of its material and 300 of the designation domain.
 struct Catalog {
@@ -153,51 +159,88 @@ std::string DifferenceFromHandWritten(const Catalog& c, const TExpressionListMod
     return {};
 }
 
-// Each iteration lists an instance the frame has not shown before, as a user waits for it on choosing an instance:
-// the catalog is made anew, untimed, before it. What the frame listed is checked, untimed, against the hand-written
-// list: each value in its place, so in its group.
-void BM_PropertiesFrameUserOrder(benchmark::State& state) {
+// The frame's listing of an instance it has not shown before, as a user waits for it on choosing an instance: the
+// catalog made anew, untimed. What the frame listed is checked, untimed, against the hand-written list: each value in
+// its place, so in its group. Seconds, or the difference.
+double FrameListing(std::string& difference) {
+    auto c = std::make_unique<Catalog>();
+    auto list = std::make_unique<TExpressionListModel>(*c->space, QString());
+    auto frame = std::make_unique<TPropertiesFrameLogic>(*c->space, *list);
+    frame->SetShowInherited(true);
+    const auto start = std::chrono::steady_clock::now();
+    frame->SetPropHavingObject(c->instance);
+    list->Refresh();
+    benchmark::DoNotOptimize(list->ObjectAt(0));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    difference = DifferenceFromHandWritten(*c, *list);
+    // The frame and its list go before the catalog they show.
+    frame.reset();
+    list.reset();
+    return seconds;
+}
+
+// The same list by hand over a catalog made anew the same way, untimed.
+double HandWrittenListing(std::string& difference) {
+    auto c = std::make_unique<Catalog>();
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::pair<Kind, TPropValue*>> result = HandWrittenOrder(*c);
+    benchmark::DoNotOptimize(result.data());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result.size() != size_t(kValues)) difference = "the hand-written list misses values";
+    return seconds;
+}
+
+// The frame's row and the hand-written row are measured together, in one window: each iteration lists the instance
+// both ways, the frame first or the hand-written code first in turn, each over a catalog of its own, so that the
+// load of the machine falls on both alike (a loaded machine made one of two rows measured one after the other slower
+// by twice). Whichever row runs first in a repetition lists both ways and keeps the other's times; the other's
+// repetition reports them, its n-th repetition being the n-th one measured with the partner's n-th.
+enum Way { kFrame, kHandWritten };
+
+struct Times {
+    std::vector<double> seconds;
+    std::string failure;
+};
+std::deque<Times> keptTimes[2];
+
+void ListInPairs(benchmark::State& state, Way way) {
     EnsureApplication();
+    const Way partner = way == kFrame ? kHandWritten : kFrame;
+    if (!keptTimes[way].empty()) {
+        const Times times = std::move(keptTimes[way].front());
+        keptTimes[way].pop_front();
+        if (!times.failure.empty()) {
+            state.SkipWithError(times.failure.c_str());
+            return;
+        }
+        size_t i = 0;
+        for (auto _ : state) state.SetIterationTime(times.seconds.at(i++));
+        return;
+    }
+    Times partners;
+    bool frameFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto c = std::make_unique<Catalog>();
-        auto list = std::make_unique<TExpressionListModel>(*c->space, QString());
-        auto frame = std::make_unique<TPropertiesFrameLogic>(*c->space, *list);
-        frame->SetShowInherited(true);
-        state.ResumeTiming();
-        frame->SetPropHavingObject(c->instance);
-        list->Refresh();
-        benchmark::DoNotOptimize(list->ObjectAt(0));
-        state.PauseTiming();
-        if (const std::string difference = DifferenceFromHandWritten(*c, *list); !difference.empty()) {
+        double seconds[2] = {0, 0};
+        std::string difference;
+        for (const Way one : {frameFirst ? kFrame : kHandWritten, frameFirst ? kHandWritten : kFrame})
+            if (difference.empty()) seconds[one] = one == kFrame ? FrameListing(difference) : HandWrittenListing(difference);
+        frameFirst = !frameFirst;
+        if (!difference.empty()) {
+            partners.failure = difference;
             state.SkipWithError(difference.c_str());
             break;
         }
-        // The frame and its list go before the catalog they show.
-        frame.reset();
-        list.reset();
-        c.reset();
-        state.ResumeTiming();
+        state.SetIterationTime(seconds[way]);
+        partners.seconds.push_back(seconds[partner]);
     }
+    keptTimes[partner].push_back(std::move(partners));
 }
-BENCHMARK(BM_PropertiesFrameUserOrder)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The same list by hand over a catalog made anew the same way.
-void BM_PropertiesFrameUserOrder_Cpp(benchmark::State& state) {
-    EnsureApplication();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto c = std::make_unique<Catalog>();
-        state.ResumeTiming();
-        const std::vector<std::pair<Kind, TPropValue*>> result = HandWrittenOrder(*c);
-        if (result.size() != size_t(kValues)) state.SkipWithError("the hand-written list misses values");
-        benchmark::DoNotOptimize(result.data());
-        state.PauseTiming();
-        c.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_PropertiesFrameUserOrder_Cpp)->Unit(benchmark::kMillisecond)->Iterations(20);
+void BM_PropertiesFrameUserOrder(benchmark::State& state) { ListInPairs(state, kFrame); }
+BENCHMARK(BM_PropertiesFrameUserOrder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kListings);
+
+void BM_PropertiesFrameUserOrder_Cpp(benchmark::State& state) { ListInPairs(state, kHandWritten); }
+BENCHMARK(BM_PropertiesFrameUserOrder_Cpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kListings);
 
 }  // namespace
 
