@@ -67,23 +67,45 @@ void linkInstanceCode(TCodificationObject* object, TCodificationCode* code) {
     AttachCodificationCode(object, item, code);
 }
 
+// The index of a member in the class of the objects last read, looked up again for another class or type system
+// (a class of a type system gone may leave its address to another's).
+class KeptMemberIndex {
+public:
+    explicit KeptMemberIndex(QStringView name) : m_name(name) {}
+    int in(const om::Object& object) {
+        const quint64 types = object.objectSystem().typeSystem().serial();
+        if (&object.classInfo() != m_class || types != m_types) {
+            m_index = object.memberInfo(m_name).index;
+            m_class = &object.classInfo();
+            m_types = types;
+        }
+        return m_index;
+    }
+
+private:
+    QStringView m_name;
+    const om::ClassInfo* m_class = nullptr;
+    quint64 m_types = 0;
+    int m_index = -1;
+};
+
 // The links a list of codes reads for each of thousands of objects, by their members' indexes, looked up once for a
 // run of objects of one class. The generated accessors check the member's and the target's names on every read,
 // which costs more than the read itself; the links read here were checked for their target's class when made.
 struct CodeLinks {
-    om::MemberIndex group{u"codificationGroup"};
-    om::MemberIndex groupTemplate{u"template"};
-    om::MemberIndex groupParent{u"partOf"};
-    om::MemberIndex native{u"nativeObject"};
-    om::MemberIndex objectCodes{u"CodificationObjectCode"};
-    om::MemberIndex templateItem{u"templateItem"};
-    om::MemberIndex code{u"codificationCode"};
-    om::MemberIndex itemsOrdered{u"itemsOrdered"};
+    KeptMemberIndex group{u"codificationGroup"};
+    KeptMemberIndex groupTemplate{u"template"};
+    KeptMemberIndex groupParent{u"partOf"};
+    KeptMemberIndex native{u"nativeObject"};
+    KeptMemberIndex objectCodes{u"CodificationObjectCode"};
+    KeptMemberIndex templateItem{u"templateItem"};
+    KeptMemberIndex code{u"codificationCode"};
+    KeptMemberIndex itemsOrdered{u"itemsOrdered"};
 
-    static om::Object* link(om::Object* object, om::MemberIndex& member) {
+    static om::Object* link(om::Object* object, KeptMemberIndex& member) {
         return object ? object->get(member.in(*object)).toObject() : nullptr;
     }
-    static const std::vector<om::Object*>& list(om::Object* object, om::MemberIndex& member) {
+    static const std::vector<om::Object*>& list(om::Object* object, KeptMemberIndex& member) {
         return object->list(member.in(*object)).items();
     }
 };
