@@ -532,14 +532,25 @@ void PrepareDeleteHook(om::Object& object) {
     }
 }
 
+namespace {
+
+// Whether a model name is the literal, ignoring case.
+template <size_t N> bool sameName(const QString& name, const char16_t (&literal)[N]) {
+    constexpr qsizetype size = qsizetype(N) - 1;
+    return name.size() == size && name.compare(QStringView(literal, size), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 void MemberChangedHook(om::Object& object, const om::MemberInfo& member) {
     // Every change of every object comes here: the member's name is looked at before the object's class, and the
     // class by a walk up its own chain rather than a lookup of the name in the type system.
+    // Names of another length are not compared (nearly every name here), and the names' lengths are the literals'.
     const auto newTarget = [&] { return member.isRole() && !member.isMulti() ? object.get(member.index).toObject() : nullptr; };
-    const auto is = [&](const char16_t* name) { return member.name.compare(QStringView(name), Qt::CaseInsensitive) == 0; };
-    const auto kindOf = [&](const char16_t* name) {
+    const auto is = [&]<size_t N>(const char16_t (&name)[N]) { return sameName(member.name, name); };
+    const auto kindOf = [&]<size_t N>(const char16_t (&name)[N]) {
         for (const om::ClassInfo* c = &object.classInfo(); c; c = c->superclass)
-            if (c->name.compare(QStringView(name), Qt::CaseInsensitive) == 0) return true;
+            if (sameName(c->name, name)) return true;
         return false;
     };
     const QString applicability = QStringLiteral("applicability");

@@ -1,4 +1,5 @@
 #include "platform/objectmodel/BlockArena.h"
+#include "platform/objectmodel/KeptMemory.h"
 
 #include <sys/mman.h>
 
@@ -82,6 +83,19 @@ void BlockArena::giveHugePages(void* block) {
     }
     if (it != blocks.sizes.end()) blocks.sizes.erase(it);
     std::free(block);
+}
+
+void ReleaseKeptHugePages() {
+    HugeBlocks& blocks = hugeBlocks();
+    const std::lock_guard<std::mutex> guard(blocks.lock);
+    for (auto& [size, kept] : blocks.kept) {
+        for (void* block : kept) {
+            blocks.sizes.erase(block);
+            std::free(block);
+        }
+        kept.clear();
+    }
+    blocks.keptBytes = 0;
 }
 
 size_t BlockArena::grains(size_t bytes) const {

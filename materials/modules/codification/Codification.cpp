@@ -67,6 +67,54 @@ void linkInstanceCode(TCodificationObject* object, TCodificationCode* code) {
     AttachCodificationCode(object, item, code);
 }
 
+// The index of a member in the class of the objects last read, looked up again for another class or type system
+// (a class of a type system gone may leave its address to another's).
+class KeptMemberIndex {
+public:
+    explicit KeptMemberIndex(QStringView name) : m_name(name) {}
+    int in(const om::Object& object) {
+        const quint64 types = object.objectSystem().typeSystem().serial();
+        if (&object.classInfo() != m_class || types != m_types) {
+            m_index = object.memberInfo(m_name).index;
+            m_class = &object.classInfo();
+            m_types = types;
+        }
+        return m_index;
+    }
+
+private:
+    QStringView m_name;
+    const om::ClassInfo* m_class = nullptr;
+    quint64 m_types = 0;
+    int m_index = -1;
+};
+
+// The links a list of codes reads for each of thousands of objects, by their members' indexes, looked up once for a
+// run of objects of one class. The generated accessors check the member's and the target's names on every read,
+// which costs more than the read itself; the links read here were checked for their target's class when made.
+struct CodeLinks {
+    KeptMemberIndex group{u"codificationGroup"};
+    KeptMemberIndex groupTemplate{u"template"};
+    KeptMemberIndex groupParent{u"partOf"};
+    KeptMemberIndex native{u"nativeObject"};
+    KeptMemberIndex objectCodes{u"CodificationObjectCode"};
+    KeptMemberIndex templateItem{u"templateItem"};
+    KeptMemberIndex code{u"codificationCode"};
+    KeptMemberIndex itemsOrdered{u"itemsOrdered"};
+
+    static om::Object* link(om::Object* object, KeptMemberIndex& member) {
+        return object ? object->get(member.in(*object)).toObject() : nullptr;
+    }
+    static const std::vector<om::Object*>& list(om::Object* object, KeptMemberIndex& member) {
+        return object->list(member.in(*object)).items();
+    }
+};
+
+CodeLinks& codeLinks() {
+    thread_local CodeLinks links;
+    return links;
+}
+
 QString typoSizeAttributeName() {
     return Tr(QString::fromUtf16(kTypoSizeAttributeName), QStringLiteral("UpdateDataBase"));
 }
@@ -116,8 +164,10 @@ std::vector<om::Object*> AllObjectsOf(om::System& system, QStringView className)
 }
 
 TCodificationTemplate* CodificationTemplateOf(TCodificationObject* object) {
-    for (TCodificationGroup* group = object ? object->codificationGroup() : nullptr; group; group = group->partOf())
-        if (TCodificationTemplate* codeTemplate = group->template_()) return codeTemplate;
+    CodeLinks& links = codeLinks();
+    for (om::Object* group = CodeLinks::link(object, links.group); group; group = CodeLinks::link(group, links.groupParent))
+        if (om::Object* codeTemplate = CodeLinks::link(group, links.groupTemplate))
+            return static_cast<TCodificationTemplate*>(codeTemplate);
     return nullptr;
 }
 
@@ -143,18 +193,18 @@ TCodificationObjectCode* CodificationLinkOf(TCodificationObject* object, TCodifi
 QString ComposeCodificationCode(TCodificationObject* object, const QString& delimiter) {
     TCodificationTemplate* codeTemplate = CodificationTemplateOf(object);
     if (!codeTemplate) return {};
-    TNameAbleObject* native = object->nativeObject();
+    CodeLinks& read = codeLinks();
+    auto* native = static_cast<TNameAbleObject*>(CodeLinks::link(object, read.native));
     if (!native) return {};
     // A list of codes reads thousands of objects one after another, each with its links and their codes somewhere
     // else in memory: the links are asked for together, then their codes together, so that the waits on memory
     // overlap instead of following one another.
-    const std::vector<om::Object*>& linkObjects = object->CodificationObjectCode().list().items();
+    const std::vector<om::Object*>& linkObjects = CodeLinks::list(object, read.objectCodes);
     for (om::Object* link : linkObjects) link->prefetchRecord();
-    QVarLengthArray<std::pair<TCodificationTemplateItem*, TCodificationCode*>, 8> links;
-    for (om::Object* link : linkObjects) {
-        auto* objectCode = static_cast<TCodificationObjectCode*>(link);
-        links.emplace_back(objectCode->templateItem(), objectCode->codificationCode());
-    }
+    QVarLengthArray<std::pair<om::Object*, TCodificationCode*>, 8> links;
+    for (om::Object* link : linkObjects)
+        links.emplace_back(CodeLinks::link(link, read.templateItem),
+                           static_cast<TCodificationCode*>(CodeLinks::link(link, read.code)));
     for (const auto& link : links)
         if (link.second) link.second->prefetchRecord();
     // The pieces are joined in one buffer and made a string once.
@@ -165,7 +215,8 @@ QString ComposeCodificationCode(TCodificationObject* object, const QString& deli
         text.append(segment.constData(), segment.size());
         first = false;
     };
-    for (TCodificationTemplateItem* item : codeTemplate->itemsOrdered()) {
+    for (om::Object* itemObject : CodeLinks::list(codeTemplate, read.itemsOrdered)) {
+        auto* item = static_cast<TCodificationTemplateItem*>(itemObject);
         const int topic = item->topic();
         // The item's piece belongs to the object: a material piece to any, the others to sortament instances.
         if (topic != ctMaterial && !item->conformsTo(native)) continue;

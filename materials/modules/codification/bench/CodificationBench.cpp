@@ -4,6 +4,7 @@
 #include "materials/modules/codification/Codification.h"
 #include "materials/modules/codification/CodificationBinding.h"
 
+#include "platform/objectmodel/KeptMemory.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <benchmark/benchmark.h>
@@ -122,6 +123,8 @@ void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
         for (int i = 0; i < count; ++i) materials.push_back(system->create<TMaterial>());
         // Every run starts with the memory a first coding in the program finds: what earlier runs gave back goes
         // back to the system, else a run of 10,000 finds its memory touched already and one of 100,000 does not.
+        // The object systems' huge pages are kept apart from the heap (up to 128 MiB): they go back too.
+        om::ReleaseKeptHugePages();
         malloc_trim(0);
         const long faultsBefore = MinorFaults();
         state.ResumeTiming();
@@ -137,6 +140,10 @@ void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
     // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
     state.counters["faults/object"] = double(faults) / double(state.iterations() * int64_t(count));
 }
-BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Each iteration codes a fresh table from memory given back to the system (its setup untimed), so each is a first
+// coding. The 10,000 run ten of them, so that its timed window is as long as the 100,000's rather than one slice of
+// tens of milliseconds that a busy machine lengthens or spares by chance.
+BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
