@@ -412,19 +412,27 @@ bool TPropHavingObject::HasPropValue(TPropDef* propDef, TContext* context) {
 
 namespace {
 
-std::vector<TPropValue*> valuesByDefinitionName(std::vector<TPropValue*> values) {
+// A value with its definition, the link read once: a read while the list is derived is also a subscription.
+using TValueWithDef = std::pair<TPropValue*, TPropDef*>;
+
+std::vector<TPropValue*> valuesByDefinitionName(const std::vector<TValueWithDef>& values) {
     // Each definition's name is read once, not at every comparison.
     std::vector<std::pair<QString, TPropValue*>> named;
     named.reserve(values.size());
-    for (TPropValue* value : values) named.emplace_back(value->propDef() ? value->propDef()->name() : QString(), value);
+    for (const auto& [value, propDef] : values) named.emplace_back(propDef ? propDef->name() : QString(), value);
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < named.size(); ++i) values[i] = named[i].second;
-    return values;
+    std::vector<TPropValue*> result;
+    result.reserve(named.size());
+    for (const auto& entry : named) result.push_back(entry.second);
+    return result;
 }
 
-std::vector<TPropValue*> valuesOfList(om::Object& object, const char16_t* member) {
-    std::vector<TPropValue*> values;
-    for (om::Object* value : object.list(member)) values.push_back(static_cast<TPropValue*>(value));
+std::vector<TValueWithDef> valuesOfList(om::Object& object, const char16_t* member) {
+    std::vector<TValueWithDef> values;
+    for (om::Object* value : object.list(member)) {
+        auto* propValue = static_cast<TPropValue*>(value);
+        values.emplace_back(propValue, propValue->propDef());
+    }
     return values;
 }
 
@@ -437,8 +445,7 @@ constexpr char16_t kDesignationDomainID[] = u"V6F7EA94BE08055419B20000420C60FC3"
 // thousand values for the first time would otherwise evaluate two expressions for each definition.
 class TDesignationValues {
 public:
-    bool contains(TPropValue* value) {
-        TPropDef* propDef = value->propDef();
+    bool contains(TPropDef* propDef) {
         TAbsTreeNode* partOf = propDef ? propDef->partOf() : nullptr;
         for (const auto& [group, designation] : groups_)
             if (group == partOf) return designation;
@@ -485,13 +492,15 @@ bool TPropHavingObject::DeriveMember(om::Derivation& d) {
     const auto append = [&](const std::vector<TPropValue*>& values) { result.insert(result.end(), values.begin(), values.end()); };
     auto* instance = ModelCast<TSortamentEx>(this);
     // An instance's own values split into its designation values and the others, once for both groups.
-    std::optional<std::pair<std::vector<TPropValue*>, std::vector<TPropValue*>>> split;
+    std::optional<std::pair<std::vector<TValueWithDef>, std::vector<TValueWithDef>>> split;
     const auto ownSplit = [&]() -> auto& {
         if (!split) {
             split.emplace();
             TDesignationValues designation;
-            for (TPropValue* value : propValue())
-                (instance && designation.contains(value) ? split->first : split->second).push_back(value);
+            for (TPropValue* value : propValue()) {
+                TPropDef* propDef = value->propDef();
+                (instance && designation.contains(propDef) ? split->first : split->second).emplace_back(value, propDef);
+            }
         }
         return *split;
     };
