@@ -10,6 +10,7 @@
 // minimal service are measured together, their requests (or rounds of eight clients) in turn within one window, and
 // long enough that the preemptions of a loaded machine even out (see MeasureInPairs).
 #include "materials/automation/bench/AutomationCatalog.h"
+#include "platform/testing/PairedRows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -405,45 +405,25 @@ void CountRequests(benchmark::State& state) {
     state.counters["requests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The times of one repetition of a row measured beside its partner: one a timed iteration, or why it failed.
-struct Times {
-    std::vector<double> seconds;
-    std::string failure;
-};
-
-// A request's row of the program and its row of the minimal service are measured together, in one window: each
-// iteration asks both, the program first or the service first in turn, and times each, so that the load of the
-// machine and where its processes run fall on both alike (rows measured one after the other may differ by twice,
-// the one run finding the machine kinder than the other). Whichever of the two rows runs first in a repetition asks
-// both and keeps the other's times; the other's repetition reports them, its n-th repetition being the n-th one
-// measured with the partner's n-th. `measure` asks the one asked (the program or the service) once, given whether
-// its time counts, and gives its time in seconds, or the failure.
+// A request's row of the program and its row of the minimal service are measured together, in one window (see
+// PairedRows): each iteration asks both, the program first or the service first in turn, and times each. `measure`
+// asks the one asked (the program or the service) once and gives its time in seconds, or the failure.
 struct Measured {
     double seconds = 0;
     std::string failure;
 };
 using Measure = std::function<Measured(Asked)>;
 
-// Per kind of request ("taskinfo", "properties", ...), the times kept for the program's row and for the service's.
-std::map<std::string, std::deque<Times>> keptTimes[2];
+// Per kind of request ("taskinfo", "properties", ...), its program's row and its service's.
+std::map<std::string, suite::testing::PairedRows> pairedRows;
 
 void MeasureInPairs(benchmark::State& state, const std::string& kind, Asked asked, const Measure& measure) {
     const Asked partner = asked == Asked::Program ? Asked::MinimalService : Asked::Program;
-    std::deque<Times>& kept = keptTimes[int(asked)][kind];
-    if (!kept.empty()) {
-        const Times times = std::move(kept.front());
-        kept.pop_front();
-        if (!times.failure.empty()) {
-            state.SkipWithError(times.failure.c_str());
-            return;
-        }
-        size_t i = 0;
-        for (auto _ : state) state.SetIterationTime(times.seconds.at(i++));
-        return;
-    }
+    suite::testing::PairedRows& rows = pairedRows[kind];
+    if (rows.ReportKept(state, int(asked))) return;
     // Both are there before the first is timed.
     if (!RequestTo(state, Asked::Program, kind) || !RequestTo(state, Asked::MinimalService, kind)) return;
-    Times partners;
+    suite::testing::PairedRows::Times partners;
     bool programFirst = true;
     for (auto _ : state) {
         Measured mine, theirs;
@@ -461,7 +441,7 @@ void MeasureInPairs(benchmark::State& state, const std::string& kind, Asked aske
         state.SetIterationTime(mine.seconds);
         partners.seconds.push_back(theirs.seconds);
     }
-    keptTimes[int(partner)][kind].push_back(std::move(partners));
+    rows.Keep(int(partner), std::move(partners));
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {

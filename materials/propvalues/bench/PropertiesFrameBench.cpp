@@ -10,6 +10,7 @@
 #include "materials/propvalues/PropertiesFrame.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/PairedRows.h"
 
 #include <QApplication>
 
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -190,34 +190,17 @@ double HandWrittenListing(std::string& difference) {
     return seconds;
 }
 
-// The frame's row and the hand-written row are measured together, in one window: each iteration lists the instance
-// both ways, the frame first or the hand-written code first in turn, each over a catalog of its own, so that the
-// load of the machine falls on both alike (a loaded machine made one of two rows measured one after the other slower
-// by twice). Whichever row runs first in a repetition lists both ways and keeps the other's times; the other's
-// repetition reports them, its n-th repetition being the n-th one measured with the partner's n-th.
+// The frame's row and the hand-written row are measured together, in one window (see PairedRows): each iteration
+// lists the instance both ways, the frame first or the hand-written code first in turn, each over a catalog of its own.
 enum Way { kFrame, kHandWritten };
 
-struct Times {
-    std::vector<double> seconds;
-    std::string failure;
-};
-std::deque<Times> keptTimes[2];
+suite::testing::PairedRows pairedRows;
 
 void ListInPairs(benchmark::State& state, Way way) {
     EnsureApplication();
     const Way partner = way == kFrame ? kHandWritten : kFrame;
-    if (!keptTimes[way].empty()) {
-        const Times times = std::move(keptTimes[way].front());
-        keptTimes[way].pop_front();
-        if (!times.failure.empty()) {
-            state.SkipWithError(times.failure.c_str());
-            return;
-        }
-        size_t i = 0;
-        for (auto _ : state) state.SetIterationTime(times.seconds.at(i++));
-        return;
-    }
-    Times partners;
+    if (pairedRows.ReportKept(state, way)) return;
+    suite::testing::PairedRows::Times partners;
     bool frameFirst = true;
     for (auto _ : state) {
         double seconds[2] = {0, 0};
@@ -233,7 +216,7 @@ void ListInPairs(benchmark::State& state, Way way) {
         state.SetIterationTime(seconds[way]);
         partners.seconds.push_back(seconds[partner]);
     }
-    keptTimes[partner].push_back(std::move(partners));
+    pairedRows.Keep(partner, std::move(partners));
 }
 
 void BM_PropertiesFrameUserOrder(benchmark::State& state) { ListInPairs(state, kFrame); }
