@@ -310,6 +310,81 @@ const MemberInfo& Object::memberInfo(QStringView name) const {
     return *m;
 }
 
+namespace {
+// The pool of subscription records (Object::Extra) of the thread: blocks of kPooledExtras records, each record carved
+// when first wanted, then kept on the free list (each free record holding the next) between uses. Records of every
+// object system of the thread share it. The blocks go when the thread ends, unless a record is still in use then
+// (an object system of static storage, gone after the thread's own storage): they stay to the end of the program.
+struct ExtraPool {
+    void* free = nullptr;
+    char* next = nullptr;  // the first record of the last block not carved yet
+    size_t left = 0;       // records of the last block not carved yet
+    size_t inUse = 0;
+    void* blocks = nullptr;  // the blocks, each holding the next in its first record
+    bool gone = false;       // the thread's storage went: records freed now stay where they are
+};
+constinit thread_local ExtraPool t_extras;
+struct ExtraPoolRelease {
+    ~ExtraPoolRelease() {
+        ExtraPool& pool = t_extras;
+        pool.gone = true;
+        if (pool.inUse) return;
+        for (void* block = pool.blocks; block;) {
+            void* following = *static_cast<void**>(block);
+            ::operator delete(block, std::align_val_t(64));
+            block = following;
+        }
+        pool.blocks = nullptr;
+        pool.free = nullptr;
+        pool.left = 0;
+    }
+};
+thread_local ExtraPoolRelease t_extrasRelease;
+// Under AddressSanitizer every record comes from the heap, so that a record used after its release is reported.
+#if defined(SUITE_ADDRESS_SANITIZER)
+constexpr bool kPoolExtras = false;
+#else
+constexpr bool kPoolExtras = true;
+#endif
+constexpr size_t kPooledExtras = 128;
+}  // namespace
+
+void* Object::Extra::operator new(std::size_t size) {
+    static_assert(alignof(Extra) == 64 && sizeof(Extra) % 64 == 0);
+    if (!kPoolExtras || size != sizeof(Extra)) return ::operator new(size, std::align_val_t(alignof(Extra)));
+    ExtraPool& pool = t_extras;
+    ++pool.inUse;
+    if (void* record = pool.free) {
+        pool.free = *static_cast<void**>(record);
+        return record;
+    }
+    if (!pool.left) {
+        // The block's first record links it to the blocks before it; the others are carved one by one.
+        static_cast<void>(&t_extrasRelease);  // registers the release of the blocks at the thread's end
+        char* block = static_cast<char*>(::operator new(kPooledExtras * sizeof(Extra), std::align_val_t(alignof(Extra))));
+        *reinterpret_cast<void**>(block) = pool.blocks;
+        pool.blocks = block;
+        pool.next = block + sizeof(Extra);
+        pool.left = kPooledExtras - 1;
+    }
+    void* record = pool.next;
+    pool.next += sizeof(Extra);
+    --pool.left;
+    return record;
+}
+
+void Object::Extra::operator delete(void* record, std::size_t size) {
+    if (!kPoolExtras || size != sizeof(Extra)) {
+        ::operator delete(record, std::align_val_t(alignof(Extra)));
+        return;
+    }
+    ExtraPool& pool = t_extras;
+    --pool.inUse;
+    if (pool.gone) return;
+    *static_cast<void**>(record) = pool.free;
+    pool.free = record;
+}
+
 void Object::makeExtra() {
     m_extra = new Extra;
     m_extra->object = this;

@@ -118,6 +118,12 @@ struct alignas(64) Object::Extra : SubscriberToken {
     Subscriptions first[2] = {{-1, Entries()}, {-1, Entries()}};
     std::vector<Subscriptions> more;
 
+    // Records come from a pool of the thread, carved from larger blocks, a record freed kept for the next: listing a
+    // thousand values subscribes to a thousand objects not read in a derivation before, each making its record, and a
+    // trip through the heap for an aligned block costs more than all the subscriptions the record then holds.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size);
+
     Subscriptions* find(int member) {
         if (first[0].first == member) return &first[0];
         if (first[1].first == member) return &first[1];
