@@ -100,6 +100,9 @@ QString quoted(const QString& text) {
     return out + u'"';
 }
 
+// A name passed to the runtime, its length fixed when the generated code is compiled.
+QString literalName(const QString& name) { return QStringLiteral("om::literalName(") + quoted(name) + u')'; }
+
 bool write(const QString& path, const QString& text) {
     return suite::files::WriteFileWhole(path, text.toUtf8());
 }
@@ -136,7 +139,7 @@ void Generator::classBody(QTextStream& s, const ClassInfo& c) const {
         const MemberInfo& m = *mp;
         if (m.isRole() && !m.navigable) continue;  // hidden ends keep the other end consistent, nothing more
         const QString id = identifier(m.name);
-        const QString check = QStringLiteral("checkedMember(%1, %2, %3)").arg(m.index).arg(quoted(m.name), shape(m));
+        const QString check = QStringLiteral("checkedMember(%1, %2, %3)").arg(m.index).arg(literalName(m.name), shape(m));
         s << "\n    const om::MemberInfo& M_" << m.name << "() const { return " << check << "; }\n";
         if (m.kind == MemberKind::Attribute) {
             s << "    " << cppType(m) << " " << id << "() { return readValue(M_" << m.name << "())." << conversion(m)
@@ -170,7 +173,7 @@ void Generator::listBody(QTextStream& s, const ClassInfo& c) const {
     s << "    void Add(" << t << "* object) { m_list->add(object); }\n";
     s << "    void Insert(int index, " << t << "* object) { m_list->insert(index, object); }\n";
     s << "    int IndexOf(const " << t << "* object) const { return m_list->indexOf(object); }\n";
-    s << "    " << t << "* AddNew() { return static_cast<" << t << "*>(addNewOf(" << quoted(c.name) << ")); }\n";
+    s << "    " << t << "* AddNew() { return static_cast<" << t << "*>(addNewOf(" << literalName(c.name) << ")); }\n";
     s << "    om::TypedIterator<" << t << "> begin() const { return om::TypedIterator<" << t << ">(m_list->begin()); }\n";
     s << "    om::TypedIterator<" << t << "> end() const { return om::TypedIterator<" << t << ">(m_list->end()); }\n";
     s << "};\n\n";
@@ -195,7 +198,8 @@ QString Generator::header() const {
             if (m.kind == MemberKind::SingleLink) {
                 const QString tt = QStringLiteral("T") + m.target->name;
                 s << "inline " << tt << "* " << owner << "::" << identifier(m.name) << "() { return static_cast<" << tt
-                  << "*>(checkedLink(" << m.index << ", " << quoted(m.name) << ", " << quoted(m.target->name) << ")); }\n";
+                  << "*>(checkedLink(" << m.index << ", " << literalName(m.name) << ", " << literalName(m.target->name)
+                  << ")); }\n";
                 if (!m.isDerived())
                     s << "inline void " << owner << "::" << setterName(m.name) << "(" << tt << "* value) { set(M_" << m.name
                       << "().index, om::Value(static_cast<om::Object*>(value))); }\n";
@@ -297,7 +301,7 @@ QString Generator::adaptersHeader() const {
             if (!m.stored()) continue;
             const QString cc = contentClass(m);
             s << "\n    " << cc << "* Get_M_" << m.name << "() const { return content<" << cc << ">(" << m.index
-              << ", u\"" << m.name << "\"); }\n";
+              << ", " << literalName(m.name) << "); }\n";
             if (m.kind == MemberKind::Attribute) {
                 const QString ct = cppType(m);
                 if (m.type == AttributeType::Boolean) {
@@ -334,9 +338,9 @@ QString Generator::adaptersHeader() const {
             const QString a = QStringLiteral("T") + c->name + QStringLiteral("PersistenceAdapter");
             const QString ta = QStringLiteral("T") + m.target->name + QStringLiteral("PersistenceAdapter");
             s << "inline std::shared_ptr<" << ta << "> " << a << "::Get_" << m.name << "() const { return readLink<" << ta
-              << ">(" << m.index << ", u\"" << m.name << "\"); }\n";
+              << ">(" << m.index << ", " << literalName(m.name) << "); }\n";
             s << "inline void " << a << "::Set_" << m.name << "(const std::shared_ptr<" << ta << ">& value) { writeLink("
-              << m.index << ", u\"" << m.name << "\", value.get()); }\n";
+              << m.index << ", " << literalName(m.name) << ", value.get()); }\n";
         }
     s << "\n// Registers every adapter class under the name of its model class.\n";
     s << "void Register" << stem << "PersistenceAdapters(om::AdapterRegistry& registry);\n\n";

@@ -37,6 +37,12 @@ struct ObjectInit;
 enum class MemberKind { Attribute, SingleLink, MultiLink };
 // The value kinds that generated member accessors expect.
 enum class MemberShape { String, Integer, Float, Boolean, Blob, SingleLink, MultiLink };
+
+// The name of a member or class as generated code passes it: a view of the literal whose length the compiler counts.
+// A view made of the literal where it is passed counts it at every call, which costs an accessor more than its read.
+template <std::size_t N> consteval QStringView literalName(const char16_t (&text)[N]) {
+    return QStringView(text, qsizetype(N - 1));
+}
 enum class AttributeType { String, ShortString, Integer, Double, Boolean, Blob };
 enum class DerivationKind { None, Expression, Code };
 enum class AssociationKind { Persistent, Transient, Derived, LinkObject };

@@ -146,12 +146,18 @@ TEST_F(OmRuntimeTest, GeneratedCodeChecksRefuseAWrongNameOrKindAfterTheRightOnes
     EXPECT_THROW(item->checkedMember(price.index, u"price", MemberShape::String), Error);
     const QString sameName = QStringLiteral("price");
     EXPECT_EQ(&item->checkedMember(price.index, sameName, MemberShape::Float), &price);
+    // Generated code passes its names with their lengths counted by the compiler: the same checks hold.
+    EXPECT_EQ(&item->checkedMember(price.index, literalName(u"price"), MemberShape::Float), &price);
+    EXPECT_THROW(item->checkedMember(price.index, literalName(u"pric"), MemberShape::Float), Error);
+    EXPECT_THROW(item->checkedMember(price.index, literalName(u"price"), MemberShape::Integer), Error);
     Object* group = system->create(u"Group");
     item->set(u"partOf", Value(group));
     const int partOf = item->memberInfo(u"partOf").index;
     EXPECT_EQ(item->checkedLink(partOf, u"partOf", u"Group"), group);
     EXPECT_THROW(item->checkedLink(partOf, u"partOf", u"Item"), AssertionFailed);
     EXPECT_EQ(item->checkedLink(partOf, u"partOf", u"Group"), group);
+    EXPECT_EQ(item->checkedLink(partOf, literalName(u"partOf"), literalName(u"Group")), group);
+    EXPECT_THROW(item->checkedLink(partOf, literalName(u"partOf"), literalName(u"Grou")), AssertionFailed);
 }
 
 TEST_F(OmRuntimeTest, MembersAreNumberedInheritedFirstWithLinkObjectsAfterTheirRole) {
