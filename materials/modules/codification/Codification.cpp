@@ -90,8 +90,8 @@ private:
 };
 
 // The links a list of codes reads for each of thousands of objects, by their members' indexes, looked up once for a
-// run of objects of one class. The generated accessors check the member's and the target's names on every read,
-// which costs more than the read itself; the links read here were checked for their target's class when made.
+// run of objects of one class. The generated accessors check the member's and the target's names on every read;
+// the links read here were checked for their target's class when made.
 struct CodeLinks {
     KeptMemberIndex group{u"codificationGroup"};
     KeptMemberIndex groupTemplate{u"template"};
