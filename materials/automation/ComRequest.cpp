@@ -182,6 +182,11 @@ bool RegisterRequestHandler(const QString& name, TComRequestHandler handler) {
 
 bool HasRequestHandler(const QString& name) { return handlers().count(name) > 0; }
 
+TComRequestHandler RequestHandler(const QString& name) {
+    const auto it = handlers().find(name);
+    return it == handlers().end() ? TComRequestHandler() : it->second;
+}
+
 TRequestResult DispatchComRequest(TComRequestEvaluator& evaluator) {
     const QString name = asciiLower(evaluator.GetRequest()->Name());
     evaluator.Params().Clear();

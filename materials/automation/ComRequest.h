@@ -26,6 +26,8 @@ const QStringList& ComRequestNames();
 // the dispatcher does not know.
 bool RegisterRequestHandler(const QString& name, TComRequestHandler handler);
 bool HasRequestHandler(const QString& name);
+// The handler installed under the name; empty when none is.
+TComRequestHandler RequestHandler(const QString& name);
 
 // Runs the evaluator's request: clears the parameters, the response and the result, then the handler of the name;
 // returns how the request ended (what the handler and its validation set, or the failure of the catalog).

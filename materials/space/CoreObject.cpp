@@ -197,6 +197,8 @@ void TCoreObject::ConnectionLost(const QString& failure) {
 }
 
 void TCoreObject::ForgetLostConnection() {
+    // What the lost catalog raised, looked at or not, goes with it: the next catalog's failures are its own.
+    failures_ = TDatabaseErrorWatch();
     if (!lost_) return;
     lost_ = false;
     lostTold_ = false;

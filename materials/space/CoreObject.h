@@ -121,7 +121,8 @@ public:
     void ConnectionLost(const QString& failure);
     bool Lost() const { return lost_; }
     // A process that goes on after its catalog was lost (a test program, whose cases share the core object) forgets
-    // the loss: the status, the failure and the telling go, and the next failure is probed and told anew.
+    // the loss: the status, the failure, the database failures raised until now and the telling go, and the next
+    // failure is probed and told anew.
     void ForgetLostConnection();
     // The text a client or the user is given for a lost connection.
     static QString LostConnectionText();

@@ -40,6 +40,8 @@ std::string AutomationKindName(const ::testing::TestParamInfo<SqlTestKind>& info
 
 void AutomationFixture::SetUp() {
     EnsureApplication();
+    programHandlers_.clear();
+    for (const QString& name : ComRequestNames()) programHandlers_.emplace_back(name, RequestHandler(name));
     TCoreObject& core = GetCoreObject();
     core.SetAutomation(false);
     core.SetErrorCode(ceNone);
@@ -73,6 +75,8 @@ void AutomationFixture::TearDown() {
     db.reset();
     scope.reset();
     GetCoreObject().SetErrorCode(ceNone);
+    for (auto& [name, handler] : programHandlers_) RegisterRequestHandler(name, std::move(handler));
+    programHandlers_.clear();
 }
 
 TMaterialGroup* AutomationFixture::Group(const QString& name, TMaterialGroup* parent) {

@@ -5,6 +5,7 @@
 
 #include "materials/space/ModelServicesBinding.h"
 #include "materials/automation/AutomationBinding.h"
+#include "materials/automation/ComRequest.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/BusinessModel.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace materials::automationtest {
 
@@ -50,6 +53,11 @@ protected:
     std::unique_ptr<TAutomationBinding> automation;
     TScriptedMessageService boxes;
     std::unique_ptr<TMessageServiceScope> scope;
+
+private:
+    // The request handlers are the process's: a case that installs or removes one hands the program's back to
+    // the cases after it, however it ends.
+    std::vector<std::pair<QString, TComRequestHandler>> programHandlers_;
 };
 
 std::vector<SqlTestKind> AutomationKinds();

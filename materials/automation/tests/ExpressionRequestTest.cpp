@@ -47,7 +47,9 @@ TEST_P(ExpressionRequestTest, ANumberIsOneAttributeWithAnEmptyNameAndValuesOneEa
     EXPECT_EQ(query->Response()->Count(), 0);
     ASSERT_EQ(Request(QStringLiteral("evaluateexpression"), {Text("Expression", "Material.allInstances->orderby(name).name")}), 0);
     EXPECT_EQ(AttributeTexts(), (QStringList{"=Сталь 'особая'", "=Сталь 20", "=Сталь 45"}));
-    EXPECT_EQ(query->Request()->Attributes()->Find(QStringLiteral("Options"))->AsInteger(), 0) << "the default shown to the caller";
+    const bo::AttributePtr options = query->Request()->Attributes()->Find(QStringLiteral("Options"));
+    ASSERT_NE(options, nullptr) << "the default shown to the caller";
+    EXPECT_EQ(options->AsInteger(), 0);
 }
 
 TEST_P(ExpressionRequestTest, ObjectsAreObjectAnswersWithTheGivenOptionsAndNothingIsNoAnswer) {

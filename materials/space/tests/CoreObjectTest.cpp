@@ -128,13 +128,16 @@ TEST_F(SpaceCoreObjectTest, AForgottenLossIsProbedAndToldAnew) {
     ASSERT_TRUE(core.Lost());
     EXPECT_EQ(core.ErrorCode(), ceConnection);
     EXPECT_EQ(boxes.Shown().size(), 1u);
+    // The lost catalog's statements fail by the kind of a lost connection as they are closed.
+    const EDatabaseError closing(QStringLiteral("server closed the connection unexpectedly"), true);
     core.ForgetLostConnection();
     EXPECT_FALSE(core.Lost());
     EXPECT_EQ(core.ErrorCode(), ceNone);
     EXPECT_FALSE(core.Failed());
     EXPECT_TRUE(core.ErrorText().isEmpty());
     alive = true;
-    EXPECT_FALSE(core.ConnectionLostOn(QStringLiteral("syntax error"))) << "probed again, and the catalog is there";
+    EXPECT_FALSE(core.ConnectionLostOn(QStringLiteral("syntax error")))
+        << "probed again, and the catalog is there: the lost one's failures went with it";
     alive = false;
     core.ConnectionLost(QStringLiteral("server closed the connection unexpectedly"));
     EXPECT_EQ(boxes.Shown().size(), 2u) << "told again";
@@ -281,9 +284,10 @@ TEST_F(SpaceCoreObjectTest, FramesFindTheObjectSpaceOfTheirWindow) {
 // Boxes before the loss, and questions, show as ever.
 TEST_F(SpaceCoreObjectTest, NoBoxButTheLossOwnIsShownOnceTheCatalogIsLost) {
     TCoreObject& program = GetCoreObject();
-    // The program's own probe, changes and end come back when the case ends, however it ends.
+    // The program's own probe, changes and end come back when the case ends, however it ends, and the loss goes.
     const auto restore = qScopeGuard([&program, alive = program.DatabaseAlive, changes = program.DropPendingChanges,
                                       end = program.Terminate] {
+        program.ForgetLostConnection();
         program.DatabaseAlive = alive;
         program.DropPendingChanges = changes;
         program.Terminate = end;

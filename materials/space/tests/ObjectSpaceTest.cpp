@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <pwd.h>
@@ -36,6 +37,8 @@ void ResetCore() {
     core.SetAutomation(false);
     core.SetErrorCode(ceNone);
     core.SetError(QString(), false);
+    // A catalog an earlier case lost (or whose failures it left unlooked at) is not this case's.
+    core.ForgetLostConnection();
 }
 
 // An object space over the test's database, with a fixed user and a small units catalogue.
@@ -465,6 +468,9 @@ TEST(SpaceFullCatalogTest, AStartOnAFullDiskOpensForReadingAndTheProbeNamesTheDi
 // next save cannot begin, and that failure is the lost connection by its kind, with no probe asked.
 TEST(SpaceLostSessionTest, ASessionTheServerEndedIsLostByTheFailuresKind) {
     SUITE_REQUIRE_OWN_POSTGRES(server);
+    // The ended session's failure is raised on this thread, where the process's core object would take it for the
+    // loss of the next case's catalog: it goes with this case, however it ends.
+    const auto forget = qScopeGuard([] { GetCoreObject().ForgetLostConnection(); });
     const QString connection = QStringLiteral("Provider=PostgreSQL;") + server.Server();
     const QString other = QStringLiteral("lost-session-administrator");
     CreateCatalogSchema(OpenCatalogDatabase(connection, other), TCatalogMapping(BusinessTypeSystem()));
