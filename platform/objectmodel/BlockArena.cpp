@@ -4,7 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -17,22 +17,86 @@ namespace {
 // object system of a hundred thousand objects) pays the first touch of fresh memory once a huge page, not once a page.
 constexpr size_t kOrdinaryChunks = 4;
 
-// Huge-page blocks given back are kept for the next taker of the same size, up to this many bytes in all: an object
-// system of a hundred thousand objects made again (a second coding, a catalog read anew) finds its memory touched
-// already, where memory given back to the system is faulted in afresh, at a cost of microseconds a page on some
-// machines.
-constexpr size_t kKeptBytes = size_t(128) << 20;
+// Chunks given back are kept for the next taker of the same size: an object system of a hundred thousand objects
+// made again (a second coding, a catalog read anew) finds its memory touched already, where memory given back to the
+// system is faulted in afresh, at a cost of microseconds a page on some machines. Huge-page blocks are kept up to
+// this many bytes in all...
+constexpr size_t kKeptHugeBytes = size_t(128) << 20;
+// ...and ordinary chunks up to this many: the first chunks of the object systems made one after another (a catalog
+// listed, a dialog's own system) would else each come from the heap anew, which hands a chunk of that size out of
+// fresh pages or of pages already touched depending on what was freed before it.
+constexpr size_t kKeptOrdinaryBytes = size_t(16) << 20;
 
-struct HugeBlocks {
+struct KeptBlocks {
     std::mutex lock;
-    std::unordered_map<void*, size_t> sizes;           // every block taken and not freed, by its size
-    std::unordered_map<size_t, std::vector<void*>> kept;  // blocks given back, by size
-    size_t keptBytes = 0;
+    std::unordered_map<void*, size_t> hugeSizes;          // every huge-page block taken and not freed, by its size
+    std::unordered_map<size_t, std::vector<void*>> huge;  // huge-page blocks given back, by size
+    std::unordered_map<size_t, std::vector<void*>> ordinary;  // ordinary chunks given back, by size
+    size_t hugeBytes = 0;
+    size_t ordinaryBytes = 0;
 };
 
-HugeBlocks& hugeBlocks() {
-    static HugeBlocks* blocks = new HugeBlocks;  // never destroyed: arenas may give blocks back during exit
+KeptBlocks& keptBlocks() {
+    static KeptBlocks* blocks = new KeptBlocks;  // never destroyed: arenas may give blocks back during exit
     return *blocks;
+}
+
+// A kept block of this size, taken off its list; none when no block of that size is kept.
+void* takeKept(std::unordered_map<size_t, std::vector<void*>>& kept, size_t& keptBytes, size_t size) {
+    const auto it = kept.find(size);
+    if (it == kept.end() || it->second.empty()) return nullptr;
+    void* block = it->second.back();
+    it->second.pop_back();
+    keptBytes -= size;
+    return block;
+}
+
+// Whether the block was kept (else the caller frees it).
+bool keep(std::unordered_map<size_t, std::vector<void*>>& kept, size_t& keptBytes, size_t limit, void* block,
+          size_t size) {
+    if (keptBytes + size > limit) return false;
+    try {
+        kept[size].push_back(block);
+    } catch (...) {
+        return false;
+    }
+    keptBytes += size;
+    return true;
+}
+
+// Fresh memory of whole huge pages, mapped from the system itself rather than taken from the heap: given back, it
+// goes back to the system at once, so that the next taker finds fresh memory as the first one did (the heap keeps
+// what it is given back by rules of its own, and hands it out touched or fresh by what was freed before).
+void* mapHugePages(size_t size) {
+    // Mapped one huge page longer, then the parts before the first whole huge page and after the block unmapped.
+    const size_t mapped = size + BlockArena::kHugePage;
+    void* area = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + BlockArena::kHugePage - 1) & ~uintptr_t(BlockArena::kHugePage - 1);
+    if (aligned > start) ::munmap(area, aligned - start);
+    if (const size_t after = start + mapped - (aligned + size)) ::munmap(reinterpret_cast<void*>(aligned + size), after);
+    void* block = reinterpret_cast<void*>(aligned);
+    ::madvise(block, size, MADV_HUGEPAGE);  // advice only
+    return block;
+}
+
+void* takeOrdinaryChunk(size_t size) {
+    KeptBlocks& blocks = keptBlocks();
+    {
+        const std::lock_guard<std::mutex> guard(blocks.lock);
+        if (void* block = takeKept(blocks.ordinary, blocks.ordinaryBytes, size)) return block;
+    }
+    return ::operator new(size);
+}
+
+void giveOrdinaryChunk(void* block, size_t size) {
+    KeptBlocks& blocks = keptBlocks();
+    {
+        const std::lock_guard<std::mutex> guard(blocks.lock);
+        if (keep(blocks.ordinary, blocks.ordinaryBytes, kKeptOrdinaryBytes, block, size)) return;
+    }
+    ::operator delete(block);
 }
 
 }  // namespace
@@ -43,24 +107,17 @@ BlockArena::~BlockArena() { release(); }
 
 void* BlockArena::takeHugePages(size_t bytes) {
     const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    HugeBlocks& blocks = hugeBlocks();
+    KeptBlocks& blocks = keptBlocks();
     {
         const std::lock_guard<std::mutex> guard(blocks.lock);
-        if (auto it = blocks.kept.find(size); it != blocks.kept.end() && !it->second.empty()) {
-            void* block = it->second.back();
-            it->second.pop_back();
-            blocks.keptBytes -= size;
-            return block;
-        }
+        if (void* block = takeKept(blocks.huge, blocks.hugeBytes, size)) return block;
     }
-    void* block = std::aligned_alloc(kHugePage, size);
-    if (!block) throw std::bad_alloc();
-    ::madvise(block, size, MADV_HUGEPAGE);  // advice only
+    void* block = mapHugePages(size);
     const std::lock_guard<std::mutex> guard(blocks.lock);
     try {
-        blocks.sizes.emplace(block, size);
+        blocks.hugeSizes.emplace(block, size);
     } catch (...) {
-        std::free(block);
+        ::munmap(block, size);
         throw;
     }
     return block;
@@ -68,34 +125,32 @@ void* BlockArena::takeHugePages(size_t bytes) {
 
 void BlockArena::giveHugePages(void* block) {
     if (!block) return;
-    HugeBlocks& blocks = hugeBlocks();
+    KeptBlocks& blocks = keptBlocks();
     const std::lock_guard<std::mutex> guard(blocks.lock);
-    const auto it = blocks.sizes.find(block);
-    const size_t size = it != blocks.sizes.end() ? it->second : 0;
-    if (size && blocks.keptBytes + size <= kKeptBytes) {
-        try {
-            blocks.kept[size].push_back(block);
-            blocks.keptBytes += size;
-            return;
-        } catch (...) {
-            // not kept: freed below
-        }
-    }
-    if (it != blocks.sizes.end()) blocks.sizes.erase(it);
-    std::free(block);
+    const auto it = blocks.hugeSizes.find(block);
+    const size_t size = it != blocks.hugeSizes.end() ? it->second : 0;
+    if (size && keep(blocks.huge, blocks.hugeBytes, kKeptHugeBytes, block, size)) return;
+    if (it == blocks.hugeSizes.end()) return;
+    blocks.hugeSizes.erase(it);
+    ::munmap(block, size);
 }
 
-void ReleaseKeptHugePages() {
-    HugeBlocks& blocks = hugeBlocks();
+void ReleaseKeptMemory() {
+    KeptBlocks& blocks = keptBlocks();
     const std::lock_guard<std::mutex> guard(blocks.lock);
-    for (auto& [size, kept] : blocks.kept) {
+    for (auto& [size, kept] : blocks.huge) {
         for (void* block : kept) {
-            blocks.sizes.erase(block);
-            std::free(block);
+            blocks.hugeSizes.erase(block);
+            ::munmap(block, size);
         }
         kept.clear();
     }
-    blocks.keptBytes = 0;
+    blocks.hugeBytes = 0;
+    for (auto& [size, kept] : blocks.ordinary) {
+        for (void* block : kept) ::operator delete(block);
+        kept.clear();
+    }
+    blocks.ordinaryBytes = 0;
 }
 
 size_t BlockArena::grains(size_t bytes) const {
@@ -114,8 +169,8 @@ void* BlockArena::take(size_t bytes) {
         const bool huge = m_options.hugePages || m_chunks.size() >= kOrdinaryChunks;
         const size_t chunk = std::max(huge ? std::max(m_options.chunk, kHugePage) : m_options.chunk, size);
         m_chunks.reserve(m_chunks.size() + 1);
-        m_chunks.push_back(huge ? takeHugePages(chunk) : ::operator new(chunk));
-        m_next = static_cast<char*>(m_chunks.back());
+        m_chunks.push_back({huge ? takeHugePages(chunk) : takeOrdinaryChunk(chunk), chunk});
+        m_next = static_cast<char*>(m_chunks.back().at);
         m_left = huge ? (chunk + kHugePage - 1) & ~(kHugePage - 1) : chunk;
     }
     void* block = m_next;
@@ -134,7 +189,8 @@ void BlockArena::give(void* block, size_t bytes) {
 void BlockArena::release() {
     // The chunks are told apart by their place: ordinary ones first.
     for (size_t i = 0; i < m_chunks.size(); ++i)
-        m_options.hugePages || i >= kOrdinaryChunks ? giveHugePages(m_chunks[i]) : ::operator delete(m_chunks[i]);
+        m_options.hugePages || i >= kOrdinaryChunks ? giveHugePages(m_chunks[i].at)
+                                                    : giveOrdinaryChunk(m_chunks[i].at, m_chunks[i].size);
     m_chunks.clear();
     m_free.clear();
     m_next = nullptr;

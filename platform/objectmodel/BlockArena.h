@@ -24,7 +24,8 @@ public:
 
     void* take(size_t bytes);
     void give(void* block, size_t bytes);
-    // Every chunk back to the system; no block taken may still be in use.
+    // Every chunk given back (kept for the next arena, up to a bound; see ReleaseKeptMemory); no block taken may
+    // still be in use.
     void release();
 
     // Memory in whole huge pages (2 MiB each), the kernel asked to back it with them (without that advice taken, the
@@ -37,7 +38,11 @@ private:
     size_t grains(size_t bytes) const;
 
     Options m_options;
-    std::vector<void*> m_chunks;
+    struct Chunk {
+        void* at;
+        size_t size;
+    };
+    std::vector<Chunk> m_chunks;
     char* m_next = nullptr;
     size_t m_left = 0;
     std::vector<void*> m_free;  // by size in grains: freed blocks, each holding the next

@@ -9,6 +9,8 @@
 #include "materials/space/ObjectSpace.h"
 #include "materials/sql/CatalogDatabase.h"
 
+#include "platform/testing/PairedRows.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,8 +18,12 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -68,36 +74,31 @@ ClassifierBench& Bench() {
     return bench;
 }
 
-void BM_ClassifierListAndReadLeaves(benchmark::State& state) {
-    ClassifierBench& bench = Bench();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto space = std::make_unique<TObjectSpace>();
-        space->SetConnection(ReadConnectionString(bench.connection));
-        space->UserAccountName = [] { return QStringLiteral("host\\bench"); };
-        space->UnitsCatalogue = [] { return QString(); };
-        space->ClassifierLibraryFolder = QStringLiteral(CLASSIFIER_FOLDER);
-        if (!space->Connect()) {
-            state.SkipWithError("no catalog");
-            return;
-        }
-        TClassificationEngine* engine = space->ClassificationEngine();
-        const om::ClassInfo& nodeClass = *space->GetSystem()->typeSystem().classInfo(u"ClassificationNode");
-        state.ResumeTiming();
-        om::Object* node = engine->ObjectByExternalKey(nodeClass, QStringLiteral("BENN1"));
-        qsizetype characters = 0;
-        for (om::Object* object : node->list(u"partsM").items()) {
-            auto* leaf = static_cast<TClassificationLeaf*>(object);
-            characters += leaf->designation().size() + leaf->code().size() + leaf->extClassID().size();
-        }
-        benchmark::DoNotOptimize(characters);
-        state.PauseTiming();
-        if (node->list(u"partsM").count() != kLeaves) state.SkipWithError("leaves missing");
-        space.reset();
-        state.ResumeTiming();
+// The engine's listing of the node's leaves, read, over a space connected anew, untimed. Seconds, or why it failed.
+double EngineListing(ClassifierBench& bench, std::string& failure) {
+    auto space = std::make_unique<TObjectSpace>();
+    space->SetConnection(ReadConnectionString(bench.connection));
+    space->UserAccountName = [] { return QStringLiteral("host\\bench"); };
+    space->UnitsCatalogue = [] { return QString(); };
+    space->ClassifierLibraryFolder = QStringLiteral(CLASSIFIER_FOLDER);
+    if (!space->Connect()) {
+        failure = "no catalog";
+        return 0;
     }
+    TClassificationEngine* engine = space->ClassificationEngine();
+    const om::ClassInfo& nodeClass = *space->GetSystem()->typeSystem().classInfo(u"ClassificationNode");
+    const auto start = std::chrono::steady_clock::now();
+    om::Object* node = engine->ObjectByExternalKey(nodeClass, QStringLiteral("BENN1"));
+    qsizetype characters = 0;
+    for (om::Object* object : node->list(u"partsM").items()) {
+        auto* leaf = static_cast<TClassificationLeaf*>(object);
+        characters += leaf->designation().size() + leaf->code().size() + leaf->extClassID().size();
+    }
+    benchmark::DoNotOptimize(characters);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (node->list(u"partsM").count() != kLeaves) failure = "leaves missing";
+    return seconds;
 }
-BENCHMARK(BM_ClassifierListAndReadLeaves)->Unit(benchmark::kMillisecond);
 
 // By hand: the library opened with dlopen, the keys collected into a list, each leaf read with the same call as
 // the engine makes (its record holds code, designation, parent and class id) and its texts decoded.
@@ -105,35 +106,84 @@ QStringList g_keys;
 TClassificationKeyRecord g_record;
 void CollectKey() { g_keys << QStringLiteral("BEN") + QString::fromUtf8(g_record.Key, qsizetype(strnlen(g_record.Key, 256))); }
 
-void BM_ClassifierListAndReadLeaves_ByHand(benchmark::State& state) {
-    Bench();
-    void* handle = ::dlopen(CLASSIFIER_FOLDER "/Classifier.so", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        state.SkipWithError("no library");
-        return;
+struct Library {
+    void* handle = nullptr;
+    TDllExecuteCommand command = nullptr;
+    TDllReadMember readMember = nullptr;
+    TDllReadObject readObject = nullptr;
+    Library() {
+        handle = ::dlopen(CLASSIFIER_FOLDER "/Classifier.so", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return;
+        command = reinterpret_cast<TDllExecuteCommand>(::dlsym(handle, "dllExecuteCommand"));
+        readMember = reinterpret_cast<TDllReadMember>(::dlsym(handle, "dllReadMember"));
+        readObject = reinterpret_cast<TDllReadObject>(::dlsym(handle, "dllReadObject"));
+        command("SetCurrentRoutine", "BEN", nullptr);
     }
-    auto command = reinterpret_cast<TDllExecuteCommand>(::dlsym(handle, "dllExecuteCommand"));
-    auto readMember = reinterpret_cast<TDllReadMember>(::dlsym(handle, "dllReadMember"));
-    auto readObject = reinterpret_cast<TDllReadObject>(::dlsym(handle, "dllReadObject"));
-    command("SetCurrentRoutine", "BEN", nullptr);
-    for (auto _ : state) {
-        g_keys.clear();
-        g_record.Deliver = &CollectKey;
-        readMember("ClassificationNode", "N1", "partsM", &g_record);
-        qsizetype characters = 0;
-        for (const QString& key : g_keys) {
-            const QByteArray native = key.mid(3).toUtf8();
-            TClassificationLeafRecord record{};
-            readObject("ClassificationLeaf", native.constData(), &record);
-            characters += QString::fromUtf8(record.Designation, qsizetype(strnlen(record.Designation, 256))).size() +
-                          QString::fromUtf8(record.Code, qsizetype(strnlen(record.Code, 256))).size() +
-                          QString::fromUtf8(record.ClassId, qsizetype(strnlen(record.ClassId, 256))).size() +
-                          QString::fromUtf8(record.ParentKey, qsizetype(strnlen(record.ParentKey, 256))).size();
-        }
-        benchmark::DoNotOptimize(characters);
+    ~Library() {
+        if (handle) ::dlclose(handle);
     }
-    ::dlclose(handle);
+};
+
+double HandWrittenListing(const Library& library) {
+    const auto start = std::chrono::steady_clock::now();
+    g_keys.clear();
+    g_record.Deliver = &CollectKey;
+    library.readMember("ClassificationNode", "N1", "partsM", &g_record);
+    qsizetype characters = 0;
+    for (const QString& key : g_keys) {
+        const QByteArray native = key.mid(3).toUtf8();
+        TClassificationLeafRecord record{};
+        library.readObject("ClassificationLeaf", native.constData(), &record);
+        characters += QString::fromUtf8(record.Designation, qsizetype(strnlen(record.Designation, 256))).size() +
+                      QString::fromUtf8(record.Code, qsizetype(strnlen(record.Code, 256))).size() +
+                      QString::fromUtf8(record.ClassId, qsizetype(strnlen(record.ClassId, 256))).size() +
+                      QString::fromUtf8(record.ParentKey, qsizetype(strnlen(record.ParentKey, 256))).size();
+    }
+    benchmark::DoNotOptimize(characters);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_ClassifierListAndReadLeaves_ByHand)->Unit(benchmark::kMillisecond);
+
+// The engine's row and the hand-written row are measured together, in one window (see PairedRows): each iteration
+// lists the leaves both ways, the engine first or the hand-written calls first in turn.
+enum Way { kEngine, kHandWritten };
+
+// Listings timed a repetition: the engine's takes some 10 ms, connecting its space anew (untimed) about as long.
+constexpr int kListings = 60;
+
+suite::testing::PairedRows pairedRows;
+
+void ListInPairs(benchmark::State& state, Way way) {
+    ClassifierBench& bench = Bench();
+    const Way partner = way == kEngine ? kHandWritten : kEngine;
+    if (pairedRows.ReportKept(state, way)) return;
+    suite::testing::PairedRows::Times partners;
+    const Library library;
+    if (!library.handle) {
+        partners.failure = "no library";
+        state.SkipWithError(partners.failure.c_str());
+    }
+    bool engineFirst = true;
+    for (auto _ : state) {
+        if (!partners.failure.empty()) break;
+        double seconds[2] = {0, 0};
+        for (const Way one : {engineFirst ? kEngine : kHandWritten, engineFirst ? kHandWritten : kEngine})
+            if (partners.failure.empty())
+                seconds[one] = one == kEngine ? EngineListing(bench, partners.failure) : HandWrittenListing(library);
+        engineFirst = !engineFirst;
+        if (!partners.failure.empty()) {
+            state.SkipWithError(partners.failure.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds[way]);
+        partners.seconds.push_back(seconds[partner]);
+    }
+    pairedRows.Keep(partner, std::move(partners));
+}
+
+void BM_ClassifierListAndReadLeaves(benchmark::State& state) { ListInPairs(state, kEngine); }
+BENCHMARK(BM_ClassifierListAndReadLeaves)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kListings);
+
+void BM_ClassifierListAndReadLeaves_ByHand(benchmark::State& state) { ListInPairs(state, kHandWritten); }
+BENCHMARK(BM_ClassifierListAndReadLeaves_ByHand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kListings);
 
 }  // namespace

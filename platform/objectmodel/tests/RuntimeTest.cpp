@@ -1,5 +1,6 @@
 #include "platform/objectmodel/System.h"
 #include "platform/objectmodel/BlockArena.h"
+#include "platform/objectmodel/KeptMemory.h"
 #include "platform/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace om;
 
@@ -1085,6 +1087,35 @@ TEST(OmBlockArenaTest, HugePageBlocksGivenBackServeTheNextTakersOneEach) {
     }
     EXPECT_EQ(static_cast<char*>(taken[1])[kSize - 1], 1);
     for (void* block : {again[0], again[1], taken[1], other}) BlockArena::giveHugePages(block);
+}
+
+// The chunks of an arena released serve the next arena (the first object systems made one after another share their
+// memory); once the kept memory is given back, the next arena takes fresh chunks, which hold what is written in them.
+TEST(OmBlockArenaTest, ReleasedChunksServeTheNextArenaUntilGivenBack) {
+    constexpr size_t kChunk = 64 * 1024 + 64;  // a size no other arena of the program takes
+    om::ReleaseKeptMemory();
+    std::set<void*> first;
+    {
+        BlockArena arena(BlockArena::Options{kChunk, 64, false});
+        for (int i = 0; i < 3; ++i) {
+            void* block = arena.take(kChunk);  // a whole chunk a block
+            std::fill_n(static_cast<char*>(block), kChunk, char(1));
+            first.insert(block);
+        }
+    }
+    {
+        BlockArena arena(BlockArena::Options{kChunk, 64, false});
+        std::set<void*> again;
+        for (int i = 0; i < 3; ++i) again.insert(arena.take(kChunk));
+        EXPECT_EQ(again, first);
+    }
+    om::ReleaseKeptMemory();
+    BlockArena arena(BlockArena::Options{kChunk, 64, false});
+    for (int i = 0; i < 3; ++i) {
+        auto* block = static_cast<char*>(arena.take(kChunk));
+        std::fill_n(block, kChunk, char(2));
+        EXPECT_EQ(block[kChunk - 1], 2);
+    }
 }
 
 }  // namespace

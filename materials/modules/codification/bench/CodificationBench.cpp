@@ -6,10 +6,14 @@
 
 #include "platform/objectmodel/KeptMemory.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
+#include "platform/testing/PairedRows.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -106,44 +110,97 @@ BENCHMARK(BM_ComposeCodes_HandWritten)->Unit(benchmark::kMillisecond);
 
 // Coding objects through one codification table: each object entered in the table with its code, as the codifier
 // and the typo-size codes do. The time should grow with the count alone (the 100,000 within 12 times the 10,000).
-void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
-    const int count = int(state.range(0));
-    long faults = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<om::System> system = CreateBusinessSystem();
+
+// A table of `count` new objects ready to code (their codes not made yet), in a system of its own.
+struct CodingRun {
+    std::unique_ptr<om::System> system;
+    TCodificationTable* table = nullptr;
+    TCodificationAttributeItem* value = nullptr;
+    std::vector<TMaterial*> materials;
+
+    explicit CodingRun(int count) : system(CreateBusinessSystem()) {
         EnsureCodificationTopics(*system);
         auto* attribute = system->create<TCodificationAttribute>();
         attribute->setCodificationTopic(FindCodificationTopic(*system, ctMaterial));
-        auto* table = system->create<TCodificationTable>();
+        table = system->create<TCodificationTable>();
         table->setAttribute(attribute);
         table->setCodeSize(6);
-        TCodificationAttributeItem* value = attribute->items()[0];
-        std::vector<TMaterial*> materials;
+        value = attribute->items()[0];
         for (int i = 0; i < count; ++i) materials.push_back(system->create<TMaterial>());
-        // Every run starts with the memory a first coding in the program finds: what earlier runs gave back goes
-        // back to the system, else a run of 10,000 finds its memory touched already and one of 100,000 does not.
-        // The object systems' huge pages are kept apart from the heap (up to 128 MiB): they go back too.
-        om::ReleaseKeptHugePages();
-        malloc_trim(0);
-        const long faultsBefore = MinorFaults();
-        state.ResumeTiming();
-        for (int i = 0; i < count; ++i)
-            AddCodificationCode(SubObjectEntry(table, materials[size_t(i)], true), value,
-                                QString::number(i).rightJustified(6, u'0'));
-        state.PauseTiming();
-        faults += MinorFaults() - faultsBefore;
-        if (table->SubObjectInTable().Count() != count) state.SkipWithError("an object is missing from the table");
-        system.reset();
-        state.ResumeTiming();
     }
-    // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
-    state.counters["faults/object"] = double(faults) / double(state.iterations() * int64_t(count));
+    void Code() {
+        for (size_t i = 0; i < materials.size(); ++i)
+            AddCodificationCode(SubObjectEntry(table, materials[i], true), value,
+                                QString::number(i).rightJustified(6, u'0'));
+    }
+};
+
+// Seconds of one coding of `count` objects (the table and the objects made untimed), and the pages touched for the
+// first time while coding; why it failed otherwise.
+double TimedCoding(int count, long& faults, std::string& failure) {
+    auto run = std::make_unique<CodingRun>(count);
+    // Every run starts with the memory a first coding in the program finds: what earlier runs gave back goes back to
+    // the system, else a run of 10,000 finds its memory touched already and one of 100,000 does not. The object
+    // systems' chunks are kept apart from the heap (up to 144 MiB): they go back too.
+    om::ReleaseKeptMemory();
+    malloc_trim(0);
+    const long faultsBefore = MinorFaults();
+    const auto start = std::chrono::steady_clock::now();
+    run->Code();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    faults += MinorFaults() - faultsBefore;
+    if (run->table->SubObjectInTable().Count() != count) failure = "an object is missing from the table";
+    return seconds;
 }
-// Each iteration codes a fresh table from memory given back to the system (its setup untimed), so each is a first
-// coding. The 10,000 run ten of them, so that its timed window is as long as the 100,000's rather than one slice of
-// tens of milliseconds that a busy machine lengthens or spares by chance.
-BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The two sizes are measured together, in one window (see PairedRows): each iteration codes 100,000 objects once and
+// 10,000 ten times (so that both sizes take about as long), the larger first or the smaller first in turn; the
+// 10,000's figure is the mean of its ten codings.
+constexpr int kSmall = 10000, kLarge = 100000, kSmallCodings = 10;
+constexpr int kPairedCodings = 3;  // iterations a repetition
+
+suite::testing::PairedRows pairedRows;
+
+void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
+    const int row = state.range(0) == kSmall ? 0 : 1;
+    // Once in the program, before any repetition: a coding of 100,000 objects, untimed. The first coding of that
+    // size in a program finds memory of the machine that no process touched for a while, which on a virtual machine
+    // its host backs afresh at the first touch (twice the coding's time); the codings after it find the memory
+    // given back just before. Whichever repetition came first would pay that alone.
+    static const bool machineMemoryTouched = [] {
+        CodingRun run(kLarge);
+        run.Code();
+        return true;
+    }();
+    benchmark::DoNotOptimize(machineMemoryTouched);
+    if (pairedRows.ReportKept(state, row)) return;
+    suite::testing::PairedRows::Times partners;
+    long faults[2] = {0, 0};
+    bool largeFirst = true;
+    for (auto _ : state) {
+        double seconds[2] = {0, 0};
+        for (const int size : {largeFirst ? 1 : 0, largeFirst ? 0 : 1}) {
+            if (size == 1) {
+                seconds[1] = TimedCoding(kLarge, faults[1], partners.failure);
+                continue;
+            }
+            for (int i = 0; i < kSmallCodings && partners.failure.empty(); ++i)
+                seconds[0] += TimedCoding(kSmall, faults[0], partners.failure) / kSmallCodings;
+        }
+        largeFirst = !largeFirst;
+        if (!partners.failure.empty()) {
+            state.SkipWithError(partners.failure.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds[row]);
+        partners.seconds.push_back(seconds[1 - row]);
+    }
+    pairedRows.Keep(1 - row, std::move(partners));
+    // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
+    const int64_t codings = state.iterations() * (row == 0 ? kSmallCodings : 1);
+    state.counters["faults/object"] = double(faults[row]) / double(codings * int64_t(state.range(0)));
+}
+BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(kSmall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairedCodings);
+BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairedCodings);
 
 }  // namespace
