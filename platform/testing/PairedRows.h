@@ -43,6 +43,28 @@ public:
     // The times measured for the partner row `row` in this repetition, for its own repetition to report.
     void Keep(int row, Times times) { kept_[row].push_back(std::move(times)); }
 
+    // This repetition of row `row` and of its partner, when ReportKept found none kept: each iteration does the work
+    // of both, `measure(which, failure)` doing row `which`'s once and giving its seconds (or setting the failure),
+    // the one row first and the other first in turn. Reports row `row`'s times and keeps the partner's; a failure
+    // ends the repetition of both.
+    template <class Measure> void MeasureBoth(benchmark::State& state, int row, Measure&& measure) {
+        Times partners;
+        bool firstFirst = true;
+        for (auto _ : state) {
+            double seconds[2] = {0, 0};
+            for (const int which : {firstFirst ? 0 : 1, firstFirst ? 1 : 0})
+                if (partners.failure.empty()) seconds[which] = measure(which, partners.failure);
+            firstFirst = !firstFirst;
+            if (!partners.failure.empty()) {
+                state.SkipWithError(partners.failure.c_str());
+                break;
+            }
+            state.SetIterationTime(seconds[row]);
+            partners.seconds.push_back(seconds[1 - row]);
+        }
+        Keep(1 - row, std::move(partners));
+    }
+
 private:
     std::deque<Times> kept_[2];
 };

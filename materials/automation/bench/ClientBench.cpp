@@ -418,30 +418,15 @@ using Measure = std::function<Measured(Asked)>;
 std::map<std::string, suite::testing::PairedRows> pairedRows;
 
 void MeasureInPairs(benchmark::State& state, const std::string& kind, Asked asked, const Measure& measure) {
-    const Asked partner = asked == Asked::Program ? Asked::MinimalService : Asked::Program;
     suite::testing::PairedRows& rows = pairedRows[kind];
     if (rows.ReportKept(state, int(asked))) return;
     // Both are there before the first is timed.
     if (!RequestTo(state, Asked::Program, kind) || !RequestTo(state, Asked::MinimalService, kind)) return;
-    suite::testing::PairedRows::Times partners;
-    bool programFirst = true;
-    for (auto _ : state) {
-        Measured mine, theirs;
-        for (const Asked one : {programFirst ? Asked::Program : Asked::MinimalService,
-                                programFirst ? Asked::MinimalService : Asked::Program}) {
-            Measured& m = one == asked ? mine : theirs;
-            if (mine.failure.empty() && theirs.failure.empty()) m = measure(one);
-        }
-        programFirst = !programFirst;
-        if (!mine.failure.empty() || !theirs.failure.empty()) {
-            partners.failure = mine.failure.empty() ? theirs.failure : mine.failure;
-            state.SkipWithError(partners.failure.c_str());
-            break;
-        }
-        state.SetIterationTime(mine.seconds);
-        partners.seconds.push_back(theirs.seconds);
-    }
-    rows.Keep(int(partner), std::move(partners));
+    rows.MeasureBoth(state, int(asked), [&](int which, std::string& failure) {
+        Measured m = measure(Asked(which));
+        failure = std::move(m.failure);
+        return m.seconds;
+    });
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {

@@ -198,25 +198,10 @@ suite::testing::PairedRows pairedRows;
 
 void ListInPairs(benchmark::State& state, Way way) {
     EnsureApplication();
-    const Way partner = way == kFrame ? kHandWritten : kFrame;
     if (pairedRows.ReportKept(state, way)) return;
-    suite::testing::PairedRows::Times partners;
-    bool frameFirst = true;
-    for (auto _ : state) {
-        double seconds[2] = {0, 0};
-        std::string difference;
-        for (const Way one : {frameFirst ? kFrame : kHandWritten, frameFirst ? kHandWritten : kFrame})
-            if (difference.empty()) seconds[one] = one == kFrame ? FrameListing(difference) : HandWrittenListing(difference);
-        frameFirst = !frameFirst;
-        if (!difference.empty()) {
-            partners.failure = difference;
-            state.SkipWithError(difference.c_str());
-            break;
-        }
-        state.SetIterationTime(seconds[way]);
-        partners.seconds.push_back(seconds[partner]);
-    }
-    pairedRows.Keep(partner, std::move(partners));
+    pairedRows.MeasureBoth(state, way, [](int which, std::string& failure) {
+        return which == kFrame ? FrameListing(failure) : HandWrittenListing(failure);
+    });
 }
 
 void BM_PropertiesFrameUserOrder(benchmark::State& state) { ListInPairs(state, kFrame); }

@@ -154,30 +154,13 @@ suite::testing::PairedRows pairedRows;
 
 void ListInPairs(benchmark::State& state, Way way) {
     ClassifierBench& bench = Bench();
-    const Way partner = way == kEngine ? kHandWritten : kEngine;
     if (pairedRows.ReportKept(state, way)) return;
-    suite::testing::PairedRows::Times partners;
     const Library library;
-    if (!library.handle) {
-        partners.failure = "no library";
-        state.SkipWithError(partners.failure.c_str());
-    }
-    bool engineFirst = true;
-    for (auto _ : state) {
-        if (!partners.failure.empty()) break;
-        double seconds[2] = {0, 0};
-        for (const Way one : {engineFirst ? kEngine : kHandWritten, engineFirst ? kHandWritten : kEngine})
-            if (partners.failure.empty())
-                seconds[one] = one == kEngine ? EngineListing(bench, partners.failure) : HandWrittenListing(library);
-        engineFirst = !engineFirst;
-        if (!partners.failure.empty()) {
-            state.SkipWithError(partners.failure.c_str());
-            break;
-        }
-        state.SetIterationTime(seconds[way]);
-        partners.seconds.push_back(seconds[partner]);
-    }
-    pairedRows.Keep(partner, std::move(partners));
+    pairedRows.MeasureBoth(state, way, [&](int which, std::string& failure) {
+        if (!library.handle) failure = "no library";
+        if (!failure.empty()) return 0.0;
+        return which == kEngine ? EngineListing(bench, failure) : HandWrittenListing(library);
+    });
 }
 
 void BM_ClassifierListAndReadLeaves(benchmark::State& state) { ListInPairs(state, kEngine); }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace {
@@ -135,6 +136,23 @@ struct CodingRun {
     }
 };
 
+// This machine's host takes back the memory its system leaves free for a while (free page reporting), and backs it
+// afresh at the next touch, at a cost many times the system's own; memory freed moments ago is still backed. Ten
+// codings of 10,000 in a row find the memory the one before gave back; a coding of 100,000 needs more than the
+// codings before it freed lately, so part of its memory is backed anew, by how long ago that was. Before each
+// coding, untimed, this much memory of the system is touched and freed, for the coding to find backed memory
+// whatever its size, as on a machine of its own (the pages are still fresh to the program: the system clears them
+// when the coding first touches them).
+constexpr size_t kTouchedBytesPerObject = 2048;
+
+void TouchFreeMemory(size_t bytes) {
+    void* area = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return;
+    ::madvise(area, bytes, MADV_HUGEPAGE);
+    for (size_t at = 0; at < bytes; at += 4096) static_cast<volatile char*>(area)[at] = 1;
+    ::munmap(area, bytes);
+}
+
 // Seconds of one coding of `count` objects (the table and the objects made untimed), and the pages touched for the
 // first time while coding; why it failed otherwise.
 double TimedCoding(int count, long& faults, std::string& failure) {
@@ -144,6 +162,7 @@ double TimedCoding(int count, long& faults, std::string& failure) {
     // systems' chunks are kept apart from the heap (up to 144 MiB): they go back too.
     om::ReleaseKeptMemory();
     malloc_trim(0);
+    TouchFreeMemory(size_t(count) * kTouchedBytesPerObject);
     const long faultsBefore = MinorFaults();
     const auto start = std::chrono::steady_clock::now();
     run->Code();
@@ -163,39 +182,16 @@ suite::testing::PairedRows pairedRows;
 
 void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
     const int row = state.range(0) == kSmall ? 0 : 1;
-    // Once in the program, before any repetition: a coding of 100,000 objects, untimed. The first coding of that
-    // size in a program finds memory of the machine that no process touched for a while, which on a virtual machine
-    // its host backs afresh at the first touch (twice the coding's time); the codings after it find the memory
-    // given back just before. Whichever repetition came first would pay that alone.
-    static const bool machineMemoryTouched = [] {
-        CodingRun run(kLarge);
-        run.Code();
-        return true;
-    }();
-    benchmark::DoNotOptimize(machineMemoryTouched);
     if (pairedRows.ReportKept(state, row)) return;
-    suite::testing::PairedRows::Times partners;
     long faults[2] = {0, 0};
-    bool largeFirst = true;
-    for (auto _ : state) {
-        double seconds[2] = {0, 0};
-        for (const int size : {largeFirst ? 1 : 0, largeFirst ? 0 : 1}) {
-            if (size == 1) {
-                seconds[1] = TimedCoding(kLarge, faults[1], partners.failure);
-                continue;
-            }
-            for (int i = 0; i < kSmallCodings && partners.failure.empty(); ++i)
-                seconds[0] += TimedCoding(kSmall, faults[0], partners.failure) / kSmallCodings;
-        }
-        largeFirst = !largeFirst;
-        if (!partners.failure.empty()) {
-            state.SkipWithError(partners.failure.c_str());
-            break;
-        }
-        state.SetIterationTime(seconds[row]);
-        partners.seconds.push_back(seconds[1 - row]);
-    }
-    pairedRows.Keep(1 - row, std::move(partners));
+    // Row 0 (10,000) codes ten times: its figure is the mean of the ten.
+    pairedRows.MeasureBoth(state, row, [&](int which, std::string& failure) {
+        if (which == 1) return TimedCoding(kLarge, faults[1], failure);
+        double seconds = 0;
+        for (int i = 0; i < kSmallCodings && failure.empty(); ++i)
+            seconds += TimedCoding(kSmall, faults[0], failure) / kSmallCodings;
+        return seconds;
+    });
     // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
     const int64_t codings = state.iterations() * (row == 0 ? kSmallCodings : 1);
     state.counters["faults/object"] = double(faults[row]) / double(codings * int64_t(state.range(0)));
