@@ -1,8 +1,9 @@
 #include "materials/services/TextNarrowing.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace materials {
@@ -14,35 +15,42 @@ namespace {
 // The case forms of the characters of the basic plane, as materials_case_classes_gen found them in Qt's case mappings
 // when the program was built: characters that any of the mappings (upper, lower, title, folding) ties together share a
 // class; a class some member of which stands in a one-to-many mapping ("ß" -> "SS", "ﬁ" -> "FI", "İ" -> "i̇") is
-// marked, as the full mappings of whole strings may change lengths there.
+// marked, as the full mappings of whole strings may change lengths there. Each class of the list is its size, its mark
+// and its characters; a character is found by a table of the places of their classes in the list, a page of 256
+// characters made only where some character has a class, so that making it is one pass over the list (the first
+// search of a program waits for it).
 class TCaseClasses {
 public:
     TCaseClasses() {
-        for (const char16_t* p = kCaseClasses; *p;) {
-            const qsizetype count = *p++;
-            const bool expands = *p++ != 0;
-            const QString forms = QString::fromUtf16(p, count);
-            p += count;
-            for (QChar c : forms) classOf_.insert(c.unicode(), qsizetype(forms_.size()));
-            forms_.push_back(forms);
-            expands_.push_back(expands);
+        static_assert(std::size(kCaseClasses) < 0xFFFF, "the places of the classes are kept in 16 bits");
+        for (const char16_t* p = kCaseClasses; *p; p += 2 + *p) {
+            const auto at = quint16(p - kCaseClasses + 1);  // 0 marks a character of no class
+            for (const char16_t* c = p + 2; c != p + 2 + *p; ++c) {
+                std::unique_ptr<Page>& page = pages_[*c >> 8];
+                if (!page) page = std::make_unique<Page>();
+                (*page)[*c & 0xFF] = at;
+            }
         }
     }
 
     // The case forms of the character (the character alone when it has no other).
     QString Forms(char16_t c) const {
-        const auto it = classOf_.constFind(c);
-        return it == classOf_.constEnd() ? QString(QChar(c)) : forms_[size_t(*it)];
+        const char16_t* cls = classOf(c);
+        return cls ? QString::fromRawData(reinterpret_cast<const QChar*>(cls + 2), qsizetype(cls[0])) : QString(QChar(c));
     }
     bool Expands(char16_t c) const {
-        const auto it = classOf_.constFind(c);
-        return it != classOf_.constEnd() && expands_[size_t(*it)];
+        const char16_t* cls = classOf(c);
+        return cls && cls[1] != 0;
     }
 
 private:
-    QHash<char16_t, qsizetype> classOf_;  // the characters of the classes listed
-    std::vector<QString> forms_;
-    std::vector<bool> expands_;
+    using Page = std::array<quint16, 256>;  // value-initialised: no class
+    const char16_t* classOf(char16_t c) const {
+        const std::unique_ptr<Page>& page = pages_[c >> 8];
+        const quint16 at = page ? (*page)[c & 0xFF] : 0;
+        return at ? kCaseClasses + at - 1 : nullptr;
+    }
+    std::array<std::unique_ptr<Page>, 256> pages_;
 };
 
 const TCaseClasses& CaseClasses() {

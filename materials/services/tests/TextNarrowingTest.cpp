@@ -31,6 +31,31 @@ TEST(TextNarrowingTest, PatternsListCaseFormsEscapeTheirOwnCharactersAndWidenAtE
     EXPECT_EQ(TextNarrowingRegex(TTextMatch::Equal, QString()), QStringLiteral("^$"));
 }
 
+// Every character of the basic plane finds its class: the class holds the character and its simple upper and lower
+// case, and each member of the class finds the same class.
+TEST(TextNarrowingTest, EveryCharacterFindsTheClassOfItsCaseForms) {
+    const auto formsOf = [](char16_t c) {
+        // A character alone, compared letter by letter: its class in brackets, or the character itself.
+        const QString glob = TextNarrowingGlob(TTextMatch::Equal, QString(QChar(c)), TTextCase::Simple);
+        return glob.size() > 2 && glob.front() == u'[' && glob.back() == u']' ? glob.mid(1, glob.size() - 2) : glob;
+    };
+    int classes = 0;
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        const auto c = char16_t(u);
+        if (QChar::isSurrogate(u) || c == u'*' || c == u'?' || c == u'[') continue;  // escaped in brackets of their own
+        const QString forms = formsOf(c);
+        ASSERT_TRUE(forms.contains(QChar(c))) << "U+" << std::hex << unsigned(u);
+        for (const char32_t other : {QChar::toUpper(u), QChar::toLower(u)}) {
+            if (other > 0xFFFF) continue;
+            EXPECT_TRUE(forms.contains(QChar(char16_t(other)))) << "U+" << std::hex << unsigned(u);
+        }
+        if (forms.size() < 2) continue;
+        ++classes;
+        for (const QChar member : forms) ASSERT_EQ(formsOf(member.unicode()), forms) << "U+" << std::hex << unsigned(u);
+    }
+    EXPECT_GT(classes, 1000) << "letters of many scripts have case forms";
+}
+
 // The plain run a value must hold: caseless characters only, broken by letters, wildcards and expansions.
 TEST(TextNarrowingTest, TheLiteralIsTheLongestRunWithoutCaseForms) {
     EXPECT_EQ(TextNarrowingLiteral(TTextMatch::Contains, QStringLiteral("Сталь 99")), QStringLiteral(" 99"));
