@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -223,10 +222,11 @@ TEST_F(FileObserverTest, PostedMessagesCarryTheirOwnNames) {
     for (const auto& got : owner.got) EXPECT_TRUE(got.record.name == name || got.record.name == secondName);
 }
 
-// Another process changes the file; its notice reaches the owner long before the one-minute poll.
+// Another process changes the file; its notice reaches the owner long before the next pass (here ten hours away, so
+// any notice the wait sees is the file system's).
 TEST_F(FileObserverTest, AChangeByAnotherProcessArrivesLongBeforeTheNextPass) {
     registerOwner(&owner, 1);
-    run();
+    observer.StartChecking(600);
     QCoreApplication::processEvents();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -236,11 +236,7 @@ TEST_F(FileObserverTest, AChangeByAnotherProcessArrivesLongBeforeTheNextPass) {
         ::_exit(ok ? 0 : 1);
     }
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(waitForMessage());
-    // Told by the file system at once, not by the one-minute pass.
-    EXPECT_LT(clock.elapsed(), 30000);
     ASSERT_EQ(owner.got.size(), 1u);
     EXPECT_EQ(owner.got[0].record.noNewData, 0);
     EXPECT_TRUE(observer.IsTimerRunning());

@@ -5,7 +5,6 @@
 #include "plugins/spring/PrinterCapabilities.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QStringEncoder>
@@ -182,18 +181,16 @@ TEST_F(PrinterCapabilitiesTest, LeftoverFileIsReadWithoutStartingTheUtility) {
 }
 
 TEST_F(PrinterCapabilitiesTest, HangingUtilityIsEndedAfterItsPollsWhileTheEventLoopRuns) {
-    installUtility("sleep 30\n");
+    // A utility left to finish would mark it after its 30 s; one ended by the layer never does.
+    installUtility("sleep 30\ntouch \"$XDG_RUNTIME_DIR/utility-finished\"\n");
     layer.maxPolls = 5;
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(0);
-    QElapsedTimer clock;
-    clock.start();
     const PrinterCapabilities read = layer.Refresh(driver);
     EXPECT_TRUE(layer.UtilityStarted());
-    // The utility would sleep its 30 s.
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("utility-finished"))) << "the layer waited for the utility";
     EXPECT_GT(ticks, 0) << "timers went on while the layer waited";
     EXPECT_EQ(read.paperWidth, driver.paperWidth);
 }

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 
 #include <string>
 #include <vector>
@@ -187,11 +186,9 @@ TEST_F(DdeTest, AClientReachesTheServerThroughTheBus) {
 TEST_F(DdeTest, ATimeoutOfZeroSendsWithoutWaiting) {
     DDEClient client(service.c_str(), nullptr);
     ASSERT_TRUE(client.Connected());
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_TRUE(client.Execute(u"open", u"later.txt", 0));
-    // A wait for the answer, which this process gives only from its event loop, would last the call's 5 s.
-    EXPECT_LT(timer.elapsed(), 4000);
+    // This process answers only from its event loop: a call that waited for the answer with the loop running would
+    // find the command run already, and one that waited without it would time out and fail.
     EXPECT_TRUE(ran().empty()) << "nothing ran before the event loop";
     QEventLoop loop;
     waitingForRun = &loop;
