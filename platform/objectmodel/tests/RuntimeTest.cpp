@@ -3,6 +3,8 @@
 #include "platform/objectmodel/KeptMemory.h"
 #include "platform/AddressSanitizer.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1103,6 +1105,12 @@ TEST(OmBlockArenaTest, ReleasedChunksServeTheNextArenaUntilGivenBack) {
             first.insert(block);
         }
     }
+    // The heap's next blocks of that size: had the chunks gone back to the heap, these would be them.
+    std::vector<void*> heap;
+    for (int i = 0; i < 3; ++i) heap.push_back(::operator new(kChunk));
+    const auto freeHeap = qScopeGuard([&heap] {
+        for (void* block : heap) ::operator delete(block);
+    });
     {
         BlockArena arena(BlockArena::Options{kChunk, 64, false});
         std::set<void*> again;

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -179,10 +180,20 @@ constexpr int kSmall = 10000, kLarge = 100000, kSmallCodings = 10;
 constexpr int kPairedCodings = 3;  // iterations a repetition
 
 suite::testing::PairedRows pairedRows;
+// The partner row's pages touched per object in each repetition measured, for its own repetition to report.
+std::deque<double> keptFaults[2];
 
 void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
     const int row = state.range(0) == kSmall ? 0 : 1;
-    if (pairedRows.ReportKept(state, row)) return;
+    // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
+    const auto reportFaults = [&](double perObject) { state.counters["faults/object"] = perObject; };
+    if (pairedRows.ReportKept(state, row)) {
+        if (!keptFaults[row].empty()) {
+            reportFaults(keptFaults[row].front());
+            keptFaults[row].pop_front();
+        }
+        return;
+    }
     long faults[2] = {0, 0};
     // Row 0 (10,000) codes ten times: its figure is the mean of the ten.
     pairedRows.MeasureBoth(state, row, [&](int which, std::string& failure) {
@@ -192,9 +203,12 @@ void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
             seconds += TimedCoding(kSmall, faults[0], failure) / kSmallCodings;
         return seconds;
     });
-    // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
-    const int64_t codings = state.iterations() * (row == 0 ? kSmallCodings : 1);
-    state.counters["faults/object"] = double(faults[row]) / double(codings * int64_t(state.range(0)));
+    const auto perObject = [&](int which) {
+        const int64_t objects = state.iterations() * (which == 0 ? int64_t(kSmallCodings) * kSmall : int64_t(kLarge));
+        return double(faults[which]) / double(objects);
+    };
+    reportFaults(perObject(row));
+    keptFaults[1 - row].push_back(perObject(1 - row));
 }
 BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(kSmall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairedCodings);
 BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairedCodings);
