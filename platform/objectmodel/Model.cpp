@@ -96,6 +96,21 @@ bool ClassInfo::isA(const ClassInfo* other) const {
     return false;
 }
 
+bool NameEqual::operator()(QStringView a, QStringView b) const noexcept {
+    // Case-insensitive comparison folds character by character, so names of different lengths never match.
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + 0x20);
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + 0x20);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 size_t NameHash::operator()(QStringView name) const noexcept {
     size_t h = 1469598103934665603ull;
     for (QChar c : name) {

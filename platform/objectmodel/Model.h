@@ -57,7 +57,7 @@ struct NameHash {
 };
 struct NameEqual {
     using is_transparent = void;
-    bool operator()(QStringView a, QStringView b) const noexcept { return a.compare(b, Qt::CaseInsensitive) == 0; }
+    bool operator()(QStringView a, QStringView b) const noexcept;
 };
 template <class T> using NameMap = std::unordered_map<QString, T, NameHash, NameEqual>;
 

@@ -1,6 +1,7 @@
 #include "platform/objectmodel/ocl/Expression.h"
 
 #include <algorithm>
+#include <string_view>
 #include <limits>
 
 namespace om::ocl {
@@ -12,13 +13,105 @@ Error::Error(QString message, QString expression, int position)
 
 namespace {
 
+// Symbols and keywords are told apart when a token is read, so that the parser compares numbers, not texts.
+enum class Symbol : quint8 {
+    None, Arrow, NotEqual, LessEqual, GreaterEqual, Dot, OpenParen, CloseParen, Comma, Bar, Equal, Less, Greater,
+    Plus, Minus, Times, Divide, Colon
+};
+enum class Keyword : quint8 { None, Or, Xor, Implies, And, Div, Mod, Not, True, False, Nil, Null, Self, If, Then, Else, Endif };
+
 struct Token {
     enum class Type { End, Name, Integer, Real, Text, Symbol };
     Type type = Type::End;
-    QString text;  // the name or symbol as written
-    Value value;   // literals
+    Symbol symbol = Symbol::None;
+    Keyword keyword = Keyword::None;  // a name that is a keyword in any case
+    QStringView text;  // the name, symbol or literal as written
+    Value value;       // literals
     int position = 0;
 };
+
+// The texts operator nodes carry: symbols as written, keywords in lower case.
+QString SymbolText(Symbol s) {
+    switch (s) {
+    case Symbol::Arrow: return QStringLiteral("->");
+    case Symbol::NotEqual: return QStringLiteral("<>");
+    case Symbol::LessEqual: return QStringLiteral("<=");
+    case Symbol::GreaterEqual: return QStringLiteral(">=");
+    case Symbol::Dot: return QStringLiteral(".");
+    case Symbol::OpenParen: return QStringLiteral("(");
+    case Symbol::CloseParen: return QStringLiteral(")");
+    case Symbol::Comma: return QStringLiteral(",");
+    case Symbol::Bar: return QStringLiteral("|");
+    case Symbol::Equal: return QStringLiteral("=");
+    case Symbol::Less: return QStringLiteral("<");
+    case Symbol::Greater: return QStringLiteral(">");
+    case Symbol::Plus: return QStringLiteral("+");
+    case Symbol::Minus: return QStringLiteral("-");
+    case Symbol::Times: return QStringLiteral("*");
+    case Symbol::Divide: return QStringLiteral("/");
+    case Symbol::Colon: return QStringLiteral(":");
+    case Symbol::None: break;
+    }
+    return {};
+}
+
+struct KeywordName {
+    Keyword keyword;
+    std::string_view name;
+};
+constexpr KeywordName kKeywords[] = {
+    {Keyword::Or, "or"},       {Keyword::Xor, "xor"},     {Keyword::Implies, "implies"}, {Keyword::And, "and"},
+    {Keyword::Div, "div"},     {Keyword::Mod, "mod"},     {Keyword::Not, "not"},         {Keyword::True, "true"},
+    {Keyword::False, "false"}, {Keyword::Nil, "nil"},     {Keyword::Null, "null"},       {Keyword::Self, "self"},
+    {Keyword::If, "if"},       {Keyword::Then, "then"},   {Keyword::Else, "else"},       {Keyword::Endif, "endif"},
+};
+
+QString KeywordText(Keyword k) {
+    for (const auto& known : kKeywords)
+        if (known.keyword == k) return QString::fromLatin1(known.name.data(), qsizetype(known.name.size()));
+    return {};
+}
+
+// The keyword a name spells in any case. Names of Latin letters are lowered by hand; any other name is
+// compared as the keywords always were, by case folding (which also folds a few letters outside Latin).
+Keyword KeywordOf(QStringView name) {
+    if (name.size() < 2 || name.size() > 7) return Keyword::None;
+    char lower[8];
+    qsizetype n = 0;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z') lower[n++] = char(u - u'A' + 'a');
+        else if (u >= u'a' && u <= u'z') lower[n++] = char(u);
+        else if (u < 0x80) return Keyword::None;
+        else {
+            for (const auto& known : kKeywords)
+                if (name.compare(QLatin1String(known.name.data(), qsizetype(known.name.size())), Qt::CaseInsensitive) == 0) return known.keyword;
+            return Keyword::None;
+        }
+    }
+    for (const auto& known : kKeywords)
+        if (known.name == std::string_view(lower, size_t(n))) return known.keyword;
+    return Keyword::None;
+}
+
+// A name in lower case. Names of ASCII characters are lowered here, sharing the name when it has no capital
+// (most have none); any other as Qt lowers it.
+QString Lowered(const QString& name) {
+    bool capital = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return name.toLower();
+        capital = capital || (u >= u'A' && u <= u'Z');
+    }
+    if (!capital) return name;
+    QString lower(name.size(), Qt::Uninitialized);
+    QChar* out = lower.data();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u);
+    }
+    return lower;
+}
 
 // Names of operations whose arguments name classes: a bare name there is looked up as a class first.
 bool TakesTypeArgument(const QString& lowerName) {
@@ -36,7 +129,7 @@ public:
 
     std::unique_ptr<Node> parseAll() {
         auto root = expression();
-        if (tok_.type != Token::Type::End) fail(tok_.position, QStringLiteral("unexpected '%1'").arg(tok_.text));
+        if (tok_.type != Token::Type::End) fail(tok_.position, QStringLiteral("unexpected '%1'").arg(shown()));
         return root;
     }
 
@@ -50,40 +143,67 @@ private:
                          text_, position + 1);
     }
 
+    // The token as messages name it.
+    QString shown() const { return tok_.type == Token::Type::End ? QStringLiteral("end of expression") : tok_.text.toString(); }
+
     QChar at(qsizetype i) const { return i < text_.size() ? text_[i] : QChar(); }
 
+    void symbol(Symbol s, qsizetype length) {
+        tok_.type = Token::Type::Symbol;
+        tok_.symbol = s;
+        tok_.text = QStringView(text_).mid(pos_, length);
+        pos_ += length;
+    }
+
+    // Characters of ASCII are told apart here, others by their Unicode category.
+    static bool IsSpace(char16_t u) {
+        return u == u' ' || (u >= 9 && u <= 13) || u == 0 || (u >= 0x80 && QChar(u).isSpace());
+    }
+    static bool IsNameCharacter(char16_t u) {
+        if (u < 0x80) return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+        return QChar(u).isLetterOrNumber();
+    }
+
     void advance() {
-        while (pos_ < text_.size() && (text_[pos_].isSpace() || text_[pos_] == QChar(0))) ++pos_;
-        tok_ = Token{};
+        const QChar* chars = text_.constData();
+        const qsizetype size = text_.size();
+        while (pos_ < size && IsSpace(chars[pos_].unicode())) ++pos_;
+        tok_.type = Token::Type::End;
+        tok_.symbol = Symbol::None;
+        tok_.keyword = Keyword::None;
+        tok_.text = QStringView();
+        if (!tok_.value.isNil()) tok_.value = Value();
         tok_.position = int(pos_);
-        if (pos_ >= text_.size()) {
-            tok_.text = QStringLiteral("end of expression");
-            return;
-        }
+        if (pos_ >= size) return;
         const QChar c = text_[pos_];
         if (c.isLetter() || c == u'_') {
             const qsizetype start = pos_;
-            while (pos_ < text_.size() && (text_[pos_].isLetterOrNumber() || text_[pos_] == u'_')) ++pos_;
+            while (pos_ < size && IsNameCharacter(chars[pos_].unicode())) ++pos_;
             tok_.type = Token::Type::Name;
-            tok_.text = text_.mid(start, pos_ - start);
+            tok_.text = QStringView(text_).mid(start, pos_ - start);
+            tok_.keyword = KeywordOf(tok_.text);
             return;
         }
         if (c.isDigit()) return number();
-        if (c == u'\'') return textLiteral();
-        static const char* const pairs[] = {"->", "<>", "<=", ">="};
-        for (const char* p : pairs) {
-            if (c == QLatin1Char(p[0]) && at(pos_ + 1) == QLatin1Char(p[1])) {
-                tok_.type = Token::Type::Symbol;
-                tok_.text = QString::fromLatin1(p);
-                pos_ += 2;
-                return;
-            }
-        }
-        if (QStringLiteral(".(),|=<>+-*/:").contains(c)) {
-            tok_.type = Token::Type::Symbol;
-            tok_.text = QString(c);
-            ++pos_;
-            return;
+        const QChar next = at(pos_ + 1);
+        switch (c.unicode()) {
+        case u'\'': return textLiteral();
+        case u'-': return next == u'>' ? symbol(Symbol::Arrow, 2) : symbol(Symbol::Minus, 1);
+        case u'<':
+            if (next == u'>') return symbol(Symbol::NotEqual, 2);
+            return next == u'=' ? symbol(Symbol::LessEqual, 2) : symbol(Symbol::Less, 1);
+        case u'>': return next == u'=' ? symbol(Symbol::GreaterEqual, 2) : symbol(Symbol::Greater, 1);
+        case u'.': return symbol(Symbol::Dot, 1);
+        case u'(': return symbol(Symbol::OpenParen, 1);
+        case u')': return symbol(Symbol::CloseParen, 1);
+        case u',': return symbol(Symbol::Comma, 1);
+        case u'|': return symbol(Symbol::Bar, 1);
+        case u'=': return symbol(Symbol::Equal, 1);
+        case u'+': return symbol(Symbol::Plus, 1);
+        case u'*': return symbol(Symbol::Times, 1);
+        case u'/': return symbol(Symbol::Divide, 1);
+        case u':': return symbol(Symbol::Colon, 1);
+        default: break;
         }
         fail(int(pos_), QStringLiteral("unexpected character '%1'").arg(c));
     }
@@ -104,7 +224,7 @@ private:
             pos_ += 2;
             while (at(pos_).isDigit()) ++pos_;
         }
-        const QString digits = text_.mid(start, pos_ - start);
+        const QStringView digits = QStringView(text_).mid(start, pos_ - start);
         bool ok = false;
         if (real) {
             tok_.type = Token::Type::Real;
@@ -139,19 +259,17 @@ private:
         }
         tok_.type = Token::Type::Text;
         tok_.value = out;
-        tok_.text = text_.mid(start, pos_ - start);
+        tok_.text = QStringView(text_).mid(start, pos_ - start);
     }
 
-    bool isSymbol(const char* s) const { return tok_.type == Token::Type::Symbol && tok_.text == QLatin1String(s); }
-    bool isKeyword(const char* k) const {
-        return tok_.type == Token::Type::Name && tok_.text.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-    }
-    void expectSymbol(const char* s) {
-        if (!isSymbol(s)) fail(tok_.position, QStringLiteral("'%1' expected, found '%2'").arg(QLatin1String(s), tok_.text));
+    bool isSymbol(Symbol s) const { return tok_.type == Token::Type::Symbol && tok_.symbol == s; }
+    bool isKeyword(Keyword k) const { return tok_.type == Token::Type::Name && tok_.keyword == k; }
+    void expectSymbol(Symbol s) {
+        if (!isSymbol(s)) fail(tok_.position, QStringLiteral("'%1' expected, found '%2'").arg(SymbolText(s), shown()));
         advance();
     }
-    void expectKeyword(const char* k) {
-        if (!isKeyword(k)) fail(tok_.position, QStringLiteral("'%1' expected, found '%2'").arg(QLatin1String(k), tok_.text));
+    void expectKeyword(Keyword k) {
+        if (!isKeyword(k)) fail(tok_.position, QStringLiteral("'%1' expected, found '%2'").arg(KeywordText(k), shown()));
         advance();
     }
 
@@ -212,11 +330,12 @@ private:
         auto left = level(n + 1);
         for (;;) {
             QString op;
-            if (n == 0 && (isKeyword("or") || isKeyword("xor") || isKeyword("implies"))) op = tok_.text.toLower();
-            else if (n == 1 && isKeyword("and")) op = QStringLiteral("and");
-            else if (n == 2 && (isSymbol("=") || isSymbol("<>"))) op = tok_.text;
-            else if (n == 3 && (isSymbol("<") || isSymbol(">") || isSymbol("<=") || isSymbol(">="))) op = tok_.text;
-            else if (n == 4 && (isSymbol("+") || isSymbol("-"))) op = tok_.text;
+            if (n == 0 && (isKeyword(Keyword::Or) || isKeyword(Keyword::Xor) || isKeyword(Keyword::Implies))) op = KeywordText(tok_.keyword);
+            else if (n == 1 && isKeyword(Keyword::And)) op = QStringLiteral("and");
+            else if (n == 2 && (isSymbol(Symbol::Equal) || isSymbol(Symbol::NotEqual))) op = SymbolText(tok_.symbol);
+            else if (n == 3 && (isSymbol(Symbol::Less) || isSymbol(Symbol::Greater) || isSymbol(Symbol::LessEqual) || isSymbol(Symbol::GreaterEqual)))
+                op = SymbolText(tok_.symbol);
+            else if (n == 4 && (isSymbol(Symbol::Plus) || isSymbol(Symbol::Minus))) op = SymbolText(tok_.symbol);
             if (op.isEmpty()) break;
             const int position = tok_.position;
             advance();
@@ -229,8 +348,8 @@ private:
         auto left = unaryOperand();
         for (;;) {
             QString op;
-            if (isSymbol("*") || isSymbol("/")) op = tok_.text;
-            else if (isKeyword("div") || isKeyword("mod")) op = tok_.text.toLower();
+            if (isSymbol(Symbol::Times) || isSymbol(Symbol::Divide)) op = SymbolText(tok_.symbol);
+            else if (isKeyword(Keyword::Div) || isKeyword(Keyword::Mod)) op = KeywordText(tok_.keyword);
             if (op.isEmpty()) break;
             const int position = tok_.position;
             advance();
@@ -244,11 +363,11 @@ private:
 
     std::unique_ptr<Node> unaryOperand() {
         DepthGuard guard(*this);
-        if (isKeyword("not") || isSymbol("-")) {
+        if (isKeyword(Keyword::Not) || isSymbol(Symbol::Minus)) {
             auto n = std::make_unique<Node>();
             n->kind = Node::Kind::Unary;
             n->position = tok_.position;
-            n->name = tok_.text.toLower();
+            n->name = isSymbol(Symbol::Minus) ? SymbolText(Symbol::Minus) : KeywordText(Keyword::Not);
             n->lowerName = n->name;
             advance();
             n->args.push_back(unaryOperand());
@@ -258,19 +377,19 @@ private:
     }
 
     std::unique_ptr<Node> postfix(std::unique_ptr<Node> left) {
-        while (isSymbol(".") || isSymbol("->")) {
-            const bool arrow = isSymbol("->");
+        while (isSymbol(Symbol::Dot) || isSymbol(Symbol::Arrow)) {
+            const bool arrow = isSymbol(Symbol::Arrow);
             advance();
-            if (tok_.type != Token::Type::Name) fail(tok_.position, QStringLiteral("name of a member or operation expected, found '%1'").arg(tok_.text));
+            if (tok_.type != Token::Type::Name) fail(tok_.position, QStringLiteral("name of a member or operation expected, found '%1'").arg(shown()));
             auto n = std::make_unique<Node>();
             n->kind = Node::Kind::Call;
             n->arrow = arrow;
             n->position = tok_.position;
-            n->name = tok_.text;
-            n->lowerName = n->name.toLower();
+            n->name = tok_.text.toString();
+            n->lowerName = Lowered(n->name);
             n->receiver = std::move(left);
             advance();
-            if (isSymbol("(")) arguments(*n);
+            if (isSymbol(Symbol::OpenParen)) arguments(*n);
             // T.allInstances, T->emptyList: the receiver names a class even where a member has its name.
             if (IsClassOperation(n->lowerName) && n->receiver->kind == Node::Kind::Name) n->receiver->preferType = true;
             left = measured(std::move(n));
@@ -280,27 +399,27 @@ private:
 
     void arguments(Node& call) {
         DepthGuard guard(*this);
-        expectSymbol("(");
+        expectSymbol(Symbol::OpenParen);
         call.parens = true;
         // An iterator variable: select(x | ...) or select(x : T | ...).
         if (tok_.type == Token::Type::Name) {
-            const QString name = tok_.text;
+            const QStringView name = tok_.text;
             const bool declared = peek([&] {
                 advance();
-                if (isSymbol("|")) return true;
-                if (!isSymbol(":")) return false;
+                if (isSymbol(Symbol::Bar)) return true;
+                if (!isSymbol(Symbol::Colon)) return false;
                 advance();
                 if (tok_.type != Token::Type::Name) return false;
                 advance();
-                return isSymbol("|");
+                return isSymbol(Symbol::Bar);
             });
             if (declared) {
-                call.iteratorVariable = name;
-                while (!isSymbol("|")) advance();
+                call.iteratorVariable = name.toString();
+                while (!isSymbol(Symbol::Bar)) advance();
                 advance();
             }
         }
-        if (isSymbol(")")) {
+        if (isSymbol(Symbol::CloseParen)) {
             advance();
             return;
         }
@@ -308,11 +427,11 @@ private:
             auto arg = expression();
             if (TakesTypeArgument(call.lowerName) && arg->kind == Node::Kind::Name) arg->preferType = true;
             call.args.push_back(std::move(arg));
-            if (isSymbol(",")) {
+            if (isSymbol(Symbol::Comma)) {
                 advance();
                 continue;
             }
-            expectSymbol(")");
+            expectSymbol(Symbol::CloseParen);
             return;
         }
     }
@@ -330,52 +449,56 @@ private:
             advance();
             return n;
         case Token::Type::Symbol:
-            if (isSymbol("(")) {
+            if (isSymbol(Symbol::OpenParen)) {
                 advance();
                 auto inner = expression();
-                expectSymbol(")");
+                expectSymbol(Symbol::CloseParen);
                 return inner;
             }
-            fail(tok_.position, QStringLiteral("operand expected, found '%1'").arg(tok_.text));
+            fail(tok_.position, QStringLiteral("operand expected, found '%1'").arg(shown()));
         case Token::Type::End:
             fail(tok_.position, QStringLiteral("operand expected, found end of expression"));
         case Token::Type::Name:
             break;
         }
-        if (isKeyword("true") || isKeyword("false")) {
+        if (isKeyword(Keyword::True) || isKeyword(Keyword::False)) {
             n->kind = Node::Kind::Literal;
-            n->value = isKeyword("true");
+            n->value = isKeyword(Keyword::True);
             advance();
             return n;
         }
-        if (isKeyword("nil") || isKeyword("null")) {
+        if (isKeyword(Keyword::Nil) || isKeyword(Keyword::Null)) {
             n->kind = Node::Kind::Literal;
             advance();
             return n;
         }
-        if (isKeyword("self")) {
+        if (isKeyword(Keyword::Self)) {
             n->kind = Node::Kind::Self;
             advance();
             return n;
         }
-        if (isKeyword("if")) {
+        if (isKeyword(Keyword::If)) {
             advance();
             n->kind = Node::Kind::If;
             n->args.push_back(expression());
-            expectKeyword("then");
+            expectKeyword(Keyword::Then);
             n->args.push_back(expression());
-            expectKeyword("else");
+            expectKeyword(Keyword::Else);
             n->args.push_back(expression());
-            expectKeyword("endif");
+            expectKeyword(Keyword::Endif);
             return measured(std::move(n));
         }
-        static const char* const reserved[] = {"then", "else", "endif", "and", "or", "xor", "implies", "div", "mod"};
-        for (const char* r : reserved)
-            if (isKeyword(r)) fail(tok_.position, QStringLiteral("operand expected, found '%1'").arg(tok_.text));
-        n->name = tok_.text;
-        n->lowerName = n->name.toLower();
+        switch (tok_.keyword) {
+        case Keyword::Then: case Keyword::Else: case Keyword::Endif: case Keyword::And: case Keyword::Or:
+        case Keyword::Xor: case Keyword::Implies: case Keyword::Div: case Keyword::Mod:
+            fail(tok_.position, QStringLiteral("operand expected, found '%1'").arg(shown()));
+        default:
+            break;
+        }
+        n->name = tok_.text.toString();
+        n->lowerName = Lowered(n->name);
         advance();
-        if (isSymbol("(")) {
+        if (isSymbol(Symbol::OpenParen)) {
             n->kind = Node::Kind::Call;
             arguments(*n);
         } else {

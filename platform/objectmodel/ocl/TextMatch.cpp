@@ -2,19 +2,95 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 namespace om::ocl {
 
+namespace {
+
+// Characters whose caseless matching by folding is known to be PCRE's (its caseless sets are the classes of
+// simple case folding, as Qt folds): ASCII and Cyrillic.
+bool FoldsAsPcre(char16_t u) { return u < 0x80 || (u >= 0x0400 && u <= 0x052F); }
+
+bool IsSpecialInPattern(char16_t u) {
+    switch (u) {
+    case u'\\': case u'^': case u'$': case u'.': case u'[': case u']': case u'|': case u'(': case u')':
+    case u'?': case u'*': case u'+': case u'{': case u'}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsAsciiLetterOrDigit(char16_t u) {
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+// A pattern that only stands for a text (each special character escaped, as QRegularExpression::escape writes
+// a text), of characters folded as PCRE folds them: that text folded. False for any other pattern.
+bool LiteralOf(QStringView pattern, QString& folded) {
+    folded.clear();
+    folded.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        char16_t u = pattern[i].unicode();
+        if (u == u'\\') {
+            // A backslash before anything but an ASCII letter or digit takes that character as it stands.
+            if (++i == pattern.size()) return false;
+            u = pattern[i].unicode();
+            if (IsAsciiLetterOrDigit(u)) return false;
+        } else if (IsSpecialInPattern(u)) {
+            return false;
+        }
+        if (!FoldsAsPcre(u)) return false;
+        folded += QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
+    }
+    return true;
+}
+
+// Whether the text holds the folded literal, ignoring case as PCRE does; false when the text has characters
+// outside the basic plane (the caller then asks the expression itself).
+bool HoldsFolded(QStringView text, QStringView folded, bool& decided) {
+    decided = false;
+    QVarLengthArray<char16_t, 256> own(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isSurrogate(u)) return false;
+        own[i] = char16_t(QChar::toCaseFolded(char32_t(u)));
+    }
+    decided = true;
+    return QStringView(own.constData(), own.size()).indexOf(folded) >= 0;
+}
+
+struct CompiledPattern {
+    bool literal = false;
+    QString folded;  // the text a literal pattern stands for, folded
+    QRegularExpression expression;
+};
+
+}  // namespace
+
 bool RegExpMatch(const QString& text, const QString& pattern) {
-    // Filters evaluate one pattern over many rows: compiled patterns are kept, a bounded number of them.
-    thread_local QHash<QString, QRegularExpression> compiled;
+    // Filters evaluate one pattern over many rows: compiled patterns are kept, a bounded number of them. A pattern
+    // that only stands for a text (as the searches write them) is looked for as that text: compiling an
+    // expression (and translating it to machine code on its first match) costs more than a search's few
+    // matches take.
+    thread_local QHash<QString, CompiledPattern> compiled;
     auto it = compiled.find(pattern);
     if (it == compiled.end()) {
         if (compiled.size() >= 256) compiled.clear();
-        it = compiled.insert(pattern, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
-                                                                      QRegularExpression::UseUnicodePropertiesOption));
+        CompiledPattern made;
+        made.literal = LiteralOf(pattern, made.folded);
+        it = compiled.insert(pattern, std::move(made));
     }
-    return it->isValid() && it->match(text).hasMatch();
+    if (it->literal) {
+        bool decided = false;
+        const bool holds = HoldsFolded(text, it->folded, decided);
+        if (decided) return holds;
+    }
+    if (it->expression.pattern().isEmpty() && !pattern.isEmpty())
+        it->expression = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                         QRegularExpression::UseUnicodePropertiesOption);
+    return it->expression.isValid() && it->expression.match(text).hasMatch();
 }
 
 bool SqlLike(const QString& text0, const QString& pattern0, Qt::CaseSensitivity cs) {

@@ -138,6 +138,18 @@ TEST_F(OmRuntimeTest, LookupByNameIgnoresCase) {
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), u"Class Item has no member colour. (Generated code might be out of sync with model)");
     }
+    // Names compare as Qt compares them without case, also outside Latin letters.
+    const std::pair<const char16_t*, const char16_t*> pairs[] = {
+        {u"partOf", u"PARTOF"}, {u"partOf", u"partOg"}, {u"partOf", u"partOf_"}, {u"Имя", u"иМЯ"},
+        {u"Имя", u"Има"},       {u"kg", u"\u212Ag"},  {u"self", u"\u017Felf"}, {u"a_1", u"A_1"}, {u"", u""},
+    };
+    for (const auto& [a, b] : pairs) {
+        const QString left = QString::fromUtf16(a), right = QString::fromUtf16(b);
+        EXPECT_EQ(NameEqual()(left, right), left.compare(right, Qt::CaseInsensitive) == 0) << left.toStdString() << " " << right.toStdString();
+        if (NameEqual()(left, right)) {
+            EXPECT_EQ(NameHash()(left), NameHash()(right)) << left.toStdString();
+        }
+    }
 }
 
 // What generated code asks of a member is checked at every access: a name or kind that does not fit the index is

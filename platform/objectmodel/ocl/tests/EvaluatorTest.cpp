@@ -1,7 +1,10 @@
 #include "platform/objectmodel/ocl/Interpreter.h"
 #include "platform/objectmodel/ocl/Semantics.h"
+#include "platform/objectmodel/ocl/TextMatch.h"
 #include "FakeModel.h"
 #include "platform/testing/CaseName.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,58 @@ INSTANTIATE_TEST_SUITE_P(BeyondIntegers, OclPlainExpressionTest, ::testing::Valu
     PlainCase{"9223372036854775807.round", Value(std::numeric_limits<qint64>::max())},
     PlainCase{"(-9.2233720368547758e18).floor", Value(std::numeric_limits<qint64>::min())}),
     suite::testing::NameOfRow<&PlainCase::expression>());
+
+// A pattern that only stands for a text is looked for without the expression engine: the texts a search writes
+// (escaped) and others, against what the engine answers.
+TEST(OclTextMatchTest, AnEscapedTextMatchesWhereTheExpressionWould) {
+    using namespace Qt::StringLiterals;
+    const QString kelvin(QChar(0x212A)), longS(QChar(0x017F)), roundedVe(QChar(0x1C80)), astral = QString::fromUcs4(U"\U0001F600");
+    const std::pair<QString, QString> cases[] = {
+        {u"Сталь 20"_s, u"ЛЬ 2"_s},          {u"Сталь 20"_s, QRegularExpression::escape(u"СТАЛЬ 20"_s)},
+        {u"Сталь 20"_s, u"^20"_s},            {u"x"_s, u"("_s},
+        {u"a.b"_s, u"A\\.B"_s},             {u"axb"_s, u"A\\.B"_s},
+        {u"axb"_s, u"A.B"_s},                 {u"Труба 57x3"_s, QRegularExpression::escape(u"57X3"_s)},
+        {u"mark"_s, kelvin},                  {u"MARK"_s, u"\\"_s + kelvin},
+        {u"ma"_s + kelvin, u"MAK"_s},           {u"ca"_s + longS + u"e"_s, u"CASE"_s},
+        {u"ди"_s + roundedVe, u"ДИВ"_s},        {u"Ivan"_s, u"\u0131VAN"_s},
+        {u"\u0130van"_s, u"IVAN"_s},         {u"\u0131van"_s, u"IVAN"_s},
+        {u"x"_s + astral + u"вал"_s, u"ВАЛ"_s},   {u"x"_s + astral, astral},
+        {u"100%"_s, QRegularExpression::escape(u"0%"_s)}, {u"a_b"_s, u"A_B"_s},
+        {u"abc"_s, u""_s},                    {u""_s, u""_s},
+        {u""_s, u"A"_s},                      {u"a\\b"_s, u"A\\\\B"_s},
+        {u"a"_s, u"A\\"_s},                 {u"a1"_s, u"A\\1"_s},
+    };
+    for (const auto& [text, pattern] : cases) {
+        const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                         QRegularExpression::UseUnicodePropertiesOption);
+        const bool expected = expression.isValid() && expression.match(text).hasMatch();
+        EXPECT_EQ(RegExpMatch(text, pattern), expected) << text.toStdString() << " ~ " << pattern.toStdString();
+    }
+}
+
+// The premise of looking for such a text by folding: for every character such a pattern may hold (ASCII and
+// Cyrillic), the characters of the basic plane the expression engine takes for it ignoring case are exactly
+// those that fold as it does.
+TEST(OclTextMatchTest, CaselessMatchingOfAsciiAndCyrillicIsEqualFolding) {
+    QString plane;
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+        if (!QChar::isSurrogate(c)) plane += QChar(char16_t(c));
+    std::vector<char32_t> foldOf(0x10000);
+    for (char32_t c = 0; c <= 0xFFFF; ++c) foldOf[c] = QChar::toCaseFolded(c);
+    std::vector<char16_t> checked;
+    for (char16_t c = 0; c < 0x80; ++c) checked.push_back(c);
+    for (char16_t c = 0x0400; c <= 0x052F; ++c) checked.push_back(c);
+    for (const char16_t c : checked) {
+        const QRegularExpression expression(QRegularExpression::escape(QString(QChar(c))),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        std::vector<char16_t> matched;
+        for (auto it = expression.globalMatch(plane); it.hasNext();) matched.push_back(it.next().captured(0).at(0).unicode());
+        std::vector<char16_t> folding;
+        for (const QChar d : plane)
+            if (foldOf[d.unicode()] == foldOf[c]) folding.push_back(d.unicode());
+        EXPECT_EQ(matched, folding) << "U+" << std::hex << int(c);
+    }
+}
 
 TEST(OclNumberRangeTest, RoundingBeyondTheIntegerRangeAndDividingRealsAreErrors) {
     FakeModel model;

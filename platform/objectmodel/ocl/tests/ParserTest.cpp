@@ -139,6 +139,44 @@ INSTANTIATE_TEST_SUITE_P(Table, OclLiteralTest, ::testing::Values(
     LiteralCase{"nil", Value()}),
     suite::testing::NameOfRow<&LiteralCase::text>());
 
+// Keywords are read in any case, as Qt folds case (the long s folds to s); names keep their text and carry it in
+// lower case for lookups, Latin or not.
+TEST(OclParserTest, KeywordsAndNamesReadInAnyCase) {
+    struct Case {
+        const char16_t* text;
+        Node::Kind kind;
+        const char16_t* name;
+        const char16_t* lowerName;
+    };
+    const Case cases[] = {
+        {u"IF a THEN b ELSE c EndIf", Node::Kind::If, u"", u""},
+        {u"a AND b", Node::Kind::Binary, u"and", u"and"},
+        {u"a Xor b", Node::Kind::Binary, u"xor", u"xor"},
+        {u"a DIV b", Node::Kind::Binary, u"div", u"div"},
+        {u"a <= b", Node::Kind::Binary, u"<=", u"<="},
+        {u"NOT a", Node::Kind::Unary, u"not", u"not"},
+        {u"- a", Node::Kind::Unary, u"-", u"-"},
+        {u"SELF", Node::Kind::Self, u"", u""},
+        {u"\u017Felf", Node::Kind::Self, u"", u""},
+        {u"NULL", Node::Kind::Literal, u"", u""},
+        {u"Self.MaterialName", Node::Kind::Call, u"MaterialName", u"materialname"},
+        {u"nameAndDocument", Node::Kind::Name, u"nameAndDocument", u"nameanddocument"},
+        {u"Ifs", Node::Kind::Name, u"Ifs", u"ifs"},
+        {u"Материал.Имя", Node::Kind::Call, u"Имя", u"имя"},
+        {u"x->Select(y | y.ok)", Node::Kind::Call, u"Select", u"select"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const auto e = Parse(text);
+        EXPECT_EQ(e->root().kind, c.kind) << text.toStdString();
+        EXPECT_EQ(e->root().name, QString::fromUtf16(c.name)) << text.toStdString();
+        EXPECT_EQ(e->root().lowerName, QString::fromUtf16(c.lowerName)) << text.toStdString();
+    }
+    EXPECT_EQ(Parse(QStringLiteral("x->Select(y | y.ok)"))->root().iteratorVariable, u"y");
+    EXPECT_THROW(Parse(QStringLiteral("a + THEN")), ParseError);
+    EXPECT_THROW(Parse(QStringLiteral("a + Mod")), ParseError);
+}
+
 TEST(OclParserTest, InterpreterParsesEachTextOnce) {
     testing::FakeModel model;
     auto a = model.ocl().parse(QStringLiteral("parts->first"));
