@@ -41,6 +41,22 @@ public:
     using Error::Error;
 };
 
+// What the evaluation of a name or call found, kept for the next one.
+struct NodeCache {
+    // The member the name resolved to for the last class seen: expressions are evaluated over many objects of
+    // the same class, so one lookup serves them all.
+    quint64 model = 0;  // the serial of the model it was found in
+    ClassRef cls;
+    MemberRef member;
+    bool exact = false;  // the member's name is written in its exact case
+    // The operations the name denotes, looked up once per registry state.
+    const void* registry = nullptr;
+    quint64 generation = 0;
+    const Operation* valueOp = nullptr;
+    const Operation* collectionOp = nullptr;
+    bool iterator = false;
+};
+
 // A node of the syntax tree. One structure for every kind keeps the tree small and the parser simple.
 struct Node {
     enum class Kind {
@@ -65,18 +81,13 @@ struct Node {
     std::unique_ptr<Node> receiver;
     std::vector<std::unique_ptr<Node>> args;  // call arguments or operator operands
 
-    // The member a name or call resolved to for the last class seen here: expressions are evaluated over
-    // many objects of the same class, so one lookup serves them all.
-    mutable quint64 cachedModel = 0;  // the serial of the model they were found in
-    mutable ClassRef cachedClass;
-    mutable MemberRef cachedMember;
-    mutable bool cachedExact = false;  // the member's name is written in its exact case
-    // The operations the name denotes, looked up once per registry state.
-    mutable const void* cachedRegistry = nullptr;
-    mutable quint64 cachedGeneration = 0;
-    mutable const Operation* cachedValueOp = nullptr;
-    mutable const Operation* cachedCollectionOp = nullptr;
-    mutable bool cachedIterator = false;
+    // What evaluating the name or call found, made at its first evaluation (most nodes of a long expression,
+    // such as the branches of a chain of conditions, are never evaluated).
+    mutable std::unique_ptr<NodeCache> cache;
+    NodeCache& cached() const {
+        if (!cache) cache = std::make_unique<NodeCache>();
+        return *cache;
+    }
 };
 
 // A parsed expression: the text and its syntax tree. Immutable once built, shared through the cache.

@@ -161,36 +161,30 @@ private:
     }
 
     // The value operation, collection operation and iterator the node's name denotes.
-    void resolveOperations(const Node& n) {
-        if (n.cachedRegistry == &ops_ && n.cachedGeneration == ops_.generation()) return;
-        n.cachedValueOp = ops_.find(n.lowerName, false);
-        n.cachedCollectionOp = ops_.find(n.lowerName, true);
-        n.cachedIterator = IsIteratorOperation(n.lowerName);
-        n.cachedRegistry = &ops_;
-        n.cachedGeneration = ops_.generation();
+    const NodeCache& resolveOperations(const Node& n) {
+        NodeCache& c = n.cached();
+        if (c.registry == &ops_ && c.generation == ops_.generation()) return c;
+        c.valueOp = ops_.find(n.lowerName, false);
+        c.collectionOp = ops_.find(n.lowerName, true);
+        c.iterator = IsIteratorOperation(n.lowerName);
+        c.registry = &ops_;
+        c.generation = ops_.generation();
+        return c;
     }
-    const Operation* valueOp(const Node& n) {
-        resolveOperations(n);
-        return n.cachedValueOp;
-    }
-    const Operation* collectionOp(const Node& n) {
-        resolveOperations(n);
-        return n.cachedCollectionOp;
-    }
-    bool isIterator(const Node& n) {
-        resolveOperations(n);
-        return n.cachedIterator;
-    }
+    const Operation* valueOp(const Node& n) { return resolveOperations(n).valueOp; }
+    const Operation* collectionOp(const Node& n) { return resolveOperations(n).collectionOp; }
+    bool isIterator(const Node& n) { return resolveOperations(n).iterator; }
 
     MemberRef memberOf(const Node& n, ObjectRef object) {
         const ClassRef cls = model_.classOf(object);
-        if (!(n.cachedClass == cls) || !n.cachedClass || n.cachedModel != model_.serial()) {
-            n.cachedMember = model_.findMember(cls, n.name);
-            n.cachedExact = n.cachedMember && model_.memberName(n.cachedMember) == n.name;
-            n.cachedClass = cls;
-            n.cachedModel = model_.serial();
+        NodeCache& c = n.cached();
+        if (!(c.cls == cls) || !c.cls || c.model != model_.serial()) {
+            c.member = model_.findMember(cls, n.name);
+            c.exact = c.member && model_.memberName(c.member) == n.name;
+            c.cls = cls;
+            c.model = model_.serial();
         }
-        return n.cachedMember;
+        return c.member;
     }
 
     Value readMember(ObjectRef object, MemberRef member) {
@@ -231,7 +225,7 @@ private:
             owner = f->subject.toObject();
             member = memberOf(n, owner);
         }
-        if (member && n.cachedExact) return readMember(owner, member);
+        if (member && n.cache->exact) return readMember(owner, member);
         const ClassRef cls = model_.findClass(n.name);
         if (cls && (!member || model_.className(cls) == n.name)) return Value(cls);
         if (member) return readMember(owner, member);

@@ -321,45 +321,42 @@ private:
         return measured(std::move(n));
     }
 
-    std::unique_ptr<Node> expression() { return level(0); }
+    std::unique_ptr<Node> expression() { return operands(0); }
 
-    // Levels, loosest first: or xor implies | and | = <> | < > <= >= | + - | * / div mod.
-    std::unique_ptr<Node> level(int n) {
+    // How tightly the current token binds as an operator between two operands, loosest first: or xor implies |
+    // and | = <> | < > <= >= | + - | * / div mod; -1 when it is none. "not" and "-" before an operand bind
+    // tighter still.
+    int binding() const {
+        if (tok_.type == Token::Type::Name) {
+            switch (tok_.keyword) {
+            case Keyword::Or: case Keyword::Xor: case Keyword::Implies: return 0;
+            case Keyword::And: return 1;
+            case Keyword::Div: case Keyword::Mod: return 5;
+            default: return -1;
+            }
+        }
+        if (tok_.type != Token::Type::Symbol) return -1;
+        switch (tok_.symbol) {
+        case Symbol::Equal: case Symbol::NotEqual: return 2;
+        case Symbol::Less: case Symbol::Greater: case Symbol::LessEqual: case Symbol::GreaterEqual: return 3;
+        case Symbol::Plus: case Symbol::Minus: return 4;
+        case Symbol::Times: case Symbol::Divide: return 5;
+        default: return -1;
+        }
+    }
+
+    // Operands joined by operators that bind at least as tightly as `loosest`, each joining to the left.
+    std::unique_ptr<Node> operands(int loosest) {
         DepthGuard guard(*this);
-        if (n == 5) return unary();
-        auto left = level(n + 1);
-        for (;;) {
-            QString op;
-            if (n == 0 && (isKeyword(Keyword::Or) || isKeyword(Keyword::Xor) || isKeyword(Keyword::Implies))) op = KeywordText(tok_.keyword);
-            else if (n == 1 && isKeyword(Keyword::And)) op = QStringLiteral("and");
-            else if (n == 2 && (isSymbol(Symbol::Equal) || isSymbol(Symbol::NotEqual))) op = SymbolText(tok_.symbol);
-            else if (n == 3 && (isSymbol(Symbol::Less) || isSymbol(Symbol::Greater) || isSymbol(Symbol::LessEqual) || isSymbol(Symbol::GreaterEqual)))
-                op = SymbolText(tok_.symbol);
-            else if (n == 4 && (isSymbol(Symbol::Plus) || isSymbol(Symbol::Minus))) op = SymbolText(tok_.symbol);
-            if (op.isEmpty()) break;
-            const int position = tok_.position;
-            advance();
-            left = binary(op, position, std::move(left), level(n + 1));
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> multiplicative() {
         auto left = unaryOperand();
-        for (;;) {
-            QString op;
-            if (isSymbol(Symbol::Times) || isSymbol(Symbol::Divide)) op = SymbolText(tok_.symbol);
-            else if (isKeyword(Keyword::Div) || isKeyword(Keyword::Mod)) op = KeywordText(tok_.keyword);
-            if (op.isEmpty()) break;
+        for (int bound = binding(); bound >= loosest; bound = binding()) {
+            const QString op = tok_.type == Token::Type::Name ? KeywordText(tok_.keyword) : SymbolText(tok_.symbol);
             const int position = tok_.position;
             advance();
-            left = binary(op, position, std::move(left), unaryOperand());
+            left = binary(op, position, std::move(left), operands(bound + 1));
         }
         return left;
     }
-
-    // Multiplicative operators bind tighter than additive ones; "not" and "-" tighter still.
-    std::unique_ptr<Node> unary() { return multiplicative(); }
 
     std::unique_ptr<Node> unaryOperand() {
         DepthGuard guard(*this);
