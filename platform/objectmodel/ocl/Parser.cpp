@@ -1,8 +1,8 @@
 #include "platform/objectmodel/ocl/Expression.h"
 
 #include <algorithm>
-#include <string_view>
 #include <limits>
+#include <string_view>
 
 namespace om::ocl {
 
