@@ -100,13 +100,11 @@ bool NameEqual::operator()(QStringView a, QStringView b) const noexcept {
     // Case-insensitive comparison folds character by character, so names of different lengths never match.
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
         if (x == y) continue;
         if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (x >= u'A' && x <= u'Z') x = char16_t(x + 0x20);
-        if (y >= u'A' && y <= u'Z') y = char16_t(y + 0x20);
-        if (x != y) return false;
+        if (LowerAscii(x) != LowerAscii(y)) return false;
     }
     return true;
 }
@@ -114,12 +112,8 @@ bool NameEqual::operator()(QStringView a, QStringView b) const noexcept {
 size_t NameHash::operator()(QStringView name) const noexcept {
     size_t h = 1469598103934665603ull;
     for (QChar c : name) {
-        // The model's names are ASCII: their letters fold here without a call into the Unicode tables (the fold of
-        // an ASCII character is its lower case, as QChar gives it).
         const char16_t u = c.unicode();
-        char16_t folded = u;
-        if (u >= 0x80) folded = c.toCaseFolded().unicode();
-        else if (u >= u'A' && u <= u'Z') folded = char16_t(u + 0x20);
+        const char16_t folded = u < 0x80 ? LowerAscii(u) : c.toCaseFolded().unicode();
         h = (h ^ folded) * 1099511628211ull;
     }
     return h;

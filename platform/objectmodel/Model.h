@@ -49,6 +49,10 @@ enum class AssociationKind { Persistent, Transient, Derived, LinkObject };
 
 QString attributeTypeName(AttributeType type);
 
+// The lower case of an ASCII capital, any other character as it is: the model's names are ASCII, so their case folds
+// here mostly without a call into the Unicode tables (the fold of an ASCII character is its lower case).
+constexpr char16_t LowerAscii(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u; }
+
 // Names of classes and members compare without regard to case; looking one up by a QStringView allocates nothing.
 struct NameHash {
     using is_transparent = void;

@@ -1,8 +1,8 @@
 #include "platform/objectmodel/ocl/Expression.h"
+#include "platform/objectmodel/Model.h"
 
 #include <algorithm>
 #include <limits>
-#include <string_view>
 
 namespace om::ocl {
 
@@ -57,40 +57,27 @@ QString SymbolText(Symbol s) {
 
 struct KeywordName {
     Keyword keyword;
-    std::string_view name;
+    QStringView name;
 };
 constexpr KeywordName kKeywords[] = {
-    {Keyword::Or, "or"},       {Keyword::Xor, "xor"},     {Keyword::Implies, "implies"}, {Keyword::And, "and"},
-    {Keyword::Div, "div"},     {Keyword::Mod, "mod"},     {Keyword::Not, "not"},         {Keyword::True, "true"},
-    {Keyword::False, "false"}, {Keyword::Nil, "nil"},     {Keyword::Null, "null"},       {Keyword::Self, "self"},
-    {Keyword::If, "if"},       {Keyword::Then, "then"},   {Keyword::Else, "else"},       {Keyword::Endif, "endif"},
+    {Keyword::Or, u"or"},       {Keyword::Xor, u"xor"},     {Keyword::Implies, u"implies"}, {Keyword::And, u"and"},
+    {Keyword::Div, u"div"},     {Keyword::Mod, u"mod"},     {Keyword::Not, u"not"},         {Keyword::True, u"true"},
+    {Keyword::False, u"false"}, {Keyword::Nil, u"nil"},     {Keyword::Null, u"null"},       {Keyword::Self, u"self"},
+    {Keyword::If, u"if"},       {Keyword::Then, u"then"},   {Keyword::Else, u"else"},       {Keyword::Endif, u"endif"},
 };
 
 QString KeywordText(Keyword k) {
     for (const auto& known : kKeywords)
-        if (known.keyword == k) return QString::fromLatin1(known.name.data(), qsizetype(known.name.size()));
+        if (known.keyword == k) return known.name.toString();
     return {};
 }
 
-// The keyword a name spells in any case. Names of Latin letters are lowered by hand; any other name is
-// compared as the keywords always were, by case folding (which also folds a few letters outside Latin).
+// The keyword a name spells in any case: keywords compare as the model's names do (by case folding, which also
+// folds a few letters outside Latin: "ſelf" is self).
 Keyword KeywordOf(QStringView name) {
-    if (name.size() < 2 || name.size() > 7) return Keyword::None;
-    char lower[8];
-    qsizetype n = 0;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z') lower[n++] = char(u - u'A' + 'a');
-        else if (u >= u'a' && u <= u'z') lower[n++] = char(u);
-        else if (u < 0x80) return Keyword::None;
-        else {
-            for (const auto& known : kKeywords)
-                if (name.compare(QLatin1String(known.name.data(), qsizetype(known.name.size())), Qt::CaseInsensitive) == 0) return known.keyword;
-            return Keyword::None;
-        }
-    }
+    if (name.size() < 2 || name.size() > 7) return Keyword::None;  // as long as the keywords
     for (const auto& known : kKeywords)
-        if (known.name == std::string_view(lower, size_t(n))) return known.keyword;
+        if (NameEqual()(name, known.name)) return known.keyword;
     return Keyword::None;
 }
 
@@ -101,15 +88,12 @@ QString Lowered(const QString& name) {
     for (const QChar c : name) {
         const char16_t u = c.unicode();
         if (u >= 0x80) return name.toLower();
-        capital = capital || (u >= u'A' && u <= u'Z');
+        capital = capital || LowerAscii(u) != u;
     }
     if (!capital) return name;
     QString lower(name.size(), Qt::Uninitialized);
     QChar* out = lower.data();
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u);
-    }
+    for (const QChar c : name) *out++ = QChar(LowerAscii(c.unicode()));
     return lower;
 }
 

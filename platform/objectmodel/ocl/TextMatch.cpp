@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
+#include <optional>
+
 namespace om::ocl {
 
 namespace {
@@ -47,24 +49,22 @@ bool LiteralOf(QStringView pattern, QString& folded) {
     return true;
 }
 
-// Whether the text holds the folded literal, ignoring case as PCRE does; false when the text has characters
-// outside the basic plane (the caller then asks the expression itself).
-bool HoldsFolded(QStringView text, QStringView folded, bool& decided) {
-    decided = false;
+// Whether the text holds the folded literal, ignoring case as PCRE does; nothing when the text has characters outside
+// the basic plane (the expression itself is asked then).
+std::optional<bool> HoldsFolded(QStringView text, QStringView folded) {
     QVarLengthArray<char16_t, 256> own(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (QChar::isSurrogate(u)) return false;
+        if (QChar::isSurrogate(u)) return std::nullopt;
         own[i] = char16_t(QChar::toCaseFolded(char32_t(u)));
     }
-    decided = true;
     return QStringView(own.constData(), own.size()).indexOf(folded) >= 0;
 }
 
 struct CompiledPattern {
     bool literal = false;
     QString folded;  // the text a literal pattern stands for, folded
-    QRegularExpression expression;
+    std::optional<QRegularExpression> expression;  // compiled when first needed
 };
 
 }  // namespace
@@ -83,14 +83,11 @@ bool RegExpMatch(const QString& text, const QString& pattern) {
         it = compiled.insert(pattern, std::move(made));
     }
     if (it->literal) {
-        bool decided = false;
-        const bool holds = HoldsFolded(text, it->folded, decided);
-        if (decided) return holds;
+        if (const std::optional<bool> holds = HoldsFolded(text, it->folded)) return *holds;
     }
-    if (it->expression.pattern().isEmpty() && !pattern.isEmpty())
-        it->expression = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
-                                                         QRegularExpression::UseUnicodePropertiesOption);
-    return it->expression.isValid() && it->expression.match(text).hasMatch();
+    if (!it->expression)
+        it->expression.emplace(pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return it->expression->isValid() && it->expression->match(text).hasMatch();
 }
 
 bool SqlLike(const QString& text0, const QString& pattern0, Qt::CaseSensitivity cs) {
