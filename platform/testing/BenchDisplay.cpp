@@ -1,5 +1,5 @@
 // Linked into the benchmark programs that draw through OpenGL: Qt makes GL contexts on an X display, so a program
-// started without one runs itself again, before main, under an X server of its own (xvfb-run). With a display, or
+// started without one runs itself again, before main, under an X server of its own (x-server-run). With a display, or
 // as that second run, it draws on X whatever platform the environment names (./dev bench names the offscreen one).
 #include <cstdlib>
 #include <fstream>
@@ -21,13 +21,14 @@ struct OwnDisplay {
         for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
         char self[4096] = {};
         if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return;
-        std::vector<std::string> command{"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", self};
+        std::vector<std::string> command{SUITE_SOURCE_DIR "/platform/testing/x-server-run", "-s", "-screen 0 1024x768x24",
+                                         self};
         command.insert(command.end(), words.begin() + (words.empty() ? 0 : 1), words.end());
         std::vector<char*> argv;
         for (std::string& w : command) argv.push_back(w.data());
         argv.push_back(nullptr);
-        execvp("xvfb-run", argv.data());
-        // No xvfb-run: the benchmarks report that no context can be made.
+        execv(argv[0], argv.data());
+        // No launcher: the benchmarks report that no context can be made.
     }
 } ownDisplay;
 

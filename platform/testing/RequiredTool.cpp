@@ -41,11 +41,18 @@ QString CheckRequiredPythonModule(const QString& module, const QString& package)
            QString::fromLocal8Bit(probe.errors).trimmed();
 }
 
+QString FindXServerRun(QString& failure) {
+    if (FindRequiredProgram(QStringLiteral("Xvfb"), QStringLiteral("xvfb"), failure).isEmpty()) return {};
+    if (FindRequiredProgram(QStringLiteral("xauth"), QStringLiteral("xauth"), failure).isEmpty()) return {};
+    return QStringLiteral(SUITE_SOURCE_DIR "/platform/testing/x-server-run");
+}
+
 QString CheckDisplay(const QString& platformName) {
     if (platformName == QLatin1String("xcb")) return QString();
     return QStringLiteral("This test needs an X display, and Qt runs on \"%1\": a test of a suite named ...OnDisplay "
-                          "runs under xvfb-run, which comes with the Debian package xvfb (./dev test installs it: "
-                          "apt-get install xvfb); alone: xvfb-run -a env QT_QPA_PLATFORM=xcb <test program>")
+                          "runs on an X server of its own, which comes with the Debian package xvfb (./dev test installs it: "
+                          "apt-get install xvfb); alone: platform/testing/x-server-run env QT_QPA_PLATFORM=xcb "
+                          "<test program>")
         .arg(platformName);
 }
 

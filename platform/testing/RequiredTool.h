@@ -17,6 +17,9 @@ QString FindRequiredProgram(const QString& program, const QString& package, QStr
 QString CheckRequiredFile(const QString& path, const QString& package);
 // Empty when /usr/bin/python3 imports the module, else the message to report.
 QString CheckRequiredPythonModule(const QString& module, const QString& package);
+// The launcher that runs a command on an X server of its own (platform/testing/x-server-run: xvfb-run's arguments,
+// the server choosing its display itself), or empty with `failure` set when the server or xauth is missing.
+QString FindXServerRun(QString& failure);
 // Empty when Qt runs on an X display (the platform named is "xcb"), else the message to report.
 QString CheckDisplay(const QString& platformName);
 
@@ -28,6 +31,13 @@ QString CheckDisplay(const QString& platformName);
     const QString variable = ::suite::testing::FindRequiredProgram(QStringLiteral(program),                  \
                                                                    QStringLiteral(package),                  \
                                                                    variable##RequireFailure_);               \
+    ASSERT_FALSE(variable.isEmpty()) << variable##RequireFailure_.toStdString()
+
+// const QString xvfbRun = ...: the launcher of a command on an X server of its own; the test stops when the X
+// server or xauth is missing.
+#define SUITE_REQUIRE_X_SERVER(variable)                                                                     \
+    QString variable##RequireFailure_;                                                                       \
+    const QString variable = ::suite::testing::FindXServerRun(variable##RequireFailure_);                    \
     ASSERT_FALSE(variable.isEmpty()) << variable##RequireFailure_.toStdString()
 
 #define SUITE_REQUIRE_FILE(path, package)                                                                    \
@@ -44,7 +54,7 @@ QString CheckDisplay(const QString& platformName);
     } while (false)
 
 // A test that needs an X display (windows of other programs, the focus, a GL context) is in a suite named
-// ...OnDisplay, which CTest runs under xvfb-run; anywhere else it stops with a failure naming the package.
+// ...OnDisplay, which CTest runs on an X server of its own; anywhere else it stops with a failure naming the package.
 // The test program includes <QGuiApplication>.
 #define SUITE_REQUIRE_DISPLAY()                                                                               \
     do {                                                                                                     \

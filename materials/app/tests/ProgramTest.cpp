@@ -249,7 +249,7 @@ TEST_F(AppProgramFixture, UnreachableBusIsTracedAndTheProgramRunsOn) {
 // The main form of a program started on a fresh machine, pictured on an X server of the test's own. The picture
 // is kept beside the test program for a person to look at; it is not compared with a reference.
 TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     const QString picture = QStringLiteral(MATERIALS_ARTIFACT_DIR) + QStringLiteral("/materials-main-form.png");
     QFile::remove(picture);
     QProcess process;
@@ -276,7 +276,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheMainFormOnAnEmptyCatalog) {
 // The group wizard opened from "Новая группа материалов..." of the program on the demo catalog, on an X server of
 // the test's own, driven with xdotool as a user would; the picture is kept beside the test program.
 TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-wizard.png", "OpenGroupWizard.sh",
                                                      {QStringLiteral("Добавление группы")});
@@ -289,7 +289,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupWizardOpenedFromTheMainWindow) {
 // named as the program, "Велмира", as the box of a second start is (the desktop added the application's title to
 // it: "Велмира — Библиотека Велмира"); the picture is kept beside the test program.
 TEST_F(AppProgramFixture, ABoxOfTheProgramIsNamedAsTheProgram) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-help-box.png", "HelpBoxNamedAsTheProgram.sh",
                                                      {QStringLiteral("^Велмира$")});
@@ -299,7 +299,7 @@ TEST_F(AppProgramFixture, ABoxOfTheProgramIsNamedAsTheProgram) {
 // The deletion check of a material group opened by "Удалить объект" (Delete) in edit mode, on the demo catalog, on an
 // X server of the test's own: the demo's save ran the follow-up before, so the window lists the group's materials.
 TEST_F(AppProgramFixture, ScreenshotOfTheGroupDeletionCheckOpenedFromTheMainWindow) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-group-deletion.png", "OpenGroupDeletion.sh",
                                                      {QStringLiteral("Удаление группы")});
@@ -308,7 +308,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheGroupDeletionCheckOpenedFromTheMainWind
 
 // The search window opened from "Поиск..." of the program on the demo catalog, on an X server of the test's own.
 TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture = ScreenshotOfScriptedDemo(xvfbRun, "materials-search-window.png", "OpenSearchWindow.sh",
                                                      {QStringLiteral("^Поиск")});
@@ -318,7 +318,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheSearchWindowOpenedFromTheMainWindow) {
 // The favourites and the analogs window of a material, opened from the main window of the program on the demo
 // catalog ("Избранное..." by F6, "Поиск аналога..." from the menu "Сервис"), on an X server of the test's own.
 TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromTheMainWindow) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const QString picture =
         ScreenshotOfScriptedDemo(xvfbRun, "materials-analogs-window.png", "OpenFavoritesAndAnalogs.sh",
@@ -329,7 +329,7 @@ TEST_F(AppProgramFixture, ScreenshotOfTheFavoritesAndTheAnalogsWindowOpenedFromT
 // The program on a fresh machine with "--demo" under an X server: the builder forms the demo's designations while
 // its window shows, and what it formed is in the program's own catalog afterwards.
 TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePatterns) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     // The picture waits for the main window: the builder's window alone may look settled on a busy machine, and
     // ending the program then would end the making of the demo.
@@ -359,7 +359,7 @@ TEST_F(AppProgramFixture, DemoCatalogUnderAnXServerGetsItsDesignationsFromThePat
 // Automation clients on the program's own session bus: gdbus, busctl and python3 get "taskinfo"; the main window
 // selects for a first client while a second client's selection is refused (the picture shows the selection).
 TEST_F(AppProgramFixture, ScreenshotOfTheMainWindowSelectingForABusClient) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
     SUITE_REQUIRE_PROGRAM(busctlTool, "busctl", "systemd");
@@ -605,7 +605,7 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
 // releases its provider, or leaves the bus, while the window is open: the window closes, the call fails, the other
 // client is served. When the last client has gone the program ends (ClientWindows.py).
 TEST_F(AppProgramFixture, ClosingAWindowOpenedForAClientKeepsTheProgramServing) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     SUITE_REQUIRE_PROGRAM(openbox, "openbox", "openbox");
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
@@ -709,7 +709,7 @@ TEST_P(AppTwoStartsTest, OneSetOfFixedObjectsAndNoFailedStart) {
 // server, and close it once its window shows: one start's objects are stored (the demo, the fixed objects, the
 // units, the users' configuration keys), none twice. Three times on each kind of database.
 TEST_P(AppTwoStartsTest, TwoDesktopStartsWithTheDemoStoreWhatOneStartStores) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
     const auto startTogether = [&](int count, const QString& connection) {
         std::vector<User> users(static_cast<size_t>(count));
@@ -727,7 +727,7 @@ TEST_P(AppTwoStartsTest, TwoDesktopStartsWithTheDemoStoreWhatOneStartStores) {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(xvfbRun, arguments);
         if (!process.waitForFinished(5 * suite::testing::kDeadlineMs)) {
-            // xvfb-run ends its X server and the programs on it when asked to end.
+            // The launcher ends its X server and the programs on it when asked to end.
             process.terminate();
             if (!process.waitForFinished(suite::testing::kDeadlineMs)) process.kill();
             process.waitForFinished();

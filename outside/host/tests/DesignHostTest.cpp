@@ -175,7 +175,7 @@ TEST_F(DesignHostTest, DrivaxDesignIsFinishedByKeysAndByClicks) {
 // On a desktop with a window manager, which places the host's window when it is shown: the plug-in's form opens over
 // the host's window, not at the corner of the screen (where a form centred over a window not yet placed would be).
 TEST_F(DesignHostTest, TheFormOpensOverTheHostsWindowOnADesktop) {
-    SUITE_REQUIRE_PROGRAM(xvfbRun, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
     SUITE_REQUIRE_PROGRAM(openbox, "openbox", "openbox");
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());

@@ -65,7 +65,7 @@ protected:
     HostRun hostOnDisplay(const QStringList& words) {
         HostRun r;
         QString failure;
-        const QString xvfbRun = suite::testing::FindRequiredProgram("xvfb-run", "xvfb", failure);
+        const QString xvfbRun = suite::testing::FindXServerRun(failure);
         if (xvfbRun.isEmpty()) {
             ADD_FAILURE() << failure.toStdString();
             return r;
@@ -91,7 +91,7 @@ protected:
     // the host runs with these words; null (with a failure) when none was taken.
     QImage screenshot(const char* name, const QStringList& words) {
         QString failure;
-        const QString xvfbRun = suite::testing::FindRequiredProgram("xvfb-run", "xvfb", failure);
+        const QString xvfbRun = suite::testing::FindXServerRun(failure);
         if (xvfbRun.isEmpty()) {
             ADD_FAILURE() << failure.toStdString();
             return {};

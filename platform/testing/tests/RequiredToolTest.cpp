@@ -1,5 +1,13 @@
 #include "platform/testing/RequiredTool.h"
 
+#include "platform/testing/Waiting.h"
+
+#include <QProcess>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace suite::testing;
@@ -26,4 +34,25 @@ TEST(RequiredToolTest, MissingFileAndPythonModuleAreNamedWithTheirPackages) {
         CheckRequiredPythonModule(QStringLiteral("suite_no_such_module"), QStringLiteral("python3-suite"));
     EXPECT_TRUE(module.contains(QStringLiteral("suite_no_such_module")) && module.contains(QStringLiteral("python3-suite")))
         << module.toStdString();
+}
+
+// Tests that need a display start their X servers at the same moment under a loaded ctest: each run gets a display
+// of its own (the server chooses it), answers with the command's code.
+TEST(RequiredToolTest, RunsOnXServersStartedAtOnceEachGetADisplayOfTheirOwn) {
+    SUITE_REQUIRE_X_SERVER(xvfbRun);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 6; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(xvfbRun, {QStringLiteral("-s"), QStringLiteral("-screen 0 320x240x24"), QStringLiteral("sh"),
+                                     QStringLiteral("-c"), QStringLiteral("printf %s \"$DISPLAY\"; exit 7")});
+    }
+    QSet<QString> displays;
+    for (const auto& run : runs) {
+        ASSERT_TRUE(run->waitForFinished(kDeadlineMs)) << "a run on an X server of its own did not end";
+        EXPECT_EQ(run->exitCode(), 7) << run->readAllStandardError().toStdString();
+        const QString display = QString::fromUtf8(run->readAllStandardOutput());
+        EXPECT_TRUE(display.startsWith(u':')) << display.toStdString();
+        displays.insert(display);
+    }
+    EXPECT_EQ(displays.size(), 6) << "two runs shared a display";
 }

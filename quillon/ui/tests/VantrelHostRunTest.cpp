@@ -1,4 +1,4 @@
-// The host stand-in opens the browser on a real X server (xvfb-run) over a private session bus, plays a user's
+// The host stand-in opens the browser on a real X server of its own over a private session bus, plays a user's
 // steps on the widgets and prints what the component handed back.
 
 #include "quillon/ui/tests/UiTestSupport.h"
@@ -29,7 +29,7 @@ struct HostRun {
     QString err;
 };
 
-// Runs "vantrel-host select" with the arguments under xvfb-run over the bus, playing the steps; the environment
+// Runs "vantrel-host select" with the arguments on an X server of its own over the bus, playing the steps; the environment
 // gets the given values on top of this process's.
 HostRun runHostSelect(const QString& xvfb, const bus::PrivateBus& bus, const QStringList& arguments, const QString& steps,
                       const QMap<QString, QString>& extra = {}) {
@@ -58,7 +58,7 @@ HostRun runHostSelect(const QString& xvfb, const bus::PrivateBus& bus, const QSt
 }
 
 TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
-    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfb);
     QTemporaryDir storage;
     outside::partsserver::testing::SetDataLink(storage.path());
     bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR)});
@@ -89,7 +89,7 @@ TEST(UiVantrelHostTest, TheHostOpensTheBrowserUnderXvfbAndGetsTheChosenPart) {
 // host gets the positioning command with the set's location, positions it, calls back with the measured
 // thickness, and the pick hands over the positioned set and its method answer.
 TEST(UiVantrelHostTest, AFastenerSetIsBuiltPositionedAndInsertedUnderXvfb) {
-    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfb);
     QTemporaryDir storage;
     outside::partsserver::testing::SetDataLink(storage.path());
     bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR)});
@@ -137,7 +137,7 @@ TEST(UiVantrelHostTest, AFastenerSetIsBuiltPositionedAndInsertedUnderXvfb) {
 // In test mode the user runs the insertion test of a class from the page "Тестирование": the component loads
 // the host's plug-in library the host named and inserts every typo-size through it.
 TEST(UiVantrelHostTest, TheInsertionTestRunsThroughTheHostsPluginUnderXvfb) {
-    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfb);
     QTemporaryDir storage;
     outside::partsserver::testing::SetDataLink(storage.path());
     bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR)});
@@ -177,7 +177,7 @@ TEST(UiVantrelHostTest, TheInsertionTestRunsThroughTheHostsPluginUnderXvfb) {
 // The user opens the standards document of a class from the browser: the bus starts the resolver, and the
 // desktop's opener gets the document's web address.
 TEST(UiVantrelHostTest, TheStandardsDocumentOpensFromTheBrowserUnderXvfb) {
-    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfb);
     QTemporaryDir storage;
     outside::partsserver::testing::SetDataLink(storage.path());
     bus::PrivateBus bus({QStringLiteral(PARTSSERVER_SERVICE_DIR), QStringLiteral(RESOLVER_SERVICE_DIR)});
@@ -217,7 +217,7 @@ TEST(UiVantrelHostTest, TheStandardsDocumentOpensFromTheBrowserUnderXvfb) {
 // reads the user's services folder starts the server when the component first calls it, so that "vantrel-host
 // select" opens the browser without a manual start. Without a server the component says so in a window.
 TEST(UiVantrelHostTest, TheRegisteredServerIsStartedByTheBusAndWithoutOneTheComponentSaysSo) {
-    SUITE_REQUIRE_PROGRAM(xvfb, "xvfb-run", "xvfb");
+    SUITE_REQUIRE_X_SERVER(xvfb);
     QTemporaryDir data, storage;
     outside::partsserver::testing::SetDataLink(storage.path());
     QProcess registration;
