@@ -166,13 +166,20 @@ void TUndoManager::WriteDirty() {
     }
     m_notSaved.clear();
     // A saved deletion frees the object: the blocks forget it.
-    if (deleted.empty()) return;
-    const std::vector<om::Object*> still = m_system->dirtyObjects();
-    const std::unordered_set<const om::Object*> dirty(still.begin(), still.end());
-    std::unordered_set<const om::Object*> gone;
-    for (const om::Object* o : deleted)
-        if (!dirty.count(o)) gone.insert(o);
-    m_handler->ForgetObjects(gone);
+    if (!deleted.empty()) {
+        const std::vector<om::Object*> still = m_system->dirtyObjects();
+        const std::unordered_set<const om::Object*> dirty(still.begin(), still.end());
+        std::unordered_set<const om::Object*> gone;
+        for (const om::Object* o : deleted)
+            if (!dirty.count(o)) gone.insert(o);
+        m_handler->ForgetObjects(gone);
+    }
+    ChangesStored();
+}
+
+void TUndoManager::ChangesStored() {
+    // Inside a transaction the blocks still serve its roll-back; outside one they only recorded what is stored now.
+    if (m_level == 0 && m_handler) ClearBlocks();
 }
 
 void TUndoManager::DeletedInCatalog(const std::vector<om::Object*>& objects) {

@@ -11,7 +11,8 @@
 //
 // Changes reach the database only through the writer: when the outermost transaction begins and ends, and on
 // UpdateDatabase outside transactions. A write that fails leaves memory as the catalog holds it: every change
-// since the last write that succeeded is undone, what stays changed is discarded (stored objects are read anew),
+// since the last write that succeeded is undone (a write that succeeds outside any transaction clears the blocks:
+// nothing stored is taken back), what stays changed is discarded (stored objects are read anew),
 // objects the catalog no longer holds (EObjectsGone) leave memory, objects whose deletion met rows another program
 // linked to them (EObjectsLinked) read those links anew; no transaction stays open, and the error passes on.
 
@@ -62,6 +63,11 @@ public:
     // as a saved deletion does, with nothing left to write for them, and the blocks forget them. Objects not
     // deleted, or deleted but never stored, are left as they are.
     void DeletedInCatalog(const std::vector<om::Object*>& objects);
+
+    // The pending changes were written outside any transaction (by the manager or by the object space at its
+    // close): the blocks that recorded them are cleared, so that neither a roll-back nor the taking back of a later
+    // write that fails reaches what the catalog now holds. Inside a transaction nothing changes.
+    void ChangesStored();
 
     bool InTransaction() const { return m_level > 0; }
     // Whether a roll-back is going on (its closing write of what was made persistent included).

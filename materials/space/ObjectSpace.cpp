@@ -604,6 +604,7 @@ bool TObjectSpace::SaveBeforeClose() {
     QString failure;
     try {
         WriteDirtyObjects(*system_);
+        if (undo_) undo_->ChangesStored();
         return true;
     } catch (const EMaterialsError& e) {
         failure = e.Message();

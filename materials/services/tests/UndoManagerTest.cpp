@@ -96,8 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ServicesUndoLevelTable, ::testing::Values(
               "inner"},
     LevelCase{"MakePersistentMergesIntoBlockZero", {S::Start, S::Start, S::ChangeInner, S::MakePersistent}, 3, 1, {},
               0, "outer", "inner changed"},
-    LevelCase{"UpdateDatabaseOutsideWrites", {S::ChangeOuter, S::UpdateDatabase}, 1, 0, {2}, 1, "outer changed",
-              "inner"},
+    // What is written outside a transaction is the catalog's: no block keeps it for a roll-back.
+    LevelCase{"UpdateDatabaseOutsideWritesAndClearsTheBlocks", {S::ChangeOuter, S::UpdateDatabase}, 0, 0, {2}, 1,
+              "outer changed", "inner"},
     LevelCase{"UpdateDatabaseInsideDoesNothing", {S::Start, S::ChangeOuter, S::UpdateDatabase}, 3, 1, {}, 0,
               "outer changed", "inner"},
     // The worked example: the window's change in C, the nested wizard's change made persistent into A; rolling
@@ -387,6 +388,74 @@ TEST(ServicesUndoManager, AFailedWriteTakesItsChangesBackFromMemory) {
     EXPECT_EQ(f.writer.stored[f.outer->dbId()], u"kept"_qs);
     EXPECT_EQ(f.writer.stored[f.inner->dbId()], u"inner"_qs);
     EXPECT_TRUE(f.undo.NotSaved().isEmpty());
+}
+
+// Each road that stores a change outside any transaction, then a write the database refuses (of a later change, by
+// UpdateDatabase or by the next outermost Start): the refused change is taken back, the stored one stays in memory as
+// the catalog holds it.
+struct StoredCase {
+    const char* name;
+    std::vector<Step> stores;  // leaves "outer changed" stored
+    Step refusedBy;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+class ServicesStoredChangesTable : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(ServicesStoredChangesTable, ARefusedWriteTakesBackOnlyWhatItDidNotStore) {
+    const StoredCase& c = GetParam();
+    UndoFixture f;
+    for (Step step : c.stores) {
+        switch (step) {
+        case Step::Start: f.undo.Start(); break;
+        case Step::Commit: f.undo.Commit(); break;
+        case Step::RollBack: f.undo.RollBack(); break;
+        case Step::MakePersistent: f.undo.MakePersistent(); break;
+        case Step::UpdateDatabase: f.undo.UpdateDatabase(); break;
+        case Step::ChangeOuter: f.outer->set(u"name", QStringLiteral("outer changed")); break;
+        case Step::ChangeInner: f.inner->set(u"name", QStringLiteral("inner changed")); break;
+        }
+    }
+    ASSERT_EQ(f.writer.stored[f.outer->dbId()], u"outer changed"_qs);
+    ASSERT_EQ(f.undo.Level(), 0);
+    f.inner->set(u"name", QStringLiteral("inner changed"));
+    f.writer.fail = true;
+    if (c.refusedBy == Step::Start) EXPECT_THROW(f.undo.Start(), std::runtime_error);
+    else EXPECT_THROW(f.undo.UpdateDatabase(), std::runtime_error);
+    EXPECT_EQ(f.outer->get(u"name").toString(), u"outer changed"_qs) << "a stored change was taken back";
+    EXPECT_EQ(f.inner->get(u"name").toString(), u"inner"_qs);
+    EXPECT_EQ(f.system->dirtyCount(), 0);
+    EXPECT_EQ(f.undo.Level(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServicesStoredChangesTable, ::testing::Values(
+    StoredCase{"UpdateDatabase", {S::ChangeOuter, S::UpdateDatabase}, S::UpdateDatabase},
+    StoredCase{"UpdateDatabaseThenStart", {S::ChangeOuter, S::UpdateDatabase}, S::Start},
+    StoredCase{"TwoUpdates", {S::ChangeOuter, S::UpdateDatabase, S::UpdateDatabase}, S::UpdateDatabase},
+    StoredCase{"MadePersistentThenUpdateDatabase", {S::Start, S::ChangeOuter, S::MakePersistent, S::UpdateDatabase},
+               S::UpdateDatabase},
+    StoredCase{"OutermostStart", {S::ChangeOuter, S::Start, S::Commit}, S::UpdateDatabase},
+    StoredCase{"OutermostCommit", {S::Start, S::ChangeOuter, S::Commit}, S::UpdateDatabase},
+    StoredCase{"OutermostRollBackOfAPersistentChange", {S::Start, S::Start, S::ChangeOuter, S::MakePersistent,
+                                                        S::RollBack}, S::Start}),
+    suite::testing::NameOf<&StoredCase::name>());
+
+// The object space's own write at the close tells the manager: the blocks go outside a transaction, stay inside.
+TEST(ServicesUndoManager, ChangesStoredClearsTheBlocksOnlyOutsideATransaction) {
+    UndoFixture f;
+    f.outer->set(u"name", QStringLiteral("outer changed"));
+    ASSERT_GT(f.Blocks(), 0);
+    f.writer.WriteDirtyObjects(*f.system);
+    f.undo.ChangesStored();
+    EXPECT_EQ(f.Blocks(), 0);
+    f.undo.Start();
+    f.inner->set(u"name", QStringLiteral("inner changed"));
+    const int blocks = f.Blocks();
+    f.undo.ChangesStored();
+    EXPECT_EQ(f.Blocks(), blocks);
+    f.undo.RollBack();
+    EXPECT_EQ(f.inner->get(u"name").toString(), u"inner"_qs);
 }
 
 TEST(ServicesUndoManager, UndoDuringADatabaseTransactionIsRefusedAndLevelKept) {

@@ -6,12 +6,15 @@
 #include "materials/catalog/favorites/FavoritesWindow.h"
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
+#include "materials/forms/ManagedForm.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/CatalogEvaluator.h"
 #include "materials/space/CoreObject.h"
 #include "materials/space/ObjectSpace.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 namespace materials::catalogtest {
@@ -86,6 +89,59 @@ TEST_P(StoredFavoritesTest, AFolderNameTooLongForTheCatalogIsRefusedInTheUsersWo
     EXPECT_EQ(StoredFolders(), 0);
     EXPECT_EQ(system.dirtyCount(), 0) << "nothing of the file waits in memory";
     delete window;
+}
+
+// A load the catalog refuses takes back only its own changes: the favourites stored before it stay in the window as
+// they stay in the catalog, and a later load with "Заменить" replaces them there too, as the next start reads.
+TEST_P(StoredFavoritesTest, ARefusedLoadKeepsTheStoredFavouritesAndALaterReplaceReplacesThem) {
+    QTemporaryDir dir;
+    const auto file = [&dir](const QString& name, const QString& folders) {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Favorites>" + folders.toUtf8() + "</Favorites>");
+        return path;
+    };
+    const auto folder = [](const QString& name) {
+        return u"<Object><ClassName>SelFolder</ClassName><Name>"_qs + name + u"</Name></Object>"_qs;
+    };
+    const auto shown = [](om::Object* root) {
+        QStringList names;
+        for (om::Object* part : FavoritesChildren(root)) names << FavoritesNodeText(part);
+        return names.join(u", ").toStdString();
+    };
+    const QString a = file(QStringLiteral("a.xml"), folder(QStringLiteral("Alpha1")) + folder(QStringLiteral("Alpha2")));
+    const QString b = file(QStringLiteral("b.xml"), folder(QString(300, u'Я')));
+    const QString c = file(QStringLiteral("c.xml"), folder(QStringLiteral("Gamma1")));
+    {
+        TObjectSpace objectSpace;
+        ASSERT_TRUE(Connect(objectSpace)) << GetCoreObject().ErrorText().toStdString();
+        om::System& system = *objectSpace.GetSystem();
+        TCatalogSpace space(system, &objectSpace.Evaluator()->model());
+        space.SetUndoManager(objectSpace.UndoManager());
+        TModalRunnerScope replace([](QDialog& dialog) {
+            auto& ask = dynamic_cast<TfrmMsgLoadSelection&>(dialog);
+            ask.ReplaceButton()->setChecked(true);
+            ask.OkButton()->click();
+            return dialog.result();
+        });
+        TfrmSelected* window = GetFavoritesForm(&system);
+        window->LoadFromFile(a);
+        EXPECT_EQ(shown(window->Root()), "Alpha1, Alpha2");
+        boxes.Clear();
+        window->LoadFromFile(b);
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "the refusal is said";
+        EXPECT_EQ(shown(window->Root()), "Alpha1, Alpha2")
+            << "the window shows what the catalog holds";
+        EXPECT_EQ(StoredFolders(), 2);
+        window->LoadFromFile(c);
+        EXPECT_EQ(shown(window->Root()), "Gamma1");
+        delete window;
+    }
+    TObjectSpace next;
+    ASSERT_TRUE(Connect(next)) << GetCoreObject().ErrorText().toStdString();
+    EXPECT_EQ(shown(FavoritesRootOf(*next.GetSystem())), "Gamma1") << "at the next start";
+    EXPECT_EQ(StoredFolders(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoredFavoritesTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);
