@@ -6,6 +6,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
+#include "materials/model/PresentationServices.h"
 #include "materials/model/PropValueText.h"
 #include "materials/services/UserConfig.h"
 #include "materials/space/ObjectSpace.h"
@@ -288,6 +289,15 @@ QString AuxiliaryPropertyText() {
 QString PatternNotSetUpText() {
     const QString& prepared = preparedTexts().NotSetUp;
     return prepared.isEmpty() ? Tr(rsPatternNotSetUp) : prepared;
+}
+
+bool DesignationFormed(const QString& designation) {
+    const QString text = trimBlanks(designation);
+    if (text.isEmpty()) return false;
+    for (const TResourceString* message : {&rsDesignationNotFormed, &rsPatternNotSetUp})
+        if (text == message->Loaded() || text == Tr(*message) || text == TranslateModelText(message->Loaded()))
+            return false;
+    return text != DesignationNotFormedText() && text != PatternNotSetUpText();
 }
 
 void InitDesignationTexts() {

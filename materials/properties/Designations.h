@@ -37,6 +37,10 @@ QString DesignationNotFormedText();
 // The text of the auxiliary property and of a pattern that was never set up (translated).
 QString AuxiliaryPropertyText();
 QString PatternNotSetUpText();
+// Whether a stored designation names its object: false for an empty one and for the texts that stand in for one
+// that could not be formed (too long, a pattern never set up), as written or translated. Such a text is a message,
+// never a designation to store.
+bool DesignationFormed(const QString& designation);
 
 // A text of this engine translated under "Designations".
 QString TranslateDesignationText(const QString& text);

@@ -19,6 +19,7 @@
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/DesignationPatterns.h"
+#include "materials/properties/Designations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,11 +69,6 @@ bool ensureValidDesignation(om::Object* typoSize) {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-bool isNotFormed(const QString& designation) {
-    static const QString raw = QStringLiteral("Обозначение не сформировано");
-    return designation == raw || designation == TranslateModelText(raw);
 }
 
 
@@ -530,7 +526,9 @@ bool TSortamentTypoSizesLogic::CheckDesignations() {
     TCursorScope cursor;
     if (sortament_)
         for (om::Object* size : LivingOf(space_.ListOf(sortament_, u"typoSizeValue")))
-            if (isNotFormed(TextOf(size, u"itemValue"))) {
+            // Whatever kept the designation from being formed (too long, a pattern never set up, no value it
+            // shows), the text in its place is no designation to store.
+            if (!DesignationFormed(TextOf(size, u"itemValue"))) {
                 ShowErrorMessage(trw("Невозможно сохранить изменения.\nНе сформировано обозначение для одного или более типоразмеров."));
                 return false;
             }
@@ -853,6 +851,15 @@ bool TTypoSizeEditorLogic::Ok() {
     if (designation.trimmed().isEmpty()) {
         ShowErrorMessage(tre("Не сформировано обозначение типоразмера.\nВведите значения размеров, которые входят в "
                              "обозначение (отмечены флажком)."));
+        return false;
+    }
+    // The text of a designation that could not be formed stands in the label; it is not kept as one.
+    if (!DesignationFormed(designation)) {
+        const bool tooLong = designation == DesignationNotFormedText() ||
+                             designation == TranslateModelText(QStringLiteral("Обозначение не сформировано"));
+        ShowErrorMessage(tooLong ? lengthError()
+                                 : tre("Не сформировано обозначение типоразмера.\nНастройте шаблон обозначения "
+                                       "сортамента (\"Шаблон обозначения\")."));
         return false;
     }
     int same = 0;

@@ -6,6 +6,8 @@
 #include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
+#include "materials/catalog/wizards/MaterialsWizard.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/catalog/core/tests/ValueDialogStandIn.h"
 #include "materials/properties/DesignationDelegates.h"
@@ -16,6 +18,7 @@
 #include "materials/services/UndoManager.h"
 #include "materials/properties/PropertiesBinding.h"
 #include "materials/properties/DesignationPatterns.h"
+#include "materials/properties/Designations.h"
 
 #include "materials/foundation/RegistryXML.h"
 #include "platform/testing/ControlsShown.h"
@@ -665,6 +668,87 @@ TEST_F(TypoSizeEditorOnTheDemoTest, ATypoSizeWithoutADesignationIsRefusedAndOneN
     EXPECT_DOUBLE_EQ(values.ObjectAt(0)->get(u"bu_Origin").toDouble(), 0.022);
     EXPECT_EQ(values.ObjectAt(1)->get(u"textValue").toString(), QStringLiteral("22"));
     again.RollBackOpenBlock();
+}
+
+// A new sortament's pattern is not set up yet: its typo-size has no designation but the text saying so, and a typo-size
+// added to it none at all. Straight after the wizard's "Готово" the window's OK refuses to keep such a row, and so
+// does the editor's OK for a new typo-size of size 0: no message is kept as a designation.
+TEST_F(TypoSizeEditorOnTheDemoTest, ANewSortamentsTypoSizesWithoutADesignationAreNotKept) {
+    ASSERT_NE(bar, nullptr);
+    TExtensionSet windows(space->Extensions());
+    InstallWizardWindows(windows);
+    InstallSortamentWindows(windows);
+    om::Object* material = space->EvaluateList(QStringLiteral("Material.allInstances"), nullptr).at(0);
+    QStringList shown;
+    QString windowSaid;
+    bool windowAccepted = true;
+    // Each OK of the editor: the designation it showed, whether it closed, what it said.
+    struct TEditorOk {
+        QString Designation;
+        bool Accepted;
+        QString Said;
+    };
+    std::vector<TEditorOk> editorOks;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        if (auto* form = dynamic_cast<TStdWizardForm*>(&dialog)) {
+            auto* wizard = dynamic_cast<TSortamentWizard*>(
+                TMaterialsWizard::FindMaterialsWizard(QStringLiteral("TfrmSortamentWizard")));
+            if (!wizard) return int(QDialog::Rejected);
+            form->findChild<QComboBox*>(QStringLiteral("edName"))->setEditText(QStringLiteral("Пруток калиброванный"));
+            wizard->Sortament()->set(u"gost_SORT", LinkOf(bar, u"gost_SORT"));
+            form->Logic().Wizard()->Refresh(true);
+            for (int step = 0; step < 3; ++step) form->Logic().ActionNext();
+            wizard->AddChosenMaterials({material}, nullptr);
+            form->Logic().ActionOK();
+            return dialog.result();
+        }
+        if (auto* window = dynamic_cast<TfrmSortamentTypoSizes*>(&dialog)) {
+            for (om::Object* size : window->Logic().TypoSizes().Objects()) shown << TextOf(size, u"itemValue");
+            boxes.Clear();
+            window->OkClick();
+            windowAccepted = window->Accepted();
+            if (!boxes.Shown().empty()) windowSaid = boxes.Last().Text;
+            // The row as it is, in the editor; then a new one.
+            window->Logic().FocusRow(0);
+            window->Logic().Update();
+            window->Logic().Insert();
+            return int(QDialog::Rejected);
+        }
+        if (auto* editor = dynamic_cast<TfrmTypoSizeEditor*>(&dialog)) {
+            editor->ContinueBox()->setChecked(false);
+            TEditorOk ok{editor->Logic().Designation(), false, QString()};
+            boxes.Clear();
+            editor->OkClick();
+            ok.Accepted = editor->Logic().Accepted();
+            if (!boxes.Shown().empty()) ok.Said = boxes.Last().Text;
+            editorOks.push_back(ok);
+            return int(ok.Accepted ? QDialog::Accepted : QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    });
+    om::Object* created = ExecuteSortamentWizard(*space, 0, nullptr, LinkOf(bar, u"partOf"));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(shown, QStringList{PatternNotSetUpText()}) << "the new sortament's typo-size as the window shows it";
+    EXPECT_FALSE(windowAccepted) << "the window kept a typo-size named by a message";
+    EXPECT_EQ(windowSaid.toStdString(), "Невозможно сохранить изменения.\nНе сформировано обозначение для одного или "
+                                        "более типоразмеров.");
+    ASSERT_EQ(editorOks.size(), 2u) << "the editor opened for the row and for a new typo-size";
+    for (const TEditorOk& ok : editorOks) {
+        EXPECT_FALSE(ok.Accepted) << "the editor kept a typo-size named \"" << ok.Designation.toStdString() << '"';
+        EXPECT_TRUE(ok.Said.startsWith(QStringLiteral("Не сформировано обозначение типоразмера.\n"))) << ok.Said.toStdString();
+    }
+    EXPECT_EQ(LivingOf(space->ListOf(created, u"typoSizeValue")).size(), 1u) << "the editor's typo-size of size 0 was kept";
+    EXPECT_FALSE(undo.InTransaction());
+}
+
+// What a stored designation may be: never empty, never the text that stands for one that could not be formed.
+TEST(DesignationFormedTest, MessagesAndBlanksAreNoDesignations) {
+    EXPECT_TRUE(DesignationFormed(QStringLiteral("Круг 20 ГОСТ 2590-2006")));
+    EXPECT_TRUE(DesignationFormed(QStringLiteral("22")));
+    for (const QString& text : {QString(), QStringLiteral("  \t"), QStringLiteral("Обозначение не сформировано"),
+                                QStringLiteral("Не настроен шаблон обозначения!"), QStringLiteral(" Не настроен шаблон обозначения! "),
+                                DesignationNotFormedText(), PatternNotSetUpText()})
+        EXPECT_FALSE(DesignationFormed(text)) << text.toStdString();
 }
 
 }  // namespace
