@@ -701,14 +701,20 @@ struct FavoriteLine {
     QString parentPath;
 };
 
-// The lines of a file in their order with their keys; nullopt when a line does not read (the merge then keeps
-// what this session has).
-std::optional<std::vector<FavoriteLine>> favoriteLines(const QStringList& lines) {
-    std::vector<FavoriteLine> out;
+// The lines of a file as a merge sees them: those that read, in their order with their keys, and the damaged ones
+// (a field that is no number, a folder number no line before names: the content of a damaged folder too), as written.
+struct FavoriteFile {
+    std::vector<FavoriteLine> lines;
+    QStringList damaged;
+};
+
+FavoriteFile favoriteLines(const QStringList& lines) {
+    FavoriteFile out;
     QHash<int, QString> pathOf;  // folder number -> its path
     pathOf.insert(0, QString());
-    try {
-        for (QString line : lines) {
+    for (const QString& text : lines) {
+        try {
+            QString line = text;
             FavoriteLine f;
             f.name = CutField(line, QString(kFieldMark));
             f.location = CutField(line, QString(kFieldMark));
@@ -718,45 +724,72 @@ std::optional<std::vector<FavoriteLine>> favoriteLines(const QStringList& lines)
             f.image = line;
             f.folder = favoriteNumber(f.flags, "favourite kind") % 2 != 0;
             if (f.parent >= 0 && !pathOf.contains(f.parent))
-                return std::nullopt;
+                throw Error(QStringLiteral("Favourite folder %1 is not listed before its content").arg(f.parent));
             f.parentPath = f.parent < 0 ? QString() : pathOf.value(f.parent);
             f.folderPath = f.parentPath + kFieldMark + f.name;
             f.key = (f.folder ? QStringLiteral("F") : QStringLiteral("R")) + f.folderPath +
                     (f.folder ? QString() : kLocationMark + f.location);
-            if (f.folder)
+            // As the loading finds a folder by its number: the first line of that number, whatever its kind.
+            if (!pathOf.contains(f.number))
                 pathOf.insert(f.number, f.folderPath);
-            out.push_back(std::move(f));
+            out.lines.push_back(std::move(f));
+        } catch (const Error&) {
+            out.damaged.append(text);
         }
-    } catch (const Error&) {
-        return std::nullopt;
     }
     return out;
+}
+
+// The numbers the damaged lines give as their own or their folder's: the lines that read are numbered around them, so
+// that no damaged line comes to name another folder than the one it named (the content of a damaged folder would
+// otherwise load into whatever folder took its number).
+QSet<int> damagedNumbers(const QStringList& damaged) {
+    QSet<int> numbers;
+    for (QString line : damaged) {
+        for (int field = 0; field < 3; ++field)  // name, location, flags
+            CutField(line, QString(kFieldMark));
+        for (int field = 0; field < 2; ++field) {  // its number, its folder's
+            bool ok = false;
+            const int number = CutField(line, QString(kFieldMark)).trimmed().toInt(&ok, 10);
+            if (ok && number > 0)
+                numbers.insert(number);
+        }
+    }
+    return numbers;
+}
+
+// The next number after `number` that no damaged line holds.
+int nextFreeNumber(int number, const QSet<int>& reserved) {
+    do
+        ++number;
+    while (reserved.contains(number));
+    return number;
 }
 
 // The file another session wrote since this one read it, with this session's changes made over it: what this
 // session removed (or renamed, or moved: its old key) goes, unless it is a folder that still holds what the other
 // session put there; what it added comes after the rest of its folder, its folders made where the other session
 // removed them. Every folder precedes what it holds; numbers are renewed.
-QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine, const QStringList& theirs) {
-    const auto baseLines = favoriteLines(base), mineLines = favoriteLines(mine), theirLines = favoriteLines(theirs);
-    if (!baseLines || !mineLines || !theirLines)
-        return mine;
+QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine, const QStringList& theirs,
+                               const QSet<int>& reserved) {
+    const std::vector<FavoriteLine> baseLines = favoriteLines(base).lines, mineLines = favoriteLines(mine).lines,
+                                    theirLines = favoriteLines(theirs).lines;
     QSet<QString> before, now;
-    for (const FavoriteLine& f : *baseLines)
+    for (const FavoriteLine& f : baseLines)
         before.insert(f.key);
-    for (const FavoriteLine& f : *mineLines)
+    for (const FavoriteLine& f : mineLines)
         now.insert(f.key);
     const auto removed = [&](const FavoriteLine& f) { return before.contains(f.key) && !now.contains(f.key); };
     const auto under = [](const FavoriteLine& f, const QString& folderPath) {
         return f.parentPath == folderPath || f.parentPath.startsWith(folderPath + kFieldMark);
     };
     std::vector<FavoriteLine> kept;
-    for (const FavoriteLine& f : *theirLines)
+    for (const FavoriteLine& f : theirLines)
         if (!removed(f))
             kept.push_back(f);
     std::vector<FavoriteLine> result;
     QSet<QString> held;
-    for (const FavoriteLine& f : *theirLines) {
+    for (const FavoriteLine& f : theirLines) {
         const bool stays = !removed(f) || (f.folder && std::any_of(kept.begin(), kept.end(), [&](const FavoriteLine& k) {
                                                return under(k, f.folderPath);
                                            }));
@@ -765,7 +798,7 @@ QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine,
             held.insert(f.key);
         }
     }
-    for (const FavoriteLine& f : *mineLines)
+    for (const FavoriteLine& f : mineLines)
         if (!before.contains(f.key) && !held.contains(f.key)) {
             result.push_back(f);
             held.insert(f.key);
@@ -777,7 +810,7 @@ QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine,
             folders.insert(f.folderPath);
     for (size_t i = 0; i < result.size(); ++i)
         if (!result[i].parentPath.isEmpty() && !folders.contains(result[i].parentPath))
-            for (const FavoriteLine& f : *mineLines)
+            for (const FavoriteLine& f : mineLines)
                 if (f.folder && f.folderPath == result[i].parentPath) {
                     result.push_back(f);
                     folders.insert(f.folderPath);
@@ -791,7 +824,7 @@ QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine,
     int number = 0;
     const std::function<void(const QString&, int)> write = [&](const QString& path, int parent) {
         for (const FavoriteLine* f : byParent.value(path)) {
-            const int own = ++number;
+            const int own = number = nextFreeNumber(number, reserved);
             QString location = f->location;
             location.replace(kFieldMark, kLocationMark);
             lines.append(f->name + kFieldMark + location + kFieldMark + f->flags + kFieldMark + QString::number(own) +
@@ -809,12 +842,15 @@ QStringList mergeFavoriteLines(const QStringList& base, const QStringList& mine,
 // of another session gets a new node, and a node whose line the merge left out is deleted. `written` holds the node
 // of each of `mine`'s lines.
 void adoptFavoriteLines(const QStringList& mine, const std::vector<FavoriteNode*>& written, const QStringList& merged) {
-    const auto mineLines = favoriteLines(mine), mergedLines = favoriteLines(merged);
-    if (!mineLines || !mergedLines)
+    const FavoriteFile mineFile = favoriteLines(mine), mergedFile = favoriteLines(merged);
+    // Both are this session's lines and the merge of them: every line reads.
+    if (!mineFile.damaged.isEmpty() || !mergedFile.damaged.isEmpty())
         return;
+    const std::vector<FavoriteLine>& mineLines = mineFile.lines;
+    const std::vector<FavoriteLine>& mergedLines = mergedFile.lines;
     QMultiHash<QString, FavoriteNode*> byKey;
-    for (std::size_t i = mineLines->size(); i-- > 0;)
-        byKey.insert((*mineLines)[i].key, written[i]);
+    for (std::size_t i = mineLines.size(); i-- > 0;)
+        byKey.insert(mineLines[i].key, written[i]);
     FavInstances& favs = Content::GetFavInstances();
     // The merged numbers name the folders while the lines are taken in; no earlier number may answer for them.
     for (int i = 0; i < favs.Count(); ++i)
@@ -823,7 +859,7 @@ void adoptFavoriteLines(const QStringList& mine, const std::vector<FavoriteNode*
     QSet<const FavoriteNode*> kept;
     FavoriteNumbers numbers{{0, favs.FindNodeByNum(0)}};
     for (qsizetype i = 0; i < merged.size(); ++i) {
-        const FavoriteLine& line = (*mergedLines)[std::size_t(i)];
+        const FavoriteLine& line = mergedLines[std::size_t(i)];
         FavoriteNode* node = byKey.take(line.key);
         if (!node) {
             loadFavoriteLine(merged[i], numbers);
@@ -886,6 +922,32 @@ void refuseFavorites(const QString& file, const QString& why) {
     content().favoritesNotice = text;
 }
 
+// What the user is told of damaged lines of the favourites file: their numbers in the file and names, and that they
+// stay in the file as they are. `another`: lines another program wrote since this session read the file.
+QString damagedFavoritesNotice(const QString& file, const QStringList& lines, const QStringList& damaged, bool another) {
+    constexpr int kListed = 10;
+    QStringList named;
+    qsizetype from = 0;
+    for (const QString& line : damaged) {
+        const qsizetype at = lines.indexOf(line, from);
+        from = at < 0 ? from : at + 1;
+        if (named.size() == kListed)
+            break;
+        QString name = line.section(kFieldMark, 0, 0).simplified();
+        if (name.size() > 40)
+            name = name.left(39) + QChar(0x2026);
+        named.append(QStringLiteral("%1 («%2»)").arg(at < 0 ? QStringLiteral("?") : QString::number(at + 1), name));
+    }
+    QString list = named.join(QStringLiteral(", "));
+    if (damaged.size() > kListed)
+        list += TranslateInterfaceString(QStringLiteral(" и еще %1")).arg(damaged.size() - kListed);
+    const QString text = another ? QStringLiteral("В файл избранного \"%1\" другой программой записаны поврежденные "
+                                                  "строки: %2. Они не прочитаны и оставлены в файле как есть.")
+                                 : QStringLiteral("В файле избранного \"%1\" повреждены строки: %2. Они не загружены и "
+                                                  "оставлены в файле как есть; остальное избранное загружено.");
+    return TranslateInterfaceString(text).arg(file, list);
+}
+
 }  // namespace
 
 QString Content::TakeFavoritesNotice() {
@@ -919,8 +981,18 @@ void Content::LoadFavorite() {
             return refuseFavorites(file, why);
         content().favoritesBase = std::move(lines);
         FavoriteNumbers numbers{{0, root}};
-        for (const QString& line : content().favoritesBase)
-            loadFavoriteLine(line, numbers);
+        // A damaged line is told and kept in the file; the lines after it are read.
+        QStringList damaged;
+        for (const QString& line : content().favoritesBase) {
+            try {
+                loadFavoriteLine(line, numbers);
+            } catch (const Error& error) {
+                SystemLogFatal(QStringLiteral("ERROR IN LOAD FAVORITE: ") + MessageOf(error));
+                damaged.append(line);
+            }
+        }
+        if (!damaged.isEmpty())
+            content().favoritesNotice = damagedFavoritesNotice(file, content().favoritesBase, damaged, false);
     } catch (const std::exception& error) {
         SystemLogFatal(QStringLiteral("ERROR IN LOAD FAVORITE: ") + MessageOf(error));
     }
@@ -945,8 +1017,13 @@ bool Content::SaveFavorite() {
     };
     for (int i = 0; i < favs.Count(); ++i)
         place(favs.GetNode(i), 0);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i]->FavNumber = int(i);
+    // The damaged lines this session keeps hold their numbers.
+    QStringList& base = content().favoritesBase;
+    const QStringList damagedBefore = favoriteLines(base).damaged;
+    const QSet<int> reserved = damagedNumbers(damagedBefore);
+    int number = -1;
+    for (FavoriteNode* node : order)
+        node->FavNumber = number = number < 0 ? 0 : nextFreeNumber(number, reserved);
     QStringList lines;
     std::vector<FavoriteNode*> written;
     for (FavoriteNode* listed : order) {
@@ -979,21 +1056,32 @@ bool Content::SaveFavorite() {
         throw Error(TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик и не загружен: "
                                                             "записать его заново значит потерять его"))
                         .arg(file));
-    QStringList& base = content().favoritesBase;
     bool othersChanges = false;
+    // The damaged lines of the file stay in it as they are, after the rest: this session could not read them, so it
+    // changed none of them.
+    QStringList damaged = damagedBefore;
     if (QFile::exists(file)) {
         // Another session's file too large to merge is not written over either.
         if (const QString why = favoritesOversize(file, nullptr); !why.isEmpty())
             throw Error(TranslateInterfaceString(QStringLiteral("Файл избранного \"%1\" слишком велик (%2)")).arg(file, why));
         const QStringList theirs = ReadUnicodeOrAnsiLines(file);
         if (theirs != base) {
-            const QStringList merged = mergeFavoriteLines(base, lines, theirs);
+            damaged = favoriteLines(theirs).damaged;
+            const QStringList merged = mergeFavoriteLines(base, lines, theirs, damagedNumbers(damaged));
             othersChanges = merged != lines;
             if (othersChanges)
                 adoptFavoriteLines(lines, written, merged);
             lines = merged;
+            QStringList added = damaged;
+            for (const QString& known : damagedBefore)
+                added.removeOne(known);
+            if (!added.isEmpty()) {
+                content().favoritesNotice = damagedFavoritesNotice(file, theirs, added, true);
+                SystemLogWarning(content().favoritesNotice);
+            }
         }
     }
+    lines += damaged;
     // Nothing is written that the next loading would refuse.
     qint64 bytes = 2;
     for (const QString& line : lines)

@@ -114,16 +114,18 @@ public:
     static void GetUserClasses(SISystemState& state);
 
     // --- Favourites ---------------------------------------------------------------------------------------
-    // Builds the favourites tree from the favourites file.
+    // Builds the favourites tree from the favourites file; a damaged line is logged and named to the user (see
+    // TakeFavoritesNotice), and the lines after it are read.
     static void LoadFavorite();
     // Writes the favourites file (temporary file renamed into place); raises Error when it can't. What another
     // session wrote into the file since this one read it is kept, and taken into this session's favourites: true
-    // when that changed them (the browser then shows them anew).
+    // when that changed them (the browser then shows them anew). Damaged lines of the file are written back as
+    // they are, after the rest, and numbered around.
     static bool SaveFavorite();
     static void ClearFavorite();
     static QString FavoritesFileName();
     // What the browser is to tell the user of the favourites file since the last call (a file too large to load,
-    // set aside), once; empty when nothing.
+    // set aside; damaged lines, which are not loaded and stay in the file as they are), once; empty when nothing.
     static QString TakeFavoritesNotice();
 
     // --- Filters -------------------------------------------------------------------------------------------

@@ -38,6 +38,9 @@ void MainForm::saveFavorites() {
                         UserErrorText(error, Tr(QStringLiteral("Не удалось записать файл избранного"))),
                     ProductTitle(), MsgIcon::Warning);
     }
+    // Damaged lines another program wrote into the file are named (they stay in it as they are).
+    if (const QString notice = Content::TakeFavoritesNotice(); !notice.isEmpty())
+        ShowMessage(notice, ProductTitle(), MsgIcon::Warning);
     if (!othersChanges || currentTab_ != tabFavorites)
         return;
     // Another session's favourites came in: the tab is filled anew, the selection stays where it was.

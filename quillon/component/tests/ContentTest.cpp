@@ -1,3 +1,4 @@
+#include "platform/testing/RequiredTool.h"
 #include "platform/testing/Unprivileged.h"
 #include "platform/testing/Waiting.h"
 #include "quillon/component/Content.h"
@@ -460,11 +461,13 @@ TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {
     file.close();
     Content::LoadFavorite();
     const std::vector<FavoriteShape> tree = favoritesTree();
-    ASSERT_EQ(tree.size(), 3u);
+    ASSERT_EQ(tree.size(), 4u);
     EXPECT_EQ(tree[1].name, "Папка");
     EXPECT_EQ(tree[2].name, "Болт");
     EXPECT_EQ(tree[2].parentName, "Папка");
+    EXPECT_EQ(tree[3].name, "После") << "the line after the damaged one is read";
     EXPECT_EQ(SessionLogLinesWith(QStringLiteral("FATAL|ERROR IN LOAD FAVORITE: \"x\" is not a valid favourite kind|")).size(), 1);
+    EXPECT_TRUE(Content::TakeFavoritesNotice().contains(QStringLiteral("повреждены строки: 3 («Сломанная»)")));
     // A parent number no earlier line has is damage too.
     file.open(QIODevice::WriteOnly);
     file.write(EncodeUtf16Le(QStringLiteral("\xFEFFОдна\x01PART:A[]\x01" "0\x01" "1\x01" "9\x01\r\n")));
@@ -472,6 +475,98 @@ TEST_F(FavoritesTest, WindowsCodePageFileAndADamagedLine) {
     Content::LoadFavorite();
     EXPECT_EQ(Content::GetFavInstances().Count(), 1);
     EXPECT_EQ(SessionLogLinesWith(QStringLiteral("ERROR IN LOAD FAVORITE: Favourite folder 9")).size(), 1);
+}
+
+// A favourites file written by hand: seven favourites and folders, a damaged line among them (its kind is no number),
+// a damaged folder and a favourite in it (whose folder therefore names no line read). The user is told which lines
+// are damaged; everything else is read, the lines after the damaged ones too; a change saved writes the file with
+// every line it had, the damaged ones as they were, and a folder the session makes never takes the number of the
+// damaged one (its favourite would load into that folder).
+TEST_F(FavoritesTest, DamagedLinesAreNamedKeptAndTheLinesAfterThemRead) {
+    const QChar f(1);
+    const auto line = [&](const QString& name, const QString& location, const QString& flags, int number, int parent) {
+        return name + f + location + f + flags + f + QString::number(number) + f + QString::number(parent) + f;
+    };
+    const QStringList good{line(QStringLiteral("Болты"), QStringLiteral("folder"), QStringLiteral("1"), 1, 0),
+                           line(QStringLiteral("М8"), QStringLiteral("PART:A[]"), QStringLiteral("0"), 2, 1),
+                           line(QStringLiteral("М10"), QStringLiteral("PART:B[]"), QStringLiteral("0"), 4, 1),
+                           line(QStringLiteral("Гайки"), QStringLiteral("folder"), QStringLiteral("1"), 5, 0),
+                           line(QStringLiteral("М8 гайка"), QStringLiteral("PART:C[]"), QStringLiteral("0"), 6, 5),
+                           line(QStringLiteral("Шайба"), QStringLiteral("PART:D[]"), QStringLiteral("0"), 9, 0),
+                           line(QStringLiteral("Винт"), QStringLiteral("PART:E[]"), QStringLiteral("0"), 10, 5)};
+    const QStringList damaged{line(QStringLiteral("Сломанная"), QStringLiteral("PART:X[]"), QStringLiteral("x"), 3, 1),
+                              line(QStringLiteral("Битая папка"), QStringLiteral("folder"), QStringLiteral("1?"), 7, 0),
+                              line(QStringLiteral("В битой"), QStringLiteral("PART:Y[]"), QStringLiteral("0"), 8, 7)};
+    QDir().mkpath(GetAppDataPath());
+    WriteUtf16Lines(Content::FavoritesFileName(), {good[0], good[1], damaged[0], good[2], good[3], good[4], damaged[1],
+                                                   damaged[2], good[5], good[6]});
+    Content::LoadFavorite();
+    QStringList names;
+    for (const FavoriteShape& shape : favoritesTree())
+        names << shape.name + u'/' + shape.parentName;
+    EXPECT_EQ(names.join(u", ").toStdString(),
+              "Избранное/NULL, Болты/Избранное, М8/Болты, М10/Болты, Гайки/Избранное, М8 гайка/Гайки, Шайба/Избранное, "
+              "Винт/Гайки");
+    const QString notice = Content::TakeFavoritesNotice();
+    EXPECT_TRUE(notice.contains(QStringLiteral("повреждены строки: 3 («Сломанная»), 7 («Битая папка»), 8 («В битой»)")))
+        << notice.toStdString();
+
+    FavoriteNode& folder = add(QStringLiteral("Новая"), QLatin1String(kFavoriteRootOID), ntFavoriteFolder);
+    add(QStringLiteral("Болт"), folder.OID(), ntFavorite, QStringLiteral("PART:F[]"));
+    Content::SaveFavorite();
+    const QStringList written = ReadUtf16Lines(Content::FavoritesFileName());
+    EXPECT_EQ(written.size(), 12) << written.join(u'\n').toStdString();
+    for (const QString& kept : damaged)
+        EXPECT_TRUE(written.contains(kept)) << "lost: " << kept.toStdString();
+    for (const QString& name : {QStringLiteral("Болты"), QStringLiteral("М8"), QStringLiteral("М10"), QStringLiteral("Гайки"), QStringLiteral("М8 гайка"), QStringLiteral("Шайба"), QStringLiteral("Винт"),
+                                QStringLiteral("Новая"), QStringLiteral("Болт")})
+        EXPECT_EQ(written.filter(QRegularExpression(u'^' + name + f)).size(), 1) << name.toStdString();
+
+    Content::LoadFavorite();
+    names.clear();
+    for (const FavoriteShape& shape : favoritesTree())
+        names << shape.name + u'/' + shape.parentName;
+    EXPECT_EQ(names.size(), 10) << names.join(u", ").toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Болт/Новая")));
+    EXPECT_TRUE(names.filter(QRegularExpression(QStringLiteral("^В битой/"))).isEmpty())
+        << "the damaged folder's favourite went into another folder";
+    EXPECT_TRUE(Content::TakeFavoritesNotice().contains(QStringLiteral("«Битая папка»")));
+}
+
+// While a session is open another program adds a favourite and a damaged line to the file: the session's next save
+// keeps both (the favourite becomes the session's own, the damaged line stays as it was written) and names the
+// damaged line to the user.
+TEST_F(FavoritesTest, LinesAnotherProgramAddsWhileASessionIsOpenStayInTheFile) {
+    SUITE_REQUIRE_PROGRAM(python3, "python3", "python3");
+    QDir().mkpath(GetAppDataPath());
+    WriteUtf16Lines(Content::FavoritesFileName(),
+                    {QStringLiteral("Болты\x01" "folder\x01" "1\x01" "1\x01" "0\x01"),
+                     QStringLiteral("М8\x01PART:A[]\x01" "0\x01" "2\x01" "1\x01")});
+    Content::LoadFavorite();
+    add(QStringLiteral("Мой"), QLatin1String(kFavoriteRootOID), ntFavorite, QStringLiteral("PART:B[]"));
+    QProcess other;
+    other.start(python3, {QStringLiteral("-c"),
+                          QStringLiteral("import sys\n"
+                                         "lines = ['Чужой\\x01PART:C[]\\x010\\x013\\x011\\x01',\n"
+                                         "         'Чужой битый\\x01PART:D[]\\x01z\\x014\\x010\\x01']\n"
+                                         "with open(sys.argv[1], 'ab') as f:\n"
+                                         "    f.write(''.join(l + '\\r\\n' for l in lines).encode('utf-16-le'))\n"),
+                          Content::FavoritesFileName()});
+    ASSERT_TRUE(other.waitForFinished(suite::testing::kDeadlineMs));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_TRUE(Content::SaveFavorite()) << "another program's favourite came in";
+    const QStringList written = ReadUtf16Lines(Content::FavoritesFileName());
+    EXPECT_EQ(written.size(), 5) << written.join(u'\n').toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("Чужой битый\x01PART:D[]\x01z\x01" "4\x01" "0\x01")));
+    EXPECT_EQ(written.filter(QRegularExpression(QStringLiteral("^Чужой\x01PART:C\\[\\]\x01"))).size(), 1);
+    EXPECT_EQ(written.filter(QRegularExpression(QStringLiteral("^Мой\x01"))).size(), 1);
+    bool theirs = false;
+    for (const FavoriteShape& shape : favoritesTree())
+        theirs = theirs || (shape.name == QStringLiteral("Чужой") && shape.parentName == QStringLiteral("Болты"));
+    EXPECT_TRUE(theirs) << "the other program's favourite is the session's";
+    const QString notice = Content::TakeFavoritesNotice();
+    EXPECT_TRUE(notice.contains(QStringLiteral("другой программой записаны поврежденные строки: 4 («Чужой битый»)")))
+        << notice.toStdString();
 }
 
 }  // namespace
