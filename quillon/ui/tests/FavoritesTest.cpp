@@ -228,6 +228,44 @@ TEST_F(UiFavoritesTest, AFileTooLargeIsSetAsideAndTold) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// A favourites file with a damaged line: the browser names the line, shows the favourites before and after it, and
+// keeps it in the file; a damaged line another program writes while the browser is open is named with the next change
+// and kept too.
+TEST_F(UiFavoritesTest, DamagedLinesAreToldKeptAndTheFavouritesAfterThemShow) {
+    QDir().mkpath(GetAppDataPath());
+    const QString file = Content::FavoritesFileName();
+    const QString damaged = QStringLiteral("Сломанная\x01PART:CLS_BOLT_GOST7798[]\x01x\x01" "2\x01" "0\x01");
+    WriteUtf16Lines(file, {QStringLiteral("Болт первый\x01PART:CLS_BOLT_GOST7798[]\x01" "0\x01" "1\x01" "0\x01"), damaged,
+                           QStringLiteral("Гайка после\x01PART:CLS_NUT_GOST5915[]\x01" "0\x01" "3\x01" "0\x01")});
+    MainForm& main = open();
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !messages.boxes.empty(); }));
+    EXPECT_EQ(messages.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("повреждены строки: 2 («Сломанная»)")))
+        << messages.boxes[0].text.toStdString();
+    main.SelectTab(MainForm::tabFavorites);
+    QStringList shown;
+    for (const TreeItem* item : main.Tree().AllItems())
+        shown.append(item->Text);
+    shown.sort();
+    EXPECT_EQ(shown.join(u", ").toStdString(), "Болт первый, Гайка после, Избранное");
+
+    QStringList lines = ReadUtf16Lines(file);
+    const QString theirs = QStringLiteral("Чужая\x01PART:CLS_NUT_GOST5915[]\x01?\x01" "9\x01" "0\x01");
+    lines.append(theirs);
+    WriteUtf16Lines(file, lines);
+    messages.boxes.clear();
+    main.SelectNode(main.Tree().FindByOID(QLatin1String(kFavoriteRootOID)));
+    typeWhenAsked(QStringLiteral("Крепёж"));
+    main.AddFavFolder();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("другой программой записаны поврежденные строки: 4 («Чужая»)")))
+        << messages.boxes[0].text.toStdString();
+    const QStringList written = ReadUtf16Lines(file);
+    EXPECT_TRUE(written.contains(damaged));
+    EXPECT_TRUE(written.contains(theirs));
+    EXPECT_EQ(written.size(), 5) << written.join(u'\n').toStdString();
+}
+
 // A change the favourites file cannot take (here a folder stands where the file would be) stays in the window, and
 // the user is told in words that it was not saved, the system's text in brackets.
 TEST_F(UiFavoritesTest, AChangeTheFileCannotTakeIsToldTheUser) {
