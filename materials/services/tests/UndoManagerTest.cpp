@@ -43,6 +43,18 @@ public:
 
 enum class Step { Start, Commit, RollBack, MakePersistent, UpdateDatabase, ChangeOuter, ChangeInner };
 
+void Apply(UndoFixture& f, Step step) {
+    switch (step) {
+    case Step::Start: f.undo.Start(); break;
+    case Step::Commit: f.undo.Commit(); break;
+    case Step::RollBack: f.undo.RollBack(); break;
+    case Step::MakePersistent: f.undo.MakePersistent(); break;
+    case Step::UpdateDatabase: f.undo.UpdateDatabase(); break;
+    case Step::ChangeOuter: f.outer->set(u"name", QStringLiteral("outer changed")); break;
+    case Step::ChangeInner: f.inner->set(u"name", QStringLiteral("inner changed")); break;
+    }
+}
+
 struct LevelCase {
     const char* name;
     std::vector<Step> steps;
@@ -61,17 +73,7 @@ class ServicesUndoLevelTable : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(ServicesUndoLevelTable, BlocksLevelEventsAndWrites) {
     const LevelCase& c = GetParam();
     UndoFixture f;
-    for (Step step : c.steps) {
-        switch (step) {
-        case Step::Start: f.undo.Start(); break;
-        case Step::Commit: f.undo.Commit(); break;
-        case Step::RollBack: f.undo.RollBack(); break;
-        case Step::MakePersistent: f.undo.MakePersistent(); break;
-        case Step::UpdateDatabase: f.undo.UpdateDatabase(); break;
-        case Step::ChangeOuter: f.outer->set(u"name", QStringLiteral("outer changed")); break;
-        case Step::ChangeInner: f.inner->set(u"name", QStringLiteral("inner changed")); break;
-        }
-    }
+    for (Step step : c.steps) Apply(f, step);
     EXPECT_EQ(f.Blocks(), c.blocks);
     EXPECT_EQ(f.undo.Level(), c.level);
     EXPECT_EQ(f.events, c.events);
@@ -406,17 +408,7 @@ class ServicesStoredChangesTable : public ::testing::TestWithParam<StoredCase> {
 TEST_P(ServicesStoredChangesTable, ARefusedWriteTakesBackOnlyWhatItDidNotStore) {
     const StoredCase& c = GetParam();
     UndoFixture f;
-    for (Step step : c.stores) {
-        switch (step) {
-        case Step::Start: f.undo.Start(); break;
-        case Step::Commit: f.undo.Commit(); break;
-        case Step::RollBack: f.undo.RollBack(); break;
-        case Step::MakePersistent: f.undo.MakePersistent(); break;
-        case Step::UpdateDatabase: f.undo.UpdateDatabase(); break;
-        case Step::ChangeOuter: f.outer->set(u"name", QStringLiteral("outer changed")); break;
-        case Step::ChangeInner: f.inner->set(u"name", QStringLiteral("inner changed")); break;
-        }
-    }
+    for (Step step : c.stores) Apply(f, step);
     ASSERT_EQ(f.writer.stored[f.outer->dbId()], u"outer changed"_qs);
     ASSERT_EQ(f.undo.Level(), 0);
     f.inner->set(u"name", QStringLiteral("inner changed"));
