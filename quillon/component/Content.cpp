@@ -710,7 +710,7 @@ struct FavoriteFile {
 
 FavoriteFile favoriteLines(const QStringList& lines) {
     FavoriteFile out;
-    QHash<int, QString> pathOf;  // folder number -> its path
+    QHash<int, QString> pathOf;  // a number -> the path of the first line of it
     pathOf.insert(0, QString());
     for (const QString& text : lines) {
         try {
