@@ -77,7 +77,7 @@ void VerifyCalcLogic::freeLength() {
     s.F3 = spring::Checked(double(Pi * d3 * s.rTau / (8 * k * D)));
     s.Tau = spring::Checked(double(8 * k * s.F3 * D / (Pi * d3)));
     s.f3 = spring::Checked(8 * IntPower(3, D) * (s.n + s.deltaN) * s.F3 / IntPower(4, s.d) / s.G);
-    s.L0 = RoundToStep(0.01, spring::Checked(s.L3 + s.f3));
+    s.L0 = spring::RoundedLength(s.L3 + s.f3);
 }
 
 void VerifyCalcLogic::ComputeFreeLength() {
