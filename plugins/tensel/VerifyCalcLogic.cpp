@@ -75,8 +75,10 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     focus_.reset();
     double left = 0;
     double right = 0;
+    // A hook its field refused (none, or one beyond what the field holds) stops the check as one of no length.
     if (!FieldValue(Text(ProjectField::LeftHook), left) || !FieldValue(Text(ProjectField::RightHook), right) || left <= 0
-        || right <= 0 || s.F2 <= 0) {
+        || right <= 0 || s.F2 <= 0 || !spring::DesignValueAccepted(ProjectField::LeftHook, left)
+        || !spring::DesignValueAccepted(ProjectField::RightHook, right)) {
         return spring::CheckClick::Ignored;
     }
     s.L_Left_Hook = left;
