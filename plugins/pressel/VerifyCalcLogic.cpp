@@ -132,7 +132,10 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     } catch (const PluginError&) {
         impossible = true;
     }
-    if (impossible || s.F2 <= 0.01 || s.F3 <= 0.01 || s.f3 <= 0.01 || s.f2 <= 0.01 || s.targetH <= 0.01 || s.L1 <= 0.01) {
+    // The changed spring's free length (L1) is printed beside the solid length L3, which keeps the existing spring's
+    // coils: taking coils away can leave it no longer than L3, a spring the report and the drawing cannot show.
+    if (impossible || s.F2 <= 0.01 || s.F3 <= 0.01 || s.f3 <= 0.01 || s.f2 <= 0.01 || s.targetH <= 0.01 || s.L1 <= 0.01
+        || s.L1 - s.L3 <= 0.01) {
         CurrentPrompter().ShowMessage(nullptr, plugin_.ProductCaption(),
                                       TranslateText(QStringLiteral("Невозможно произвести расчет!")), MessageIcon::Error);
         return spring::CheckClick::Impossible;
