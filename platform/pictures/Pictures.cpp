@@ -120,10 +120,29 @@ Declared jpegDeclared(const QByteArray& bytes, int* scans) {
     return declared;
 }
 
-// A GIF's logical screen (bytes 6-9, little-endian), on which the decoder paints every frame.
+// A GIF's logical screen (bytes 6-9, little-endian), on which the decoder paints every frame. A side of 0 is taken
+// by the decoder from the first frame (its left or top plus its width or height), while the size it reports may
+// take the other side from the frame too: the screen is the one the decoder allocates.
 Declared gifDeclared(const QByteArray& bytes) {
     Declared declared;
-    if (bytes.size() >= 10) declared.size = QSize(le16(bytes, 6), le16(bytes, 8));
+    if (bytes.size() < 13) return declared;
+    int width = le16(bytes, 6);
+    int height = le16(bytes, 8);
+    if (width == 0 || height == 0) {
+        // The first image descriptor, past the global colour table and the extensions before it.
+        qsizetype at = 13;
+        if (quint8(bytes[10]) & 0x80) at += 3 * (qsizetype(2) << (quint8(bytes[10]) & 7));
+        while (at < bytes.size() && quint8(bytes[at]) == 0x21) {
+            at += 2;  // the introducer and the label, then sub-blocks up to an empty one
+            while (at < bytes.size() && quint8(bytes[at]) != 0) at += 1 + quint8(bytes[at]);
+            ++at;
+        }
+        if (at + 9 <= bytes.size() && quint8(bytes[at]) == 0x2C) {
+            if (width == 0) width = le16(bytes, at + 1) + le16(bytes, at + 5);
+            if (height == 0) height = le16(bytes, at + 3) + le16(bytes, at + 7);
+        }
+    }
+    declared.size = QSize(width, height);
     return declared;
 }
 
@@ -259,12 +278,20 @@ struct Reading {
         reader.setDecideFormatFromContent(false);
     }
     // Why the bytes must not be decoded; empty when they may be. The size the decoder reports (a GIF's first frame,
-    // painted on the screen checked already) is held to the same rules as the header's: a decoder that fails on a
-    // later part of the header reports none, and then reads anyway.
+    // painted on the screen checked already) is held to the same rules as the header's; a decoder that reports no
+    // usable size (it fails on a later part of the header) would read anyway, into a picture of a size nobody
+    // checked, and is not asked to.
     QString refusal() {
         if (tooLong) return tooLongText();
         if (const QString why = headerRefusal(data, kind); !why.isEmpty()) return why;
-        return SizeRefusal(reader.size(), data.size());
+        const QSize size = decodedSize();
+        if (size.isEmpty()) return QStringLiteral("The picture is damaged: it declares no size");
+        return SizeRefusal(size, data.size());
+    }
+    // The size the decoder reports; a BMP whose rows run from the top reports a negative height.
+    QSize decodedSize() {
+        const QSize size = reader.size();
+        return kind == Kind::Bmp ? QSize(size.width(), std::abs(size.height())) : size;
     }
 
     QByteArray data;
@@ -285,9 +312,10 @@ QImage decode(const Content& content, QString* error, QByteArray* decodedFormat)
         return QImage();
     }
     QImage image;
-    const QSize size = reading.reader.size();
+    const QSize size = reading.decodedSize();
     const QImage::Format format = reading.reader.imageFormat();
-    if (!size.isEmpty() && format != QImage::Format_Invalid) {
+    // The GIF decoder reports no format and fills the picture it makes itself with colour 0.
+    if (format != QImage::Format_Invalid) {
         image = QImage(size, format);
         if (!image.isNull()) image.fill(0);
     }
