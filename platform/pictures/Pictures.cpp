@@ -378,12 +378,30 @@ QImage PictureAt(const QUrl& address) {
     return QImage();
 }
 
+QImage RefusedPicture() {
+    static const QImage picture = [] {
+        QImage made(16, 16, QImage::Format_ARGB32);
+        made.fill(qRgb(0xE0, 0xE0, 0xE0));
+        for (int i = 0; i < 16; ++i) {
+            for (const QPoint at : {QPoint(i, 0), QPoint(i, 15), QPoint(0, i), QPoint(15, i), QPoint(i, i), QPoint(15 - i, i)})
+                made.setPixel(at, qRgb(0x80, 0x80, 0x80));
+        }
+        return made;
+    }();
+    return picture;
+}
+
+bool IsRefusedPicture(const QImage& picture) { return picture.cacheKey() == RefusedPicture().cacheKey(); }
+
+QVariant GuardedResource(int type, const QUrl& name, bool decode) {
+    if (type != QTextDocument::ImageResource) return QString();
+    const QImage picture = decode ? PictureAt(name) : QImage();
+    return picture.isNull() ? RefusedPicture() : picture;
+}
+
 GuardedDocument::GuardedDocument(QObject* parent, bool decode) : QTextDocument(parent), decode_(decode) {}
 
-QVariant GuardedDocument::loadResource(int type, const QUrl& name) {
-    if (type == ImageResource) return decode_ ? PictureAt(name) : QImage();
-    return QString();
-}
+QVariant GuardedDocument::loadResource(int type, const QUrl& name) { return GuardedResource(type, name, decode_); }
 
 namespace {
 

@@ -64,11 +64,22 @@ QImage ReadPicture(const QString& file, const char* format = nullptr, QString* e
 // working folder), read through the guard; a null image for anything else.
 QImage PictureAt(const QUrl& address);
 
-// A text document that reads its resources through the guard: every picture it names (an image, a background of
-// the text, a table, a cell) comes from PictureAt, or is an empty picture when `decode` is false (a document read
-// for its text only); nothing else is read from outside (a style sheet it links is empty). Text pasted into it is
-// held to the same rule. A plain QTextDocument would read any file a text names, whole (a device that never ends
-// included), and decode any picture unchecked.
+// The picture a text shows in place of one the guard refuses or cannot read (a grey square with a cross, 16 x 16):
+// a text document given a null picture reads the file the name names itself, by Qt's own decoders. One picture,
+// shared; IsRefusedPicture tells it from a picture that was read.
+QImage RefusedPicture();
+bool IsRefusedPicture(const QImage& picture);
+
+// What a text document is given for a resource its text names, the one answer of every document the suite shows
+// outside text in: a picture (an image, a background) through PictureAt, RefusedPicture in place of one it refuses
+// or cannot read, and in place of every picture when `decode` is false (a document read for its text only); an
+// empty text for anything else (a style sheet it links).
+QVariant GuardedResource(int type, const QUrl& name, bool decode = true);
+
+// A text document whose resources are GuardedResource's answers. Text pasted into it is held to the same rule; a
+// text browser given one reads its pictures through it too (its names resolved against the page shown). A plain
+// QTextDocument would read any file a text names, whole (a device that never ends included), and decode any
+// picture unchecked.
 class GuardedDocument : public QTextDocument {
 public:
     explicit GuardedDocument(QObject* parent = nullptr, bool decode = true);
