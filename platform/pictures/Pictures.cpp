@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
 #include <QToolTip>
@@ -470,20 +471,29 @@ QString toolTipAt(QWidget* widget, const QPoint& at, QRect* area) {
     return widget ? widget->toolTip() : QString();
 }
 
-constexpr const char* kToolTipsMark = "suiteToolTipsAsWritten";
+constexpr const char* kTextsMark = "suiteTextsAsWritten";
+
+// A label's text shown as written from its first polish on (Qt polishes a widget before it measures or shows it),
+// unless the label was made rich text on purpose. Qt's tooltip is a label too, shown as the filter below says.
+void makePlain(QObject* watched) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && label->textFormat() == Qt::AutoText && !label->inherits("QTipLabel"))
+        label->setTextFormat(Qt::PlainText);
+}
 
 // One for each library that installs it, never a child of the application: a plug-in's library may be unloaded
 // while the application goes on; the filter then takes itself out, and another library may install its own.
-class ToolTipsAsWritten : public QObject {
+class TextsAsWritten : public QObject {
 public:
-    ~ToolTipsAsWritten() override {
+    ~TextsAsWritten() override {
         QCoreApplication* application = QCoreApplication::instance();
-        if (application && application->property(kToolTipsMark).value<QObject*>() == this)
-            application->setProperty(kToolTipsMark, QVariant());
+        if (application && application->property(kTextsMark).value<QObject*>() == this)
+            application->setProperty(kTextsMark, QVariant());
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish) makePlain(watched);
         if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         const auto* help = static_cast<QHelpEvent*>(event);
@@ -497,13 +507,13 @@ protected:
 
 }  // namespace
 
-bool ShowToolTipsAsWritten() {
+bool ShowTextsAsWritten() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application) return false;
-    if (application->property(kToolTipsMark).value<QObject*>()) return true;
-    static ToolTipsAsWritten filter;
+    if (application->property(kTextsMark).value<QObject*>()) return true;
+    static TextsAsWritten filter;
     application->installEventFilter(&filter);
-    application->setProperty(kToolTipsMark, QVariant::fromValue<QObject*>(&filter));
+    application->setProperty(kTextsMark, QVariant::fromValue<QObject*>(&filter));
     return true;
 }
 
