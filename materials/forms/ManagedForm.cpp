@@ -8,6 +8,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
+#include "platform/pictures/Pictures.h"
 #include "platform/typing/TypeAhead.h"
 
 #include <QAbstractButton>
@@ -187,6 +188,9 @@ QString FormClassNameOf(const QObject* form) {
 
 TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
     TrackActivatedWindows();
+    // The catalog's names, values and descriptions reach every window's labels, status lines and tooltips: shown as
+    // written, never as HTML, in whatever process shows the window (the program's start installs the same rule).
+    suite::pictures::ShowTextsAsWritten();
 }
 
 void TCustomManagedForm::GetHelpParams(THelpParams& params) const {

@@ -55,6 +55,9 @@ int QtMessageService::ShowBox(const std::u16string& text, const std::u16string& 
     const auto buttons = buttonsOf(style);
     for (const auto& [button, answer] : buttons) box.addButton(button);
     box.setObjectName("ornil2MessageBox");
+    // The text names files, documents and libraries and comes through the language dictionary: shown as written,
+    // never as HTML (whose pictures Qt would read by their names).
+    box.setTextFormat(Qt::PlainText);
     // Task-modal boxes block the whole application, the others their owner window.
     box.setWindowModality((style & MB_TASKMODAL) || !mainWindow_ ? Qt::ApplicationModal : Qt::WindowModal);
     const auto clicked = QMessageBox::StandardButton(box.exec());

@@ -51,7 +51,11 @@ void freeWindow(std::unique_ptr<Logic>& logic, std::unique_ptr<Widget>& widget) 
 
 }  // namespace
 
-UIForms::UIForms() = default;
+UIForms::UIForms() {
+    // The server's names and descriptions reach tooltips and labels of every window, the main window's or not:
+    // shown as written, never as HTML.
+    if (WithWidgets()) suite::pictures::ShowTextsAsWritten();
+}
 
 UIForms::~UIForms() {
     FreeAdviceForm();
@@ -89,8 +93,8 @@ std::unique_ptr<BrowserWindow> UIForms::CreateMainWindow(SISystemState& state, b
     if (WithWidgets()) {
         // Qt's own dialogs (print, save, the message boxes' buttons) speak Russian like the browser.
         qttexts::InstallQtRussianTexts();
-        // The server's names and descriptions reach tooltips: shown as written, never as HTML.
-        suite::pictures::ShowToolTipsAsWritten();
+        // The server's names and descriptions reach tooltips and labels: shown as written, never as HTML.
+        suite::pictures::ShowTextsAsWritten();
         QWidget* owner = asMainWindow ? nullptr : QWidget::find(WId(ownerHandle));
         mainWidget_ = std::make_unique<MainWindow>(*form, owner);
     }
