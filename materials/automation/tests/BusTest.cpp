@@ -44,6 +44,24 @@ bool Answered(const QDBusPendingCall& pending, int deadlineMs = suite::testing::
                                          [&] { return watcher.isFinished(); }, deadlineMs);
 }
 
+// The window a request opens for its client: shown, then `meanwhile` runs (what takes the window away from the user),
+// and the window's result is kept. A user who never comes back: the window is rejected after 30 s, so that the test
+// fails instead of hanging when nothing closes it.
+struct TWindowForClient {
+    bool shown = false;
+    int result = -1;
+    TModalRunnerScope runner;
+    explicit TWindowForClient(std::function<void()> meanwhile)
+        : runner([this, meanwhile = std::move(meanwhile)](QDialog& dialog) {
+              shown = true;
+              QTimer::singleShot(30000, &dialog, &QDialog::reject);
+              dialog.show();
+              meanwhile();
+              result = dialog.exec();
+              return result;
+          }) {}
+};
+
 TEST_P(AutomationBusTest, ExecuteQueryCarriesTypesOrderDuplicatesAndMarksUnchanged) {
     const QString path = NewProvider();
     ASSERT_FALSE(path.isEmpty());
@@ -333,13 +351,7 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
         ASSERT_TRUE(Answered(created));
         const QString path = created.reply().arguments().value(0).value<QDBusObjectPath>().path();
         ASSERT_FALSE(path.isEmpty()) << created.reply().errorMessage().toStdString();
-        bool shown = false;
-        int result = -1;
-        TModalRunnerScope runner([&](QDialog& dialog) {
-            shown = true;
-            // A user who never comes back: the test fails instead of hanging when nothing closes the window.
-            QTimer::singleShot(30000, &dialog, &QDialog::reject);
-            dialog.show();
+        TWindowForClient window([&] {
             if (leaves) {
                 // The connection closes with the last object that refers to it.
                 QDBusConnection::disconnectFromBus(name);
@@ -348,8 +360,6 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
                 a->asyncCall(QDBusMessage::createMethodCall(dest, path, QString::fromLatin1(kAutomationProviderInterface),
                                                             QStringLiteral("Release")));
             }
-            result = dialog.exec();
-            return result;
         });
         QDBusMessage call = QDBusMessage::createMethodCall(dest, path, QString::fromLatin1(kAutomationProviderInterface),
                                                            QStringLiteral("ExecuteQuery"));
@@ -363,8 +373,8 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
         ASSERT_TRUE(leaves || Answered(pending));
         ASSERT_TRUE(wait([&] { return service->ProviderCount() == before; }))
             << service->ProviderCount();
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(result, int(QDialog::Rejected));
+        EXPECT_TRUE(window.shown);
+        EXPECT_EQ(window.result, int(QDialog::Rejected));
         if (!leaves) {
             EXPECT_EQ(pending.reply().errorName(), QString::fromLatin1(kAutomationCancelledError));
             QDBusConnection::disconnectFromBus(name);
@@ -403,25 +413,15 @@ TEST_P(AutomationBusTest, AKilledBusTakesTheProvidersAndTheirWindowsAndIsTold) {
         ASSERT_FALSE(paths.last().isEmpty()) << created.reply().errorMessage().toStdString();
     }
     ASSERT_EQ(server.ProviderCount(), 2);
-    bool shown = false;
-    int result = -1;
-    TModalRunnerScope runner([&](QDialog& dialog) {
-        shown = true;
-        // A user who never comes back: the test fails instead of hanging when nothing closes the window.
-        QTimer::singleShot(30000, &dialog, &QDialog::reject);
-        dialog.show();
-        killed.Kill();
-        result = dialog.exec();
-        return result;
-    });
+    TWindowForClient window([&] { killed.Kill(); });
     // The client awaits no answer: it goes with the bus.
     call(paths.first(), kAutomationProviderInterface, QStringLiteral("ExecuteQuery"),
          {QStringLiteral("selectgroup"), Attributes({{-1, u"ClassID"_qs, QDBusVariant(u"MaterialGroup"_qs)},
                                                      {-1, u"Client"_qs, QDBusVariant(0)}})});
-    EXPECT_TRUE(suite::testing::WaitUntil([&] { return told > 0 && server.ProviderCount() == 0 && result != -1; }))
-        << "told " << told << ", providers " << server.ProviderCount() << ", window " << result;
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_TRUE(suite::testing::WaitUntil([&] { return told > 0 && server.ProviderCount() == 0 && window.result != -1; }))
+        << "told " << told << ", providers " << server.ProviderCount() << ", window " << window.result;
+    EXPECT_TRUE(window.shown);
+    EXPECT_EQ(window.result, int(QDialog::Rejected));
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(server.BusLost());
     QDBusConnection::disconnectFromBus(name);
