@@ -57,6 +57,25 @@ void SendPendingAnswers() {
     if (bus.isConnected() && bus.interface()) bus.interface()->serviceOwner(QString::fromLatin1(kAutomationServiceName));
 }
 
+// The session bus is gone (its daemon ended or was killed) and its clients with it; no later client reaches this
+// program through it. A program started for automation ends, so that it holds neither the single-instance lock nor
+// the catalog for nobody: what is pending is saved as the program closes. A desktop program goes on for its user
+// with everything he has open; only automation clients cannot reach it any more.
+void SessionBusLost() {
+    const bool automation = GetCoreObject().Automation();
+    const QString text = automation ? QStringLiteral("the session bus is lost: no client can reach the program any more")
+                                    : QStringLiteral("the session bus is lost: automation clients cannot reach the "
+                                                     "program any more, it goes on for its user");
+    GetTracer().WriteFailureOrWarn(QStringLiteral("Application.SessionBusLost"), text);
+    if (!automation) {
+        TAutomationService::SayGoingOn(text);
+        return;
+    }
+    TAutomationService::SayEnding(text, true);
+    // After the windows the clients' calls had open were cancelled (posted before this).
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 QMetaObject::Connection ConnectIdleRepaint() {
@@ -275,6 +294,7 @@ void TDesktopStartupServices::InitializeApplication() {
     if (!bus.isConnected()) throw EMaterialsError(bus.lastError().message());
     // The objects first: a client the bus started the program for is answered as soon as the name is taken.
     automationService_ = std::make_unique<TAutomationService>(bus);
+    automationService_->OnBusLost = [] { SessionBusLost(); };
     if (!automationService_->Register()) throw EMaterialsError(QStringLiteral("Объект %1 уже занят").arg(QLatin1String(kAutomationRootPath)));
     const QString name = QString::fromLatin1(kAutomationServiceName);
     if (!bus.registerService(name)) {

@@ -1,9 +1,15 @@
 // The program itself, started as users and the session bus start it.
 
+#include "materials/app/tests/AppTestApplication.h"
 #include "materials/app/tests/DamagedCatalog.h"
 #include "materials/foundation/RegistryXML.h"
+#include "platform/bus/PrivateBus.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -183,6 +189,101 @@ TEST_F(AppProgramFixture, AutomationStartWithoutClientsEnds) {
     EXPECT_EQ(RunOnBus(busRun, {QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
     QLockFile lock(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
     EXPECT_TRUE(lock.tryLock(0)) << "the single-instance lock is free again";
+}
+
+// A session bus of the test's own that the test kills under the program, and a client on it.
+class AppLostBusFixture : public AppProgramFixture {
+protected:
+    void SetUp() override {
+        // The test's waits run the event loop.
+        materials::AppTestApplication();
+        AppProgramFixture::SetUp();
+        ASSERT_TRUE(sessionBus.IsRunning()) << sessionBus.ErrorText().toStdString();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus.Address());
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+    // Starts the program with the arguments and waits until it has taken its name on the bus.
+    void StartOnTheBus(const QStringList& arguments) {
+        program.setProcessEnvironment(environment);
+        program.start(ProgramUnderTest(), arguments);
+        ASSERT_TRUE(program.waitForStarted(suite::testing::kDeadlineMs)) << program.errorString().toStdString();
+        QDBusConnection client = sessionBus.Connection();
+        QDBusServiceWatcher watcher(kName, client, QDBusServiceWatcher::WatchForRegistration);
+        ASSERT_TRUE(suite::testing::WaitForSignal(&watcher, &QDBusServiceWatcher::serviceRegistered, [&] {
+            return program.state() == QProcess::NotRunning || client.interface()->isServiceRegistered(kName).value();
+        })) << "the program did not take its name";
+        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    }
+    // A client of the program: it holds a provider until the bus goes.
+    void MakeAProvider() {
+        const QDBusMessage made = sessionBus.Connection().call(
+            QDBusMessage::createMethodCall(kName, QStringLiteral("/com/zorvan/Materials"),
+                                           QStringLiteral("com.zorvan.Materials.Server"), QStringLiteral("CreateProvider")),
+            QDBus::Block, suite::testing::kDeadlineMs);
+        ASSERT_EQ(made.type(), QDBusMessage::ReplyMessage) << made.errorMessage().toStdString();
+    }
+    bool LockFree() const {
+        QLockFile lock(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
+        return lock.tryLock(0);
+    }
+
+    static inline const QString kName = QStringLiteral("com.zorvan.Materials");
+    bus::PrivateBus sessionBus;
+    QProcess program;
+};
+
+// The session bus killed under a program started for a client (the daemon crashed, or the memory killer took it)
+// takes the client with it, and no later client can reach the program: it ends, saying why on its error output,
+// and lets the single-instance lock go, so that the next start, through a new bus or from the desktop, runs.
+TEST_F(AppLostBusFixture, AProgramStartedForAClientWhoseBusIsKilledEndsAndTheNextStartRuns) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    // As the bus starts it for a client's call: it waits for that client.
+    environment.insert(QStringLiteral("DBUS_STARTER_ADDRESS"), sessionBus.Address());
+    environment.insert(QStringLiteral("DBUS_STARTER_BUS_TYPE"), QStringLiteral("session"));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheBus({QStringLiteral("--automation")}));
+    ASSERT_NO_FATAL_FAILURE(MakeAProvider());
+    EXPECT_FALSE(LockFree());
+
+    sessionBus.Kill();
+    ASSERT_TRUE(program.waitForFinished(suite::testing::kDeadlineMs)) << "the program lives on without its bus";
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("the program ends: the session bus is lost"))) << errors.toStdString();
+    EXPECT_TRUE(LockFree()) << "the single-instance lock is free again";
+
+    // Started by hand on a new bus, without clients: it runs and ends as such a start does.
+    environment.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
+    environment.remove(QStringLiteral("DBUS_STARTER_BUS_TYPE"));
+    output.clear();
+    EXPECT_EQ(RunOnBus(busRun, {QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
+}
+
+// A desktop program serves clients on the bus beside its user. The bus killed under it takes its clients, not its
+// user's work: it goes on with everything he has open (nothing unsaved is lost), says on its error output that
+// clients cannot reach it any more, and keeps the single-instance lock that its running window holds.
+TEST_F(AppLostBusFixture, ADesktopProgramWhoseBusIsKilledGoesOnForItsUser) {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheBus({}));
+    ASSERT_NO_FATAL_FAILURE(MakeAProvider());
+
+    sessionBus.Kill();
+    QByteArray errors;
+    const auto told = [&] {
+        errors += program.readAllStandardError();
+        return errors.contains("the session bus is lost") || program.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(suite::testing::WaitForSignal(&program, &QProcess::readyReadStandardError, told)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("automation clients cannot reach the program any more, it goes on for its user"))
+        << errors.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << errors.toStdString();
+    EXPECT_FALSE(LockFree()) << "the running program keeps its lock";
 }
 
 // A catalog named by a mistyped path is no new catalog: the start fails, says so, and ends with a failure code.
