@@ -13,7 +13,8 @@
 // UpdateDatabase outside transactions. A write that fails leaves memory as the catalog holds it: every change
 // since the last write that succeeded is undone, what stays changed is discarded (stored objects are read anew),
 // objects the catalog no longer holds (EObjectsGone) leave memory, objects whose deletion met rows another program
-// linked to them (EObjectsLinked) read those links anew; no transaction stays open, and the error passes on.
+// linked to them (EObjectsLinked) and objects another program changed since they were read (EObjectsChanged) read
+// anew, links included; no transaction stays open, and the error passes on.
 
 #include "materials/services/DatabaseLink.h"
 #include "materials/services/UndoHandler.h"
@@ -92,6 +93,8 @@ private:
     void TakeBackUnsaved(std::exception_ptr failure);
     void MarkerStep();
     void ClearBlocks();
+    // A stored object reads anew on its next use: its stored attributes (where they may be let go) and its links.
+    void ReadAnew(qint64 id);
     TBoldUndoHandler& Handler() const;
 
     QString m_markerClassName;
