@@ -226,6 +226,11 @@ void TUndoManager::TakeBackUnsaved(std::exception_ptr failure) {
     m_level = 0;
 }
 
+void TUndoManager::ForgetGone(const EObjectsGone& gone) {
+    if (!m_system || InTransaction()) return;
+    TakeBackUnsaved(std::make_exception_ptr(gone));
+}
+
 void TUndoManager::ReadAnew(qint64 id) {
     om::Object* o = m_system->objectByDbId(id);
     if (!o) return;

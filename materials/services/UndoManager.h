@@ -16,6 +16,7 @@
 // linked to them (EObjectsLinked) and objects another program changed since they were read (EObjectsChanged) read
 // anew, links included; no transaction stays open, and the error passes on.
 
+#include "materials/foundation/Exception.h"
 #include "materials/services/DatabaseLink.h"
 #include "materials/services/UndoHandler.h"
 
@@ -82,6 +83,10 @@ public:
     // takes them back; what the last failed write did not store, as they named it.
     std::function<QStringList()> UnsavedChanges;
     const QStringList& NotSaved() const { return m_notSaved; }
+
+    // Objects another program deleted, met outside a save (a window about to edit one): outside a transaction they
+    // leave memory as after a refused save (no block holds them then); inside one they stay until its write fails.
+    void ForgetGone(const EObjectsGone& gone);
 
 private:
     void Finish(quint8 kind);

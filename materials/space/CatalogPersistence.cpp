@@ -1035,7 +1035,15 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
     });
 }
 
-EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) {
+void TCatalogPersistence::ExpectStored(om::Object& object) {
+    if (object.isNew() || object.dbId() < 0) return;
+    for (TStatementRun row = Read(QStringLiteral("SELECT BOLD_ID FROM BOLD_OBJECT WHERE BOLD_ID = ?"), {object.dbId()});
+         row.Next();)
+        return;
+    throw ObjectsGone({object.dbId()}, QStringLiteral("Другая программа удалила объект из справочника:"));
+}
+
+EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named, const QString& lead) {
     // The save's transaction is taken back: the rows that exist are there to be found again.
     std::set<qint64> found;
     for (size_t from = 0; from < named.size(); from += kFetchBlockSize) {
@@ -1061,9 +1069,7 @@ EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) 
     }
     // Rows that came back meanwhile leave a save that cannot be told apart from a refused one.
     if (gone.empty()) throw EDatabaseError(QStringLiteral("Изменения не записаны: строки объектов не найдены."));
-    return EObjectsGone(lines.join(u'\n'), std::move(gone),
-                        QStringLiteral("Изменения не записаны: другая программа удалила из справочника объекты:\n") +
-                            shown.join(u'\n'));
+    return EObjectsGone(lines.join(u'\n'), std::move(gone), lead + u'\n' + shown.join(u'\n'));
 }
 
 void TCatalogPersistence::Save() {

@@ -133,6 +133,10 @@ public:
     // the commit, so that a deletion of another program waits for it and then finds the rows that name them.
     void Save();
 
+    // Raises EObjectsGone naming the stored object when its row is no longer in the catalog (another program deleted
+    // it); its user text says so ("Другая программа удалила объект из справочника:").
+    void ExpectStored(om::Object& object);
+
     // Members kept by an outside source (the classification engine), in three steps of a save that has passed its
     // checks (a refused save never reaches them): OnAssignOutsideKeys once the transaction is open and before any
     // row is written (new objects get their outside keys; the source may make them there); OnWriteOutside after the
@@ -160,7 +164,8 @@ private:
         std::vector<qint64> Ids;
     };
     // Which of the ids named the catalog does not hold, once the save is taken back; the error that says so.
-    EObjectsGone ObjectsGone(const std::vector<qint64>& named);
+    EObjectsGone ObjectsGone(const std::vector<qint64>& named,
+                             const QString& lead = QStringLiteral("Изменения не записаны: другая программа удалила из справочника объекты:"));
     // Stored objects whose rows another program wrote, or linked rows to, since they were read: a change of them
     // (Deletion false) or a deletion.
     struct TRowsChanged {

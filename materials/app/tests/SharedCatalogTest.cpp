@@ -529,4 +529,38 @@ TEST_F(AppDesktopBesideAnotherProgramTest, AValueDialogOverAValueAnotherProgramC
     EXPECT_DOUBLE_EQ(stored(), 7840.0);
 }
 
+// "Изменить объект..." (F4) on a material another program deleted since the tree showed it opens no window: the user
+// is told at once, naming the material, and the material leaves the tree.
+TEST_F(AppDesktopBesideAnotherProgramTest, AnEditOfAnObjectAnotherProgramDeletedIsToldBeforeItsWindowOpens) {
+    om::Object* steel = SelectMaterial(QStringLiteral("40Х"));
+    ASSERT_TRUE(steel);
+    om::Object* gone = Space().GetSystem()->create(u"Material");
+    gone->set(u"name", QStringLiteral("Сталь на удаление"));
+    gone->set(u"partOf", steel->get(u"partOf"));
+    gone->set(u"ability", om::Value(qint32(1)));  // applicable: the tree shows it
+    Space().UpdateDatabase();
+    window->Logic().Tree(materials::mtMaterial).ApplyPendingChanges();
+    const qint64 id = gone->dbId();
+    ASSERT_EQ(SelectMaterial(QStringLiteral("Сталь на удаление")), gone);
+    const ScenarioRun other = Other(QJsonArray{QJsonArray{
+        QStringLiteral("objectdelete"), QJsonObject{{"ClassID", "Material"}, {"ObjectID", materials::TextOf(gone, u"objectID")}}}});
+    ASSERT_TRUE(other.failure.isEmpty()) << Describe(other);
+    ASSERT_EQ(other.Step(0).value(u"code").toInt(-1), 0) << Describe(other);
+    int dialogs = 0;
+    const materials::TModalRunnerScope runner([&](QDialog& dialog) {
+        ++dialogs;
+        return int(QDialog::Rejected) + 0 * dialog.result();
+    });
+    boxes.Clear();
+    // F4 runs from the event loop, as the user's key does.
+    QTimer::singleShot(0, qApp, [&] { Action("ActionUpdate")->trigger(); });
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !boxes.Shown().empty(); }));
+    EXPECT_EQ(dialogs, 0) << "no edit window opened";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Другая программа удалила объект из справочника:\nМатериал \"Сталь на удаление\""_qs);
+    EXPECT_EQ(Space().GetSystem()->objectByDbId(id), nullptr) << "the material left memory";
+    EXPECT_FALSE(MaterialNode(QStringLiteral("Сталь на удаление")).isValid()) << "the tree reads anew without it";
+    EXPECT_TRUE(MaterialNode(QStringLiteral("40Х")).isValid());
+}
+
 }  // namespace
