@@ -718,11 +718,13 @@ QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& va
 
 void TCatalogPersistence::NoteReadClock() {
     if (!stamps_ || saving_) return;
-    // Bookkeeping of the catalog, not a statement of the program's: not counted or told.
-    qint64 clock = 0;
-    for (TStatementRun row = cache_->Read(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(kStampColumn), QLatin1String(kClockTable)));
-         row.Next();)
-        clock = row.Int64(0);
+    // Bookkeeping of the catalog, not a statement of the program's: not counted or told, and kept out of the
+    // program's statements (the cache of the connection holds those).
+    QSqlQuery read(database_);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(kStampColumn), QLatin1String(kClockTable))))
+        throw DatabaseFailure(read.lastError());
+    const qint64 clock = read.next() ? read.value(0).toLongLong() : 0;
     const quint64 next = system_.nextSerial();
     if (!readClocks_.empty() && readClocks_.back().first == next) readClocks_.back().second = clock;
     else if (readClocks_.empty() || readClocks_.back().second != clock) readClocks_.emplace_back(next, clock);
@@ -1334,10 +1336,11 @@ void TCatalogPersistence::Save() {
             // than its read: the deletion that found no unknown row is refused too.
             if (!stamps.Deleted.empty()) throw TRowsChanged{stamps.Deleted, true};
             if (stamps_) {
+                // An object changed only in a list kept at the other end wrote no row of its own.
                 std::vector<qint64> written = linked;
                 for (om::Object* o : dirty)
                     if (o->isNew()) written.push_back(newIds[o]);
-                    else if (!o->isDeleted()) written.push_back(o->dbId());
+                    else if (!o->isDeleted() && HasColumnChanges(o)) written.push_back(o->dbId());
                 WriteStamps(std::move(written), stamp);
             }
             if (OnWriteOutside) OnWriteOutside(dirty);

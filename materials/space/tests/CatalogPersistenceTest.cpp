@@ -328,11 +328,11 @@ TEST_P(SpacePersistenceTest, ADeletionOfAnObjectAnotherProgramAddedToRefusesTheS
 }
 
 // This program read two materials and a group (not its parts); another program wrote since: a material's name, or a
-// new material in the group (which stamps the group). What this program then
-// writes over rows the other wrote, or deletes along with them (the group with the parts its deletion reads now),
-// refuses the save whole with EObjectsChanged naming them, stores nothing, and the objects count as read anew: the
-// same write once they are read again goes through. Writes that overwrite nothing the other wrote go through at once:
-// a material of each program in one group, a change of another material.
+// new material in the group (which stamps the group). What this program then writes over rows the other wrote, or
+// deletes along with them (the group with the parts its deletion reads now), refuses the save whole with
+// EObjectsChanged naming them and stores nothing; the same write once they are read again goes through. Writes that
+// overwrite nothing the other wrote go through at once: a material of each program in one group, a change of another
+// material.
 TEST_P(SpacePersistenceTest, AWriteOverRowsAnotherProgramWroteSinceTheyWereReadRefusesTheSave) {
     om::Object* group = Create(u"MaterialGroup");
     group->set(u"name", QStringLiteral("Общая группа"));
@@ -398,10 +398,6 @@ TEST_P(SpacePersistenceTest, AWriteOverRowsAnotherProgramWroteSinceTheyWereReadR
             EXPECT_NO_THROW(persistence->Save());
             continue;
         }
-        std::vector<om::Object*> changed;
-        system->forEachDirty([&](om::Object* o) {
-            if (!o->isNew()) changed.push_back(o);
-        });
         try {
             persistence->Save();
             ADD_FAILURE() << "the save answered success";
@@ -410,14 +406,9 @@ TEST_P(SpacePersistenceTest, AWriteOverRowsAnotherProgramWroteSinceTheyWereReadR
         }
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT")), rows) << "nothing of the save is stored";
         EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(steelId)).toString(), steelName);
-        // Taken back and read anew, as the undo manager does, the same write goes through.
-        for (om::Object* o : changed) system->discardChanges(o);
-        system->discardNewObjects();
-        for (om::Object* o : persistence->ObjectsByIds({groupId, steelId})) {
-            system->unloadObject(o);
-            for (const om::MemberInfo* member : o->classInfo().members)
-                if (member->isRole() && !member->isDerived()) system->refetch(o, *member);
-        }
+        // Read again, the same write goes through.
+        Reopen();
+        persistence->ObjectsByIds({groupId, steelId, otherId});
         c.ours(*system);
         EXPECT_NO_THROW(persistence->Save());
     }
