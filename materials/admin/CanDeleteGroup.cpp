@@ -89,7 +89,7 @@ void TCanDeleteGroupLogic::Delete(const std::function<void(om::Object*, bool)>& 
     // Asked before the group goes: a group never stored is freed with its deletion.
     const bool documents = Documents();
     TDeletionWatch watch(system);
-    TfrmDeleteObject fatWindow(GetFormManager().Client());
+    TfrmDeleteObject fatWindow(MessageBoxOwner());
     const int total = int(all.size());
     int handled = 0;
     int counter = 0;

@@ -186,7 +186,7 @@ void TfrmClient::Initialise() {
             const bool shown = logic_->Navigate(search, reference);
             if (shown && search) search->close();
             return shown;
-        }, this);
+        });
     });
     l.OnFocusSummaryRow = [this](om::Object* row) {
         const int at = logic_->Summary().IndexOf(row);

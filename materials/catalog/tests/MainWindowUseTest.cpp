@@ -27,6 +27,7 @@
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
 #include "platform/testing/WindowWaiting.h"
+#include "platform/testing/WindowManagerOnScreen.h"
 #include "platform/testing/XWindows.h"
 
 #include <QApplication>
@@ -150,42 +151,7 @@ TEST_F(MainWindowUseTest, TheSearchWindowIsTransientForTheMainWindowItBlocks) {
     delete search;  // the window of this test's catalog
 }
 
-// An X server's window manager (openbox), started before the windows it manages, ended after them.
-class WindowManagerOnScreen {
-protected:
-    WindowManagerOnScreen() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !screen.IsConnected()) return;
-        manager.setProgram(QStringLiteral("openbox"));
-        manager.setArguments({QStringLiteral("--sm-disable")});
-        manager.start();
-        if (manager.waitForStarted()) WaitOnScreen([this] { return screen.WindowManagerRunning(); });
-    }
-    ~WindowManagerOnScreen() {
-        if (manager.state() == QProcess::NotRunning) return;
-        manager.terminate();
-        manager.waitForFinished();
-    }
-    // Runs the event loop until `done` holds, looking again after each thing the X server reports.
-    bool WaitOnScreen(const std::function<bool()>& done) {
-        QSocketNotifier notifier(screen.FileDescriptor(), QSocketNotifier::Read);
-        // What a look itself read from the server is looked at before waiting on the connection again.
-        const auto look = [&] {
-            do {
-                if (done()) return true;
-            } while (screen.TakeEvents());
-            return false;
-        };
-        return suite::testing::WaitForSignal(&notifier, &QSocketNotifier::activated, look);
-    }
-    // Whether the window manager stacks `upper` above `lower` (both its clients).
-    bool StackedAbove(WId upper, WId lower) {
-        const std::vector<xcb_window_t> stacking = screen.ClientStacking();
-        const auto at = [&](WId id) { return std::find(stacking.begin(), stacking.end(), xcb_window_t(id)); };
-        return at(upper) != stacking.end() && at(lower) != stacking.end() && at(upper) > at(lower);
-    }
-    suite::testing::XWindows screen;
-    QProcess manager;
-};
+using suite::testing::WindowManagerOnScreen;
 
 // Tells of every window of the program shown while it lives.
 class TShownWindows : public QObject {
@@ -225,14 +191,19 @@ TEST_F(MainWindowUseOnDisplay, TheSearchWindowAndItsConditionEditorStayAboveTheW
     EXPECT_EQ(screen.TransientFor(searchId), main);
 
     // A click on the main window where the search window does not cover it: the manager makes the main window
-    // active and raises it, with its transient above it.
+    // active and raises it, with its transient above it; the program hands the activation on to the search window.
     const QPoint point = window->geometry().bottomLeft() + QPoint(10, -10);
     ASSERT_FALSE(search->frameGeometry().contains(point)) << "the point is on the main window";
-    QProcess click;
-    click.start(xdotool, {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                          QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(click.waitForFinished());
-    ASSERT_TRUE(WaitOnScreen([&] { return screen.ActiveWindow() == main; })) << "the click reached the manager";
+    bool clicked = false;
+    const QMetaObject::Connection heard = QObject::connect(
+        qApp, &QGuiApplication::focusWindowChanged, qApp,
+        [&](QWindow* focus) { clicked = clicked || focus == window->windowHandle(); });
+    ASSERT_TRUE(ClickAt(xdotool, point));
+    ASSERT_TRUE(WaitOnScreen([&] {
+        clicked = clicked || screen.ActiveWindow() == main;
+        return clicked && screen.ActiveWindow() == searchId;
+    })) << "the click reached the manager, and the search window is active again";
+    QObject::disconnect(heard);
     EXPECT_TRUE(StackedAbove(searchId, main));
 
     bool editorAbove = false;
