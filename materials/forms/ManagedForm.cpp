@@ -188,6 +188,7 @@ QString FormClassNameOf(const QObject* form) {
 
 TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
     TrackActivatedWindows();
+    InstallDesktopConventions();
 }
 
 void TCustomManagedForm::GetHelpParams(THelpParams& params) const {

@@ -43,6 +43,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTreeView>
 #include <QWindow>
@@ -97,6 +99,31 @@ protected:
     TMessageServiceScope scope{boxes};
     std::unique_ptr<TfrmClient> window;
 };
+
+// A tool bar button's tooltip names its command's shortcut, in every tool bar of the window and as the command's
+// caption reads now: "Удалить объект (Del)".
+TEST_F(MainWindowUseTest, ToolBarTipsNameTheShortcuts) {
+    Logic().SetEditMode(true);
+    SelectAnglePair();
+    int named = 0;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            QAction* action = button->defaultAction();
+            if (!action || action->shortcut().isEmpty() || !button->isVisible()) continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            const QPoint at = button->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+            QApplication::sendEvent(button, &help);
+            const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+            EXPECT_TRUE(QToolTip::text().startsWith(action->toolTip())) << QToolTip::text().toStdString();
+            EXPECT_TRUE(QToolTip::text().contains(keys)) << QToolTip::text().toStdString();
+            ++named;
+            QToolTip::hideText();
+        }
+    EXPECT_GE(named, 10) << "the main tool bar and the panels' bars have commands with shortcuts";
+    QAction* remove = Logic().Action(QStringLiteral("ActionDelete"));
+    EXPECT_EQ(ToolBarButtonTip(*remove), remove->toolTip() + QStringLiteral(" (Del)"));
+}
 
 // Escape belongs to dialogs: the main window stays open on it wherever the focus is, and in the search box it
 // sends the focus back to the active tree.
@@ -267,6 +294,22 @@ TEST_F(MainWindowUseOnDisplay, TheTypoSizeWindowStaysAboveTheMainWindowWhileItsE
     EXPECT_TRUE(sizesAbove);
     EXPECT_TRUE(editorOnTop) << "the editor opened above the windows";
     EXPECT_TRUE(sizesAboveMain);
+}
+
+// F10 opens the menu bar as on any desktop: its first menu opens with the keys in it, Escape closes it.
+TEST_F(MainWindowUseOnDisplay, F10OpensTheMenuBar) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    window->TreeView(mtMaterial)->setFocus();
+    ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QStringLiteral("F10")}));
+    ASSERT_TRUE(suite::testing::WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }))
+        << "F10 opened a menu";
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("&Файл"));
+    ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(suite::testing::WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(window->isVisible()) << "Escape closed the menu, not the window";
 }
 
 // The program's main window over a catalog file of the test's own with the demo catalog and the catalog's windows,
