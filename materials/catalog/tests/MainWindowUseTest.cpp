@@ -312,6 +312,55 @@ TEST_F(MainWindowUseOnDisplay, F10OpensTheMenuBar) {
     EXPECT_TRUE(window->isVisible()) << "Escape closed the menu, not the window";
 }
 
+// Alt+X ("Выход") ends the work wherever the focus is in the window, the "Свойства" grid of a material included.
+TEST_F(MainWindowUseOnDisplay, AltXClosesTheMainWindowWhereverTheFocusIs) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    SelectAnglePair();
+    const std::vector<std::pair<const char*, QWidget*>> places = {
+        {"properties", window->PropertyGrid()}, {"tree", window->TreeView(mtSortament)},
+        {"typo-sizes", window->TypoSizeGrid()}, {"summary", window->SummaryGrid()},
+        {"search", window->SearchBox()->GetSearchEdit()}};
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        if (!window->isVisible()) {
+            window->show();
+            window->activateWindow();
+        }
+        ASSERT_TRUE(suite::testing::WaitForActive(window->windowHandle()));
+        place->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(suite::testing::WaitUntil([place] { return QApplication::focusWidget() == place; }));
+        ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QStringLiteral("alt+x")}));
+        EXPECT_TRUE(suite::testing::WaitUntil([this] { return !window->isVisible(); })) << "Alt+X closed the window";
+    }
+}
+
+// Ctrl+Tab goes to the next tree tab with the keys in its tree ("Сортаменты" from "Материалы" at once, not eleven Tab
+// presses away); Ctrl+Shift+Tab goes back, round the tabs.
+TEST_F(MainWindowUseOnDisplay, CtrlTabGoesToTheNextTreeWithTheKeysInIt) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    Logic().SetActiveTab(mtMaterial);
+    window->PropertyGrid()->setFocus(Qt::OtherFocusReason);
+    ProcessEvents();
+    struct TStep {
+        const char* Keys;
+        int Tab;
+    };
+    constexpr int kLast = -1;  // before the first tab, the last one shown (the classifier's once the catalog has one)
+    for (const TStep& step : {TStep{"ctrl+Tab", mtSortament}, TStep{"ctrl+Tab", mtProcessing},
+                              TStep{"ctrl+shift+Tab", mtSortament}, TStep{"ctrl+shift+Tab", mtMaterial},
+                              TStep{"ctrl+shift+Tab", kLast}}) {
+        SCOPED_TRACE(step.Keys);
+        const int expected = step.Tab != kLast ? step.Tab : Logic().IsTabVisible(mtLegacy) ? int(mtLegacy) : int(mtGost);
+        ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QString::fromLatin1(step.Keys)}));
+        QTreeView* tree = window->TreeView(expected);
+        EXPECT_TRUE(suite::testing::WaitUntil([&] { return QApplication::focusWidget() == tree; }))
+            << "the keys are in the tree of tab " << expected;
+        EXPECT_EQ(Logic().ActiveTab(), expected);
+    }
+}
+
 // The program's main window over a catalog file of the test's own with the demo catalog and the catalog's windows,
 // on an X server without a window manager: what a window gives back when it closes is the program's own doing.
 class CatalogOnDisplay : public ::testing::Test {
