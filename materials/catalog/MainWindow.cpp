@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -167,6 +168,24 @@ void TfrmClient::Initialise() {
         activateWindow();
         TreeView(tab)->setFocus(Qt::OtherFocusReason);
     };
+    // Ctrl+Tab and Ctrl+Shift+Tab go round the tree tabs wherever the focus is, the keys then in the tree shown.
+    // Shift+Tab reaches the program as Backtab, with or without Shift among the modifiers.
+    const std::pair<QList<QKeySequence>, int> rounds[] = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_Tab)}, 1},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}, -1}};
+    for (const auto& [keys, step] : rounds) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        const auto go = [this, step = step] {
+            const int tab = logic_->NeighbourTab(step);
+            pageBar_->ShowPage(tab);
+            TreeView(tab)->setFocus(Qt::TabFocusReason);
+        };
+        // One key may match two of the forms at once, which Qt calls ambiguous: it is the same command.
+        connect(shortcut, &QShortcut::activated, this, go);
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, go);
+    }
     l.OnNotFound = [](const QString&, om::Object* object, const std::set<int>& reasons) {
         // An object that exists gets the reasons why the trees may not show it; a reference to nothing the plain word.
         if (object) ShowNotFoundReasons(*object, reasons);
@@ -186,7 +205,7 @@ void TfrmClient::Initialise() {
             const bool shown = logic_->Navigate(search, reference);
             if (shown && search) search->close();
             return shown;
-        }, this);
+        });
     });
     l.OnFocusSummaryRow = [this](om::Object* row) {
         const int at = logic_->Summary().IndexOf(row);

@@ -99,6 +99,9 @@ public:
     void SetActiveTab(int tab);
     bool IsTabVisible(int tab) const { return tabVisible_[size_t(tab)]; }
     void SetTabVisible(int tab, bool visible);
+    // The next visible tab after the active one (before it for a negative step), round the stack (Ctrl+Tab,
+    // Ctrl+Shift+Tab); the active tab when no other is visible.
+    int NeighbourTab(int step) const;
     QModelIndex SelectedNode(int tab) const { return selected_[size_t(tab)]; }
     QModelIndex SelectedNode() const { return SelectedNode(activeTab_); }
     // The selection handler of a tree.

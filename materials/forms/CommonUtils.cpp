@@ -21,6 +21,11 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QKeyEvent>
+#include <QHelpEvent>
+#include <QMenuBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -383,6 +388,65 @@ void KeepReadOnlyFieldsAtTheirStart(QCoreApplication& application) {
     for (QObject* child : application.children())
         if (dynamic_cast<TReadOnlyFieldStart*>(child)) return;
     application.installEventFilter(new TReadOnlyFieldStart(&application));
+}
+
+namespace {
+
+class TDesktopConventions : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress) return OpenMenuBar(*widget, *static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::ToolTip) return ShowButtonTip(*widget, *static_cast<QHelpEvent*>(event));
+        return false;
+    }
+
+private:
+    // A shortcut of the window's own bound to F10 has run before the key reaches here.
+    static bool OpenMenuBar(QWidget& widget, const QKeyEvent& key) {
+        if (key.key() != Qt::Key_F10 || key.modifiers() != Qt::NoModifier) return false;
+        QWidget* window = widget.window();
+        auto* bar = window ? window->findChild<QMenuBar*>() : nullptr;
+        if (!bar || !bar->isVisible() || !bar->isEnabled()) return false;
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                bar->setActiveAction(action);
+                return true;
+            }
+        return false;
+    }
+    static bool ShowButtonTip(QWidget& widget, const QHelpEvent& help) {
+        auto* button = qobject_cast<QToolButton*>(&widget);
+        QAction* action = button ? button->defaultAction() : nullptr;
+        if (!action || !qobject_cast<QToolBar*>(button->parentWidget()) || action->shortcut().isEmpty()) return false;
+        const QString tip = ToolBarButtonTip(*action);
+        if (tip.isEmpty()) return false;
+        // Shown as written, as every tooltip of the program is (a caption may hold a '<').
+        QToolTip::showText(help.globalPos(),
+                           Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip, button);
+        return true;
+    }
+};
+
+}  // namespace
+
+void InstallDesktopConventions() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    for (QObject* child : application->children())
+        if (dynamic_cast<TDesktopConventions*>(child)) return;
+    application->installEventFilter(new TDesktopConventions(application));
+}
+
+QString ToolBarButtonTip(const QAction& action) {
+    const QString tip = action.toolTip();
+    const QString keys = action.shortcut().toString(QKeySequence::NativeText);
+    if (keys.isEmpty() || tip.contains(keys)) return tip;
+    return tip.isEmpty() ? keys : QStringLiteral("%1 (%2)").arg(tip, keys);
 }
 
 void ShowEditState(QLabel* panel, bool editing) {

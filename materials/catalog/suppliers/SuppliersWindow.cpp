@@ -68,7 +68,9 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     : TManagedForm(parent), space_(space), logic_(std::make_unique<TSuppliersLogic>(space)) {
     setObjectName(QStringLiteral("frmSuppliers"));
     setWindowTitle(Tr(QStringLiteral("Производители и поставщики"), kSuppliersWindowSection));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+    // A dialog-type window: the window manager keeps it above the main window it disables (X11 managers are told the
+    // owner of a dialog only).
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMinimumSize(800, 600);
     resize(895, 668);
