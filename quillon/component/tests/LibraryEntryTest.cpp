@@ -2,9 +2,9 @@
 #include "quillon/component/Quillon.h"
 #include "quillon/component/tests/ComponentTestEnvironment.h"
 #include "quillon/component/tests/LiveServer.h"
+#include "quillon/component/tests/QuotedLanguage.h"
 
 #include "quillon/core/ClientFunctions.h"
-#include "quillon/core/PLanguage.h"
 #include "quillon/core/SettingsStore.h"
 #include "quillon/core/SystemLog.h"
 #include "quillon/core/TextFile.h"
@@ -21,6 +21,7 @@ namespace {
 
 using testing::TcpServerProcess;
 using testing::UnreachableConnectionString;
+using testing::WriteQuotedLanguage;
 
 // The library as a host loads it: only through its entry points.
 class ComponentLibraryEntryTest : public ::testing::Test {
@@ -109,16 +110,7 @@ TEST(ComponentLanguageTest, ALanguageMadeFromTheInstalledDefaultOneIsTheComponen
     const QString built = QFileInfo(QStringLiteral(QUILLON_LIBRARY_PATH)).absolutePath();
     const QString library = folder.filePath(QFileInfo(QStringLiteral(QUILLON_LIBRARY_PATH)).fileName());
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLON_LIBRARY_PATH), library));
-    ASSERT_TRUE(QFile::copy(built + QStringLiteral("/_Default.lng"), folder.filePath(QStringLiteral("_Default.lng"))));
-    PLanguage original(QStringLiteral("_Default"));
-    original.LoadFromFile(folder.filePath(QStringLiteral("_Default.lng")));
-    ASSERT_GT(original.SectionCount(PSection::psInterface), 300);
-    PLanguage quoted(QStringLiteral("Quoted"));
-    for (int i = 0; i < original.Count(); ++i) {
-        const int id = original.GetID(i);
-        quoted.AddTokenWithID(original.GetSection(i), QStringLiteral("«") + original.GetTokenByID(id) + QStringLiteral("»"), id);
-    }
-    quoted.SaveToFile(folder.filePath(QStringLiteral("Quoted.lng")));
+    ASSERT_NO_FATAL_FAILURE(WriteQuotedLanguage(built + QStringLiteral("/_Default.lng"), folder.path()));
     SettingsStore::Machine().WriteString(QLatin1String(kNorvexKey), QStringLiteral("Language"), QStringLiteral("Quoted"));
 
     QLibrary translated(library);

@@ -6,6 +6,8 @@
 #include "quillon/ui/UIForms.h"
 #include "quillon/ui/tests/UiTestSupport.h"
 
+#include "quillon/component/tests/QuotedLanguage.h"
+
 #include "quillon/core/ClientFunctions.h"
 #include "quillon/core/Localization.h"
 #include "quillon/core/PLanguage.h"
@@ -39,15 +41,7 @@ protected:
     void SetUp() override {
         BrowserTest::SetUp();
         const QString installed = QFileInfo(QStringLiteral(QUILLON_LIBRARY_PATH)).absolutePath() + QStringLiteral("/_Default.lng");
-        ASSERT_TRUE(QFile::copy(installed, folder.filePath(QStringLiteral("_Default.lng")))) << "no " << installed.toStdString();
-        PLanguage original(QStringLiteral("_Default"));
-        original.LoadFromFile(folder.filePath(QStringLiteral("_Default.lng")));
-        PLanguage quoted(QStringLiteral("Quoted"));
-        for (int i = 0; i < original.Count(); ++i) {
-            const int id = original.GetID(i);
-            quoted.AddTokenWithID(original.GetSection(i), QStringLiteral("«") + original.GetTokenByID(id) + QStringLiteral("»"), id);
-        }
-        quoted.SaveToFile(folder.filePath(QStringLiteral("Quoted.lng")));
+        ASSERT_NO_FATAL_FAILURE(testing::WriteQuotedLanguage(installed, folder.path()));
         SettingsStore::Machine().WriteString(QLatin1String(kNorvexKey), QStringLiteral("Language"), QStringLiteral("Quoted"));
         InitLocalization(folder.path() + QLatin1Char('/'));
     }
