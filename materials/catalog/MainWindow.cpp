@@ -336,6 +336,9 @@ void TfrmClient::BuildLayout() {
     connect(substitutesGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);
     });
+    // The typo-size list switched between its two lists: the notice says what it leaves out.
+    connect(&logic_->TypoSizes().List(), &TExpressionListModel::ListChanged, this,
+            [this] { if (statusPanels_[5]) statusPanels_[5]->setText(logic_->Notice()); });
     connect(&logic_->Substitutes(), &TExpressionListModel::ListChanged, this, [this] {
         const QModelIndex i = substitutesGrid_->currentIndex();
         substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);

@@ -10,6 +10,18 @@
 
 namespace materials {
 
+namespace {
+
+// The group a tree element hangs under: its group, a classifier node's or leaf's node.
+om::Object* TreeParentOf(const om::Object* object) {
+    om::Object* self = const_cast<om::Object*>(object);
+    if (om::Object* up = LinkOf(self, u"partOf")) return up;
+    if (om::Object* up = LinkOf(self, u"partOfG")) return up;
+    return LinkOf(self, u"partOfM");
+}
+
+}  // namespace
+
 struct TCatalogTreeModel::Node {
     om::Object* object = nullptr;
     const TNodeDescription* desc = nullptr;
@@ -34,6 +46,7 @@ TCatalogTreeModel::TCatalogTreeModel(TCatalogSpace& space, TTreeDescription desc
 TCatalogTreeModel::~TCatalogTreeModel() { space_.RemoveDeletionListener(deletionListener_); }
 
 void TCatalogTreeModel::Forget(om::Object* object) {
+    kept_.erase(std::remove(kept_.begin(), kept_.end(), object), kept_.end());
     std::vector<std::pair<Node*, int>> doomed;
     std::vector<Node*> stack{root_.get()};
     while (!stack.empty()) {
@@ -89,6 +102,7 @@ void TCatalogTreeModel::SetAttached(bool attached) {
 void TCatalogTreeModel::Rebuild() {
     beginResetModel();
     pending_.clear();
+    kept_.clear();
     root_ = std::make_unique<Node>();
     endResetModel();
 }
@@ -153,7 +167,64 @@ std::vector<std::pair<om::Object*, const TNodeDescription*>> TCatalogTreeModel::
                 out.emplace_back(o, d);
         }
     }
+    if (!kept_.empty()) AddKeptShown(node, out);
     return out;
+}
+
+QString TCatalogTreeModel::ObjectText(om::Object* object, const TNodeDescription* description) const {
+    try {
+        return space_.EvaluateText(description->Text, object);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+void TCatalogTreeModel::AddKeptShown(Node* node, std::vector<std::pair<om::Object*, const TNodeDescription*>>& list) {
+    for (om::Object* kept : kept_) {
+        if (!IsLiving(kept) || TreeParentOf(kept) != node->object) continue;
+        if (std::any_of(list.begin(), list.end(), [kept](const auto& e) { return e.first == kept; })) continue;
+        const TNodeDescription* d = DescriptionFor(kept, QString());
+        if (!d) continue;
+        // Groups come before leaves, and each kind is in the order of its text, as the lists sort them.
+        const bool group = IsKindOf(kept, u"AbsTreeNode");
+        const QString text = ObjectText(kept, d);
+        auto at = std::find_if(list.begin(), list.end(), [&](const auto& e) {
+            const bool otherGroup = IsKindOf(e.first, u"AbsTreeNode");
+            if (group != otherGroup) return group;
+            return QString::compare(text, ObjectText(e.first, e.second), Qt::CaseInsensitive) < 0;
+        });
+        list.insert(at, {kept, d});
+    }
+}
+
+QModelIndex TCatalogTreeModel::KeepShown(om::Object* object) {
+    if (!IsLiving(object)) return QModelIndex();
+    if (!IsKeptShown(object)) kept_.push_back(object);
+    ResyncGroupOf(object);
+    return Locate(object);
+}
+
+bool TCatalogTreeModel::IsKeptShown(const om::Object* object) const {
+    return std::find(kept_.begin(), kept_.end(), object) != kept_.end();
+}
+
+void TCatalogTreeModel::ForgetKeptShown() {
+    std::vector<om::Object*> kept;
+    kept.swap(kept_);
+    for (om::Object* object : kept)
+        if (IsLiving(object)) ResyncGroupOf(object);
+}
+
+void TCatalogTreeModel::ResyncGroupOf(const om::Object* object) {
+    const om::Object* group = TreeParentOf(object);
+    std::vector<Node*> stack{root_.get()};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->loaded && n->object == group) Schedule(n);
+        for (auto& c : n->children) stack.push_back(c.get());
+    }
+    ApplyPendingChanges();
 }
 
 void TCatalogTreeModel::Load(Node* node) {
@@ -271,9 +342,7 @@ QModelIndex TCatalogTreeModel::Locate(const om::Object* object) {
     if (!object) return QModelIndex();
     std::vector<om::Object*> chain{const_cast<om::Object*>(object)};
     for (om::Object* o = const_cast<om::Object*>(object);;) {
-        om::Object* up = LinkOf(o, u"partOf");
-        if (!up) up = LinkOf(o, u"partOfG");
-        if (!up) up = LinkOf(o, u"partOfM");
+        om::Object* up = TreeParentOf(o);
         if (!up || std::find(chain.begin(), chain.end(), up) != chain.end()) break;
         chain.push_back(up);
         o = up;
