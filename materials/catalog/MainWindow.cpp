@@ -9,6 +9,7 @@
 #include "materials/catalog/core/ClipBoardWindow.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ProgramClipboard.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/catalog/settings/SetupWindow.h"
 #include "materials/foundation/DialogTools.h"
@@ -716,14 +717,7 @@ void TfrmClient::RebuildServiceMenu() {
     FillOrderedMenu(*serviceMenu_, std::move(entries));
 }
 
-void TfrmClient::GiveActionsTheirPictures() {
-    // An action names its picture in the common image list; one that has a picture keeps it.
-    for (QAction* a : logic_->Actions()) {
-        bool ok = false;
-        const int image = a->property("imageIndex").toInt(&ok);
-        if (ok && image >= 0 && a->icon().isNull()) a->setIcon(CommonIcon(image));
-    }
-}
+void TfrmClient::GiveActionsTheirPictures() { materials::GiveActionsTheirPictures(logic_->Actions()); }
 
 void TfrmClient::TakeInRegisteredWindows() {
     for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmService)) addAction(action);
