@@ -213,7 +213,7 @@ TEST_F(AppProgramFixture, DamagedCatalogUnderAutomationIsTracedAndEndsWithCodeOn
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << text.toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("[Tracer_1] TObjectSpace.Connect"));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных:"))) << text.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных (файл \""))) << text.toStdString();
     EXPECT_TRUE(text.contains(file)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("malformed"))) << text.toStdString();
 }
