@@ -880,6 +880,33 @@ TEST_F(PropValueWindowsTest, TheFrameCopiesRowsWithTheirUnitsAndSortsByAClickedH
     EXPECT_EQ(names(), sorted);
 }
 
+// The properties page of a wizard asks for the room its columns need: at its least width every column caption is
+// shown whole inside the grid ("Ед.изм." went past the edge of the sortament wizard's page).
+TEST_F(PropValueWindowsTest, ThePropertiesPageShowsEveryColumnCaptionWholeAtItsLeastWidth) {
+    auto* value = system->create<TPropValue>();
+    value->setPropDef(ModelCast<TPropDef>(width));
+    value->setPropHavingObject(ModelCast<TPropHavingObject>(steel));
+    value->setFormatType(1);
+    value->setBu_Origin(10);
+    TPropertiesPage page(*space, steel, true);
+    page.resize(page.minimumSizeHint().width(), 200);
+    page.show();
+    ProcessEvents();
+    QHeaderView* header = page.Grid()->horizontalHeader();
+    const int shown = page.Grid()->viewport()->width();
+    int captions = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        const QString caption = page.Grid()->model()->headerData(column, Qt::Horizontal).toString();
+        if (header->isSectionHidden(column) || caption.isEmpty()) continue;
+        ++captions;
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+            << caption.toStdString() << ": " << header->sectionSize(column) << " pixels";
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSizeHint(column), shown)
+            << caption.toStdString() << " goes past the grid's edge at " << page.width() << " pixels";
+    }
+    EXPECT_GE(captions, 3);
+}
+
 TEST_F(PropValueWindowsTest, TheFrameDeletesOwnValuesOnlyAndPastingCounts) {
     om::Object* steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"), metals);
     om::Object* steel20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
