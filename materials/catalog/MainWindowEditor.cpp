@@ -109,7 +109,14 @@ public:
         // lists it all the same until it is built again, so that the selection and the next command stay on it, and
         // the status bar says which filter would hide it.
         const bool hidden = !at.isValid();
-        if (hidden) at = tree.KeepShown(object);
+        if (hidden) {
+            at = tree.KeepShown(object);
+            // What the wizard made with it stays within reach: a new sortament's material pairs (no instance makes
+            // them applicable yet) are listed under it, so that its typo-sizes and first instances can be seen.
+            if (at.isValid() && (IsKindOf(object, u"Sortament") || IsKindOf(object, u"Material")))
+                for (om::Object* pair : logic_.space_.ListOf(object, u"sortamentMaterial"))
+                    if (IsLiving(pair) && !tree.ChildShowing(at, pair).isValid()) tree.KeepShown(pair, object);
+        }
         if (logic_.OnSelectNode) logic_.OnSelectNode(tab, at);
         logic_.SelectNode(tab, at);
         if (hidden) logic_.NoticeHidden(object, at.isValid());

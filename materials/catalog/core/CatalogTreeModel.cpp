@@ -46,7 +46,9 @@ TCatalogTreeModel::TCatalogTreeModel(TCatalogSpace& space, TTreeDescription desc
 TCatalogTreeModel::~TCatalogTreeModel() { space_.RemoveDeletionListener(deletionListener_); }
 
 void TCatalogTreeModel::Forget(om::Object* object) {
-    kept_.erase(std::remove(kept_.begin(), kept_.end(), object), kept_.end());
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                               [object](const auto& k) { return k.first == object || k.second == object; }),
+                kept_.end());
     std::vector<std::pair<Node*, int>> doomed;
     std::vector<Node*> stack{root_.get()};
     while (!stack.empty()) {
@@ -180,9 +182,9 @@ QString TCatalogTreeModel::ObjectText(om::Object* object, const TNodeDescription
 }
 
 void TCatalogTreeModel::AddKeptShown(Node* node, std::vector<std::pair<om::Object*, const TNodeDescription*>>& list) {
-    for (om::Object* kept : kept_) {
-        if (!IsLiving(kept) || TreeParentOf(kept) != node->object) continue;
-        if (std::any_of(list.begin(), list.end(), [kept](const auto& e) { return e.first == kept; })) continue;
+    for (const auto& [kept, parent] : kept_) {
+        if (!IsLiving(kept) || parent != node->object) continue;
+        if (std::any_of(list.begin(), list.end(), [kept = kept](const auto& e) { return e.first == kept; })) continue;
         const TNodeDescription* d = DescriptionFor(kept, QString());
         if (!d) continue;
         // Groups come before leaves, and each kind is in the order of its text, as the lists sort them.
@@ -197,31 +199,34 @@ void TCatalogTreeModel::AddKeptShown(Node* node, std::vector<std::pair<om::Objec
     }
 }
 
-QModelIndex TCatalogTreeModel::KeepShown(om::Object* object) {
+QModelIndex TCatalogTreeModel::KeepShown(om::Object* object) { return KeepShown(object, TreeParentOf(object)); }
+
+QModelIndex TCatalogTreeModel::KeepShown(om::Object* object, om::Object* parent) {
     if (!IsLiving(object)) return QModelIndex();
-    if (!IsKeptShown(object)) kept_.push_back(object);
-    ResyncGroupOf(object);
-    return Locate(object);
+    if (std::find(kept_.begin(), kept_.end(), std::pair{object, parent}) == kept_.end()) kept_.emplace_back(object, parent);
+    Resync(parent);
+    if (parent == TreeParentOf(object)) return Locate(object);
+    const QModelIndex above = Locate(parent);
+    return above.isValid() ? ChildShowing(above, object) : QModelIndex();
 }
 
 bool TCatalogTreeModel::IsKeptShown(const om::Object* object) const {
-    return std::find(kept_.begin(), kept_.end(), object) != kept_.end();
+    return std::any_of(kept_.begin(), kept_.end(), [object](const auto& k) { return k.first == object; });
 }
 
 void TCatalogTreeModel::ForgetKeptShown() {
-    std::vector<om::Object*> kept;
+    std::vector<std::pair<om::Object*, om::Object*>> kept;
     kept.swap(kept_);
-    for (om::Object* object : kept)
-        if (IsLiving(object)) ResyncGroupOf(object);
+    for (const auto& [object, parent] : kept)
+        if (IsLiving(object)) Resync(parent);
 }
 
-void TCatalogTreeModel::ResyncGroupOf(const om::Object* object) {
-    const om::Object* group = TreeParentOf(object);
+void TCatalogTreeModel::Resync(const om::Object* parent) {
     std::vector<Node*> stack{root_.get()};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (n->loaded && n->object == group) Schedule(n);
+        if (n->loaded && n->object == parent) Schedule(n);
         for (auto& c : n->children) stack.push_back(c.get());
     }
     ApplyPendingChanges();

@@ -52,6 +52,9 @@ public:
     // tree hides), until the tree is built again or ForgetKeptShown; answers its node (invalid when its group is not
     // shown either). Among its siblings it takes its place by class (groups first) and text.
     QModelIndex KeepShown(om::Object* object);
+    // The same under another node than its group: an object the tree lists through a link (a sortament's material
+    // pair under the sortament).
+    QModelIndex KeepShown(om::Object* object, om::Object* parent);
     bool IsKeptShown(const om::Object* object) const;
     // The lists go back to what their expressions give.
     void ForgetKeptShown();
@@ -93,14 +96,15 @@ private:
     // The kept objects that belong under the node, each at its place in the node's list.
     void AddKeptShown(Node* node, std::vector<std::pair<om::Object*, const TNodeDescription*>>& list);
     QString ObjectText(om::Object* object, const TNodeDescription* description) const;
-    // Every loaded node of the object's group lists its children again.
-    void ResyncGroupOf(const om::Object* object);
+    // Every loaded node of the object lists its children again.
+    void Resync(const om::Object* parent);
 
     TCatalogSpace& space_;
     TTreeDescription description_;
     std::unique_ptr<Node> root_;
     std::vector<Node*> pending_;
-    std::vector<om::Object*> kept_;
+    // What is kept shown, with the object it is listed under (none: the tree's top).
+    std::vector<std::pair<om::Object*, om::Object*>> kept_;
     bool attached_ = true;
     bool syncQueued_ = false;
     int deletionListener_ = 0;
