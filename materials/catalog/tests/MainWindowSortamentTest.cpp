@@ -59,12 +59,14 @@ TEST_F(SortamentWindowsTest, ANewSortamentTheFilterHidesIsListedWithItsMaterials
     om::Object* config = system->create(u"UserConfig");
     config->set(u"isCurrent", true);
     om::Object* s = Sortament(QStringLiteral("Круг 26"));
-    Instance(Pair(s, st20), TypoSize(s, QStringLiteral("10")), QStringLiteral("Круг 10 Сталь 20"));
+    // An applicable sortament in an applicable group: the tree shows them in the mode.
+    sortaments->set(u"options", qint32(8));
+    s->set(u"options", qint32(8));
     TMainWindowLogic logic(*space);
     logic.SetActiveTab(mtSortament);
     logic.ActiveControlChanged(ackSortamentTree);
     logic.ApplyAbilityMode(true);
-    ASSERT_TRUE(logic.Tree(mtSortament).Locate(s).isValid()) << "a sortament with an instance is applicable";
+    ASSERT_TRUE(logic.Tree(mtSortament).Locate(s).isValid()) << "an applicable sortament is shown";
     logic.SelectNode(mtSortament, logic.Tree(mtSortament).Locate(s));
     logic.SetEditMode(true);
     Wizard([&](TStdWizardForm& f) {
