@@ -328,7 +328,7 @@ TEST_F(AppProgramFixture, DamagedCatalogUnderAutomationIsTracedAndEndsWithCodeOn
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << text.toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("[Tracer_1] TObjectSpace.Connect"));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных:"))) << text.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных (файл \""))) << text.toStdString();
     EXPECT_TRUE(text.contains(file)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("malformed"))) << text.toStdString();
 }
@@ -636,7 +636,8 @@ TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack)
 }
 
 // A program the bus starts on a catalog it cannot open (the user's configured server is down) answers the call it
-// was started for with the reason, without the password, writes the reason to its trace log, and ends.
+// was started for with the reason and the catalog's server, without the password, writes the reason to its trace
+// log, and ends.
 TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) {
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
@@ -665,7 +666,7 @@ TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) 
     const QString answer = QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
     EXPECT_TRUE(answer.contains(u"com.zorvan.Materials.Error.Failed"_qs)) << answer.toStdString();
     EXPECT_TRUE(answer.contains(u"Ошибка соединения с базой данных"_qs)) << answer.toStdString();
-    EXPECT_TRUE(answer.contains(u"Port=1"_qs)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"база данных \"catalog\" на сервере 127.0.0.1:1"_qs)) << answer.toStdString();
     EXPECT_FALSE(answer.contains(u"Secret42"_qs)) << answer.toStdString();
 
     QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));
