@@ -132,13 +132,12 @@ private:
 // Starts the program with the arguments until a top-level window whose name matches is viewable, once an
 // iteration, and ends it untimed; `shown`, when given, judges the window's first picture after the time is taken.
 void startUntilShown(benchmark::State& state, const QString& program, const QStringList& arguments, const char* name,
-                     const ShownCatalog* shown = nullptr) {
+                     const ShownCatalog* shown = nullptr, const StartEnvironment& environment = StartEnvironment()) {
     Watcher& watcher = TheWatcher();
     if (!watcher.windows.IsConnected()) {
         state.SkipWithError("no X server (DISPLAY)");
         return;
     }
-    const StartEnvironment environment;
     const std::regex title(name, std::regex::extended);
     double resident = 0;
     for (auto _ : state) {
@@ -186,22 +185,26 @@ void BM_StartToTheMainWindow(benchmark::State& state) {
     const QString catalog = materials::BenchCatalogFile().fileName;
     const char* title = "^Библиотека Велмира";
     Watcher& watcher = TheWatcher();
+    const StartEnvironment environment;
     ShownCatalog shown;
     if (watcher.windows.IsConnected()) {
-        const QString empty = NothingApplicableCopy(catalog, materials::BenchCatalogFile().dir.path());
         const std::regex name(title, std::regex::extended);
-        const StartEnvironment environment;
-        const bool learnt = !empty.isEmpty() && shown.Learn([&]() -> std::optional<Picture> {
-            Started started(environment, QStringLiteral(MATERIALS_PROGRAM), CatalogArguments(empty));
+        auto firstPicture = [&](const QString& file) -> std::optional<Picture> {
+            Started started(environment, QStringLiteral(MATERIALS_PROGRAM), CatalogArguments(file));
             const auto window = watcher.windows.WaitForWindow(name, 60000);
             return window ? FirstPicture(watcher.windows, window->id) : std::nullopt;
-        });
-        if (!learnt) {
+        };
+        // The catalog is one the program has opened before, as a user's is: the first start on a new catalog
+        // stores what every catalog keeps (the units of the measurement catalogue, the user's configuration), and
+        // the copy with nothing applicable is made of it after that.
+        firstPicture(catalog);
+        const QString empty = NothingApplicableCopy(catalog, materials::BenchCatalogFile().dir.path());
+        if (empty.isEmpty() || !shown.Learn([&] { return firstPicture(empty); })) {
             state.SkipWithError("the program's window on a catalog with nothing applicable was not drawn");
             return;
         }
     }
-    startUntilShown(state, QStringLiteral(MATERIALS_PROGRAM), CatalogArguments(catalog), title, &shown);
+    startUntilShown(state, QStringLiteral(MATERIALS_PROGRAM), CatalogArguments(catalog), title, &shown, environment);
 }
 BENCHMARK(BM_StartToTheMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
