@@ -62,15 +62,17 @@ Watcher& TheWatcher() {
 
 using Picture = suite::testing::XWindows::Picture;
 
-// The configuration folders of the benchmark's own, kept for all its starts, in the environment of each.
+// The configuration folders of the benchmark's own, kept for all its starts, in the environment of each; the
+// runtime folder in memory, as a desktop session's is (a memory file system of the session's own).
 struct StartEnvironment {
     StartEnvironment() {
         for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"})
             environment.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isValid() ? runtime.path() : home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
     QTemporaryDir home;
+    QTemporaryDir runtime{QStringLiteral("/dev/shm/materials_program_bench-XXXXXX")};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
