@@ -91,8 +91,8 @@ ApplicationScope::ApplicationScope() {
     }
     // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
     qttexts::InstallQtRussianTexts();
-    // Names of the catalog and of the user's files reach tooltips: shown as written, never as HTML.
-    suite::pictures::ShowToolTipsAsWritten();
+    // Names of the catalog and of the user's files reach tooltips and labels: shown as written, never as HTML.
+    suite::pictures::ShowTextsAsWritten();
     if (Usable()) {
         typeAhead_ = std::make_unique<suite::typing::TypeAhead>();
     }
