@@ -40,9 +40,9 @@ endfunction()
 # platform/testing/TestCopyLocale.cpp, compiled into every test program, sets the copy's locale from it before main
 # (test discovery gives a property one value: a list of variables would reach the test as the first alone).
 set(SUITE_RUSSIAN_TESTS
-  materials_foundation_tests materials_units_tests materials_model_tests materials_space_tests
-  materials_services_tests materials_catalog_tests materials_propdefs_tests materials_window_tests om_ocl_tests
-  plugins_common_tests spring_tests pressel_tests tensel_tests drivax_tests)
+  materials_foundation_tests materials_foundation_widgets_tests materials_units_tests materials_model_tests
+  materials_space_tests materials_services_tests materials_catalog_tests materials_propdefs_tests
+  materials_window_tests om_ocl_tests plugins_common_tests spring_tests pressel_tests tensel_tests drivax_tests)
 
 # suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
 function(suite_tests name)
@@ -183,3 +183,4 @@ function(suite_version_block target)
   target_sources(${target} PRIVATE ${out})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
+

@@ -7,11 +7,13 @@
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "materials/app/StartWarmUp.h"
 #include "materials/app/Startup.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/widgets/DefaultLocalizer.h"
 #include "materials/foundation/Tracer.h"
 
 #include <QApplication>

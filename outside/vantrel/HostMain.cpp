@@ -6,6 +6,7 @@
 
 #include "outside/vantrel/VantrelHost.h"
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 
 int main(int argc, char** argv) {
     // A file grown past the size limit fails its write, which the command reports, instead of ending the program

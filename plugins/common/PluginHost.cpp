@@ -5,6 +5,7 @@
 #include "plugins/common/Translator.h"
 
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "platform/qttexts/QtTexts.h"
 
 #include <QApplication>
