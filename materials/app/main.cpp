@@ -14,6 +14,7 @@
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/widgets/DefaultLocalizer.h"
+#include "materials/services/widgets/LongUpdatesWindow.h"
 #include "materials/foundation/Tracer.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ int main(int argc, char* argv[]) {
         // The catalog's names, values and descriptions reach tooltips and labels: shown as written, never as HTML.
         suite::pictures::ShowTextsAsWritten();
         InstallMessageDialogs();
+        InstallLongUpdatesWindow();
         KeepReadOnlyFieldsAtTheirStart(*application);
     }
 
