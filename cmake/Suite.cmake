@@ -42,7 +42,8 @@ endfunction()
 set(SUITE_RUSSIAN_TESTS
   materials_foundation_tests materials_foundation_widgets_tests materials_units_tests materials_model_tests
   materials_space_tests materials_services_tests materials_catalog_tests materials_propdefs_tests
-  materials_window_tests om_ocl_tests plugins_common_tests spring_tests pressel_tests tensel_tests drivax_tests)
+  materials_window_tests om_ocl_tests plugins_common_tests plugins_common_widgets_tests spring_logic_tests spring_tests
+  pressel_logic_tests pressel_tests tensel_logic_tests tensel_tests drivax_tests)
 
 # suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
 function(suite_tests name)
