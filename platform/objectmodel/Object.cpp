@@ -215,13 +215,19 @@ Object::~Object() {
         if (!HeldInRecord(this)) m_system->m_arena.give(m_held, heldBlockBytes(*m_class));
     }
     if (m_lists) {
-        const size_t count = size_t(m_class->listSlots);
-        for (size_t i = 0; i < count; ++i)
-            if (ObjectList* list = m_lists[i]) {
-                list->~ObjectList();
-                m_system->m_arena.give(list, sizeof(ObjectList));
+        const size_t total = size_t(m_class->listSlots);
+        size_t chunk = 0;
+        for (size_t first = 0; first < total; ++chunk, first += kListChunk)
+            if (ObjectList** made = m_lists[chunk]) {
+                const size_t count = std::min(kListChunk, total - first);
+                for (size_t i = 0; i < count; ++i)
+                    if (ObjectList* list = made[i]) {
+                        list->~ObjectList();
+                        m_system->m_arena.give(list, sizeof(ObjectList));
+                    }
+                m_system->m_arena.give(made, count * sizeof(ObjectList*));
             }
-        m_system->m_arena.give(m_lists, count * sizeof(ObjectList*));
+        m_system->m_arena.give(m_lists, chunk * sizeof(ObjectList**));
     }
     if (m_derived) {
         const size_t total = size_t(m_class->derivedSlots);
@@ -301,7 +307,22 @@ ObjectList* Object::heldListOf(int index) const {
         const Slot* s = madeDerivedSlot(index);
         return s ? s->multi.list : nullptr;
     }
-    return m_lists ? m_lists[size_t(at)] : nullptr;
+    ObjectList** chunk = m_lists ? m_lists[size_t(at) / kListChunk] : nullptr;
+    return chunk ? chunk[size_t(at) % kListChunk] : nullptr;
+}
+
+ObjectList** Object::makeListChunk(size_t chunk) {
+    const size_t total = size_t(m_class->listSlots);
+    if (!m_lists) {
+        const size_t chunks = (total + kListChunk - 1) / kListChunk;
+        m_lists = static_cast<ObjectList***>(m_system->m_arena.take(chunks * sizeof(ObjectList**)));
+        std::fill_n(m_lists, chunks, nullptr);
+    }
+    const size_t count = std::min(kListChunk, total - chunk * kListChunk);
+    ObjectList** made = static_cast<ObjectList**>(m_system->m_arena.take(count * sizeof(ObjectList*)));
+    std::fill_n(made, count, nullptr);
+    m_lists[chunk] = made;
+    return made;
 }
 
 ObjectList& Object::derivedListOf(int index, const MemberInfo* member) {
@@ -853,6 +874,8 @@ void System::setLoadedLinks(Object* object, const MemberInfo& member, const std:
 }
 
 // ---- ObjectList ----
+
+static_assert(sizeof(ObjectList) <= 64, "a list's record fits a cache line");
 
 namespace {
 // Lists shorter than this are scanned; longer ones keep an index of positions.

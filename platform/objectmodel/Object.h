@@ -347,6 +347,7 @@ private:
     static constexpr quint8 kFetchedFlag = 1, kModifiedFlag = 2;  // the state byte's Fetched and Modified
     ObjectList& listOf(int index, const MemberInfo* member);  // the list of a multi link, made on first use
     ObjectList& derivedListOf(int index, const MemberInfo* member);  // listOf a derived one (kept in its slot)
+    ObjectList** makeListChunk(size_t chunk);
     ObjectList* heldListOf(int index) const;                   // the list if made, without making it
     Extra& extra();
     void makeExtra();
@@ -378,10 +379,11 @@ private:
     // Derived members, in chunks of kDerivedChunk slots, each made on the first use of one of its members and kept
     // (a slot never moves while the object lives); the table of chunks (System's arena) is made with the first.
     Slot** m_derived = nullptr;
-    // Held multi links, by the class's list map, made on first use; the table and the lists are blocks of the system's
-    // arena, as the held block: coding a hundred thousand objects makes two lists each, not as many trips through
-    // the heap and its fresh pages.
-    ObjectList** m_lists = nullptr;
+    // Held multi links, by the class's list map, in chunks of kListChunk made on first use (a table of the chunks made
+    // with the first); the tables and the lists are blocks of the system's arena, as the held block: coding a hundred
+    // thousand objects makes a list or two of each of them, not as many trips through the heap and its fresh pages,
+    // nor a table of all of their class's lists.
+    ObjectList*** m_lists = nullptr;
     Extra* m_extra = nullptr;  // subscriptions and the like, made on first use; counted (a token of its readers)
     quint64 m_serial;
     qint64 m_dbId = -1;
@@ -459,7 +461,7 @@ public:
     void erase(const Object* object) { m_table.erase(object); }
 
 private:
-    OpenTable<ListPositionTraits> m_table;
+    [[no_unique_address]] OpenTable<ListPositionTraits> m_table;  // its padding left to the list's flags
 };
 
 // The objects of a multi link (or of a derived list). Lists keep insertion order. Changes to a member's list keep the
@@ -536,14 +538,15 @@ private:
     void compact() const;
     void rebuildIndex() const;
 
+    // Laid out in 64 bytes (the flags in the index's padding): an object coded through a table makes four lists.
     Object* m_owner = nullptr;
     const MemberInfo* m_member = nullptr;
     mutable std::vector<Object*> m_items;
-    mutable size_t m_holes = 0;
-    bool m_derivedList = false;
-    mutable bool m_synced = false;            // the storage holds the derivation of m_syncedGeneration
+    mutable quint32 m_holes = 0;
     mutable quint32 m_syncedGeneration = 0;
-    mutable ListPositions m_index;  // active for long lists only
+    [[no_unique_address]] mutable ListPositions m_index;  // active for long lists only
+    bool m_derivedList = false;
+    mutable bool m_synced = false;  // the storage holds the derivation of m_syncedGeneration
 };
 
 }  // namespace om

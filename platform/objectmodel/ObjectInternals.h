@@ -210,16 +210,17 @@ inline Value& Object::valueOf(int index) {
     return chunk[size_t(at) % kHeldChunk];
 }
 
+// Held lists come in chunks of this many, as derived slots do.
+inline constexpr size_t kListChunk = 8;
+
 inline ObjectList& Object::listOf(int index, const MemberInfo* member) {
     const int at = m_class->listMap[size_t(index)];
     if (at < 0) [[unlikely]]
         return derivedListOf(index, member);
-    if (!m_lists) [[unlikely]] {
-        const size_t count = size_t(m_class->listSlots);
-        m_lists = static_cast<ObjectList**>(m_system->m_arena.take(count * sizeof(ObjectList*)));
-        std::fill_n(m_lists, count, nullptr);
-    }
-    ObjectList*& list = m_lists[size_t(at)];
+    ObjectList** chunk = m_lists ? m_lists[size_t(at) / kListChunk] : nullptr;
+    if (!chunk) [[unlikely]]
+        chunk = makeListChunk(size_t(at) / kListChunk);
+    ObjectList*& list = chunk[size_t(at) % kListChunk];
     if (!list) [[unlikely]]
         list = new (m_system->m_arena.take(sizeof(ObjectList))) ObjectList(this, member);
     return *list;
