@@ -200,7 +200,10 @@ void BM_AllParentsOfEveryGroup_Expression(benchmark::State& state) {
     }
     held.report(state, t.groups.size());
 }
-BENCHMARK(BM_AllParentsOfEveryGroup_Expression)->Arg(10000)->Arg(300000)->Unit(benchmark::kMillisecond);
+// The large tree runs a fixed count of iterations on both sides, the first read of every group (what making their
+// lists costs) among them: a count chosen by the time of one would be one on this side and ten on the other.
+BENCHMARK(BM_AllParentsOfEveryGroup_Expression)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllParentsOfEveryGroup_Expression)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_AllParentsOfEveryGroup_Cpp(benchmark::State& state) {
     if (!WideTree(1000).sidesAgree()) state.SkipWithError("allParents and the walk by hand differ");
@@ -215,7 +218,8 @@ void BM_AllParentsOfEveryGroup_Cpp(benchmark::State& state) {
     }
     held.report(state, t.groups.size());
 }
-BENCHMARK(BM_AllParentsOfEveryGroup_Cpp)->Arg(10000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllParentsOfEveryGroup_Cpp)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllParentsOfEveryGroup_Cpp)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 struct Catalog {
     std::unique_ptr<om::System> system;
