@@ -203,7 +203,7 @@ void ExecuteApplyUpdates(om::System& system, TUndoManager* undo) {
             throw;
         }
     } else {
-        TfrmApplyUpdates window(system, undo, GetFormManager().Client());
+        TfrmApplyUpdates window(system, undo, MessageBoxOwner());
         window.exec();
     }
     done();

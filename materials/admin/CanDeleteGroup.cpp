@@ -89,7 +89,7 @@ void TCanDeleteGroupLogic::Delete(const std::function<void(om::Object*, bool)>& 
     // Asked before the group goes: a group never stored is freed with its deletion.
     const bool documents = Documents();
     TDeletionWatch watch(system);
-    TfrmDeleteObject fatWindow(GetFormManager().Client());
+    TfrmDeleteObject fatWindow(MessageBoxOwner());
     const int total = int(all.size());
     int handled = 0;
     int counter = 0;
@@ -179,6 +179,8 @@ TfrmCanDeleteGroup::TfrmCanDeleteGroup(TCanDeleteGroupLogic& logic, QWidget* par
     QPushButton* help = MakeNamedButton(groupTr("С&правка"), buttons_, "btnHelp");
     connect(help, &QPushButton::clicked, this, [] { ShowHelpContext(6); });
     for (QPushButton* b : {ok, cancel, help}) row->addWidget(b);
+    // The group's contents go with it: Enter alone must not delete them, OK is a choice of its own.
+    cancel->setDefault(true);
     layout->addWidget(buttons_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("pnStatus"));

@@ -400,6 +400,8 @@ TfrmCanDeleteObjectEx::TfrmCanDeleteObjectEx(TCanDeleteObjectLogic& logic, QWidg
         MakeNamedButton(logic_.DeleteMode() ? linkTr("О&тмена") : linkTr("&Закрыть"), this, "btnClose");
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(close);
+    // What is linked to the object goes with it: Enter alone must not delete, OK is a choice of its own.
+    close->setDefault(true);
     layout->addLayout(buttons);
 
     Fill(nullptr, logic_.Roots());

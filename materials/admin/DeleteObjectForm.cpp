@@ -100,7 +100,7 @@ void TfrmDeleteObject::Step(int done) {
 
 void DeleteObjectWithDetails(om::Object* object) {
     if (!object || object->isDeleted()) return;
-    TfrmDeleteObject window(GetFormManager().Client());
+    TfrmDeleteObject window(MessageBoxOwner());
     window.SetObject(object);
     window.exec();
 }

@@ -57,6 +57,28 @@ void SendPendingAnswers() {
     if (bus.isConnected() && bus.interface()) bus.interface()->serviceOwner(QString::fromLatin1(kAutomationServiceName));
 }
 
+// The session bus is gone (its daemon ended or was killed) and its clients with it; no later client reaches this
+// program through it. The program ends, so that it holds neither the single-instance lock nor the catalog for a bus
+// nobody can reach it by: one started for automation at once, what is pending saved as it closes; a desktop program
+// first tells its user, then closes as "Выход" closes it (what is pending is written; a refused save, or a window
+// that will not close, keeps it open with everything he has).
+void SessionBusLost() {
+    const bool automation = GetCoreObject().Automation();
+    const QString text = QStringLiteral("the session bus is lost: no client can reach the program any more");
+    GetTracer().WriteFailureOrWarn(QStringLiteral("Application.SessionBusLost"), text);
+    TAutomationService::SayEnding(text, true);
+    if (automation) {
+        // After the windows the clients' calls had open were cancelled (posted before this).
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+        ShowWarningMessage(QStringLiteral("Связь с шиной сеанса потеряна: другие программы больше не могут обратиться к "
+                                          "справочнику. Программа будет закрыта, сделанные изменения будут сохранены."));
+        if (QWidget* client = GetCoreObject().Client) client->close();
+    }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 QMetaObject::Connection ConnectIdleRepaint() {
@@ -275,6 +297,7 @@ void TDesktopStartupServices::InitializeApplication() {
     if (!bus.isConnected()) throw EMaterialsError(bus.lastError().message());
     // The objects first: a client the bus started the program for is answered as soon as the name is taken.
     automationService_ = std::make_unique<TAutomationService>(bus);
+    automationService_->OnBusLost = [] { SessionBusLost(); };
     if (!automationService_->Register()) throw EMaterialsError(QStringLiteral("Объект %1 уже занят").arg(QLatin1String(kAutomationRootPath)));
     const QString name = QString::fromLatin1(kAutomationServiceName);
     if (!bus.registerService(name)) {

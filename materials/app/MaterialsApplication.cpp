@@ -12,6 +12,8 @@ bool TMaterialsApplication::notify(QObject* receiver, QEvent* event) {
         GetCoreObject().ChangeRefused(gone.UserText());
     } catch (const EObjectsLinked& linked) {
         GetCoreObject().ChangeRefused(linked.Message());
+    } catch (const EObjectsChanged& changed) {
+        GetCoreObject().ChangeRefused(changed.Message());
     } catch (const EMaterialsError& error) {
         GetCoreObject().ApplicationException(receiver, error.Message());
     } catch (const std::exception& error) {

@@ -54,8 +54,8 @@ int main(int argc, char* argv[]) {
     InstallDefaultLocalizer();
     if (!registration) {
         InstallPlatformTexts(*application);
-        // The catalog's names, values and descriptions reach tooltips: shown as written, never as HTML.
-        suite::pictures::ShowToolTipsAsWritten();
+        // The catalog's names, values and descriptions reach tooltips and labels: shown as written, never as HTML.
+        suite::pictures::ShowTextsAsWritten();
         InstallMessageDialogs();
         KeepReadOnlyFieldsAtTheirStart(*application);
     }

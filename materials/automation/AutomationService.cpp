@@ -103,6 +103,9 @@ TAutomationService::TAutomationService(QDBusConnection connection)
                std::exchange(freed_, 0), int(providers_.size()));
     });
     service_->OnOwnerGone = [this](const QString& path) { DropProvider(path); };
+    service_->OnBusLost = [this] {
+        if (OnBusLost) OnBusLost();
+    };
     serveWaiting_.setSingleShot(true);
     serveWaiting_.setInterval(0);
     QObject::connect(&serveWaiting_, &QTimer::timeout, [this] {
@@ -121,10 +124,13 @@ TAutomationService::~TAutomationService() {
     ClearCatalogWaitHook(this);
     service_->Unregister();
     service_->OnOwnerGone = nullptr;
+    service_->OnBusLost = nullptr;
     providers_.clear();
 }
 
 bool TAutomationService::Register() { return service_->Register(); }
+
+bool TAutomationService::BusLost() const { return service_->BusLost(); }
 
 int TAutomationService::WaitingCalls() const { return service_->WaitingCalls(); }
 

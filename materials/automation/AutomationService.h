@@ -26,6 +26,9 @@
 // unreachable at once, but lives until that call has returned: the windows shown for the call are closed as by
 // the user's cancel, and the call answers com.zorvan.Materials.Error.Cancelled.
 //
+// A session bus that is lost (its daemon ended or was killed) takes every client with it: each provider goes as
+// when its callers left (a running call's windows cancelled), and OnBusLost is told.
+//
 // Requests run one at a time: a request that comes while another runs (in the nested event loop of a window, or
 // of a step that lets events through) does not start inside it. While a window of the running request waits for
 // its user the request is answered busy, error 1007 (the Select operations: False; GetObject: not found; the
@@ -95,6 +98,9 @@ public:
     // busy machine). True when none of them made a provider: the program may end and leaves no caller
     // unanswered. Otherwise the name is taken back and the program serves on.
     bool LeaveWhenNoClients(const QString& serviceName);
+    // Told once when the session bus is lost, after the providers have gone.
+    std::function<void()> OnBusLost;
+    bool BusLost() const;
     // Says on the error output why the program ends (category "materials.automation": info for the end its last
     // client brings, a warning for any other), so that the end of a program the bus started leaves its reason.
     static void SayEnding(const QString& reason, bool failure);

@@ -9,6 +9,7 @@
 #include "materials/catalog/core/ClipBoardWindow.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ProgramClipboard.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/catalog/settings/SetupWindow.h"
 #include "materials/foundation/DialogTools.h"
@@ -48,6 +49,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -167,6 +169,24 @@ void TfrmClient::Initialise() {
         activateWindow();
         TreeView(tab)->setFocus(Qt::OtherFocusReason);
     };
+    // Ctrl+Tab and Ctrl+Shift+Tab go round the tree tabs wherever the focus is, the keys then in the tree shown.
+    // Shift+Tab reaches the program as Backtab, with or without Shift among the modifiers.
+    const std::pair<QList<QKeySequence>, int> rounds[] = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_Tab)}, 1},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}, -1}};
+    for (const auto& [keys, step] : rounds) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        const auto go = [this, step = step] {
+            const int tab = logic_->NeighbourTab(step);
+            pageBar_->ShowPage(tab);
+            TreeView(tab)->setFocus(Qt::TabFocusReason);
+        };
+        // One key may match two of the forms at once, which Qt calls ambiguous: it is the same command.
+        connect(shortcut, &QShortcut::activated, this, go);
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, go);
+    }
     l.OnNotFound = [](const QString&, om::Object* object, const std::set<int>& reasons) {
         // An object that exists gets the reasons why the trees may not show it; a reference to nothing the plain word.
         if (object) ShowNotFoundReasons(*object, reasons);
@@ -186,7 +206,7 @@ void TfrmClient::Initialise() {
             const bool shown = logic_->Navigate(search, reference);
             if (shown && search) search->close();
             return shown;
-        }, this);
+        });
     });
     l.OnFocusSummaryRow = [this](om::Object* row) {
         const int at = logic_->Summary().IndexOf(row);
@@ -336,6 +356,9 @@ void TfrmClient::BuildLayout() {
     connect(substitutesGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);
     });
+    // The typo-size list switched between its two lists: the notice says what it leaves out.
+    connect(&logic_->TypoSizes().List(), &TExpressionListModel::ListChanged, this,
+            [this] { if (statusPanels_[5]) statusPanels_[5]->setText(logic_->Notice()); });
     connect(&logic_->Substitutes(), &TExpressionListModel::ListChanged, this, [this] {
         const QModelIndex i = substitutesGrid_->currentIndex();
         substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);
@@ -713,14 +736,7 @@ void TfrmClient::RebuildServiceMenu() {
     FillOrderedMenu(*serviceMenu_, std::move(entries));
 }
 
-void TfrmClient::GiveActionsTheirPictures() {
-    // An action names its picture in the common image list; one that has a picture keeps it.
-    for (QAction* a : logic_->Actions()) {
-        bool ok = false;
-        const int image = a->property("imageIndex").toInt(&ok);
-        if (ok && image >= 0 && a->icon().isNull()) a->setIcon(CommonIcon(image));
-    }
-}
+void TfrmClient::GiveActionsTheirPictures() { materials::GiveActionsTheirPictures(logic_->Actions()); }
 
 void TfrmClient::TakeInRegisteredWindows() {
     for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmService)) addAction(action);

@@ -131,6 +131,14 @@ void TMainWindowLogic::SetTabVisible(int tab, bool visible) {
     if (OnPanelsChanged) OnPanelsChanged();
 }
 
+int TMainWindowLogic::NeighbourTab(int step) const {
+    const int direction = step < 0 ? -1 : 1;
+    for (int tab = (activeTab_ + direction + mtCount) % mtCount; tab != activeTab_;
+         tab = (tab + direction + mtCount) % mtCount)
+        if (tabVisible_[size_t(tab)]) return tab;
+    return activeTab_;
+}
+
 void TMainWindowLogic::UpdatePanelsForTab() {
     const bool legacy = activeTab_ == mtLegacy;
     panels_.LegacyBox = false;

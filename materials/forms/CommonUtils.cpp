@@ -21,6 +21,11 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QKeyEvent>
+#include <QHelpEvent>
+#include <QMenuBar>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -304,8 +309,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != bar_) return false;
         switch (event->type()) {
-        case QEvent::Resize:
-        case QEvent::Show: Apply(); break;
+        case QEvent::Resize: Apply(); break;
+        case QEvent::Show:
+            // A bar shown with its page (another tab chosen) was last fitted to the width it had while hidden: it is
+            // looked at again once its page has laid it out, or the row it goes on in stays hidden.
+            Apply();
+            ApplyLater();
+            break;
         case QEvent::Hide:
             if (rest_) rest_->hide();
             break;
@@ -313,17 +323,20 @@ protected:
         case QEvent::ActionChanged:
         case QEvent::ActionRemoved:
             // A command shown or hidden changes what fits: looked at once the bar has laid it out.
-            if (!busy_ && !pending_) {
-                pending_ = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    pending_ = false;
-                    Apply();
-                }, Qt::QueuedConnection);
-            }
+            if (!busy_) ApplyLater();
             break;
         default: break;
         }
         return false;
+    }
+
+    void ApplyLater() {
+        if (pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            pending_ = false;
+            Apply();
+        }, Qt::QueuedConnection);
     }
 
 private:
@@ -383,6 +396,65 @@ void KeepReadOnlyFieldsAtTheirStart(QCoreApplication& application) {
     for (QObject* child : application.children())
         if (dynamic_cast<TReadOnlyFieldStart*>(child)) return;
     application.installEventFilter(new TReadOnlyFieldStart(&application));
+}
+
+namespace {
+
+class TDesktopConventions : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress) return OpenMenuBar(*widget, *static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::ToolTip) return ShowButtonTip(*widget, *static_cast<QHelpEvent*>(event));
+        return false;
+    }
+
+private:
+    // A shortcut of the window's own bound to F10 has run before the key reaches here.
+    static bool OpenMenuBar(QWidget& widget, const QKeyEvent& key) {
+        if (key.key() != Qt::Key_F10 || key.modifiers() != Qt::NoModifier) return false;
+        QWidget* window = widget.window();
+        auto* bar = window ? window->findChild<QMenuBar*>() : nullptr;
+        if (!bar || !bar->isVisible() || !bar->isEnabled()) return false;
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+                bar->setActiveAction(action);
+                return true;
+            }
+        return false;
+    }
+    static bool ShowButtonTip(QWidget& widget, const QHelpEvent& help) {
+        auto* button = qobject_cast<QToolButton*>(&widget);
+        QAction* action = button ? button->defaultAction() : nullptr;
+        if (!action || !qobject_cast<QToolBar*>(button->parentWidget()) || action->shortcut().isEmpty()) return false;
+        const QString tip = ToolBarButtonTip(*action);
+        if (tip.isEmpty()) return false;
+        // Shown as written, as every tooltip of the program is (a caption may hold a '<').
+        QToolTip::showText(help.globalPos(),
+                           Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip, button);
+        return true;
+    }
+};
+
+}  // namespace
+
+void InstallDesktopConventions() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    for (QObject* child : application->children())
+        if (dynamic_cast<TDesktopConventions*>(child)) return;
+    application->installEventFilter(new TDesktopConventions(application));
+}
+
+QString ToolBarButtonTip(const QAction& action) {
+    const QString tip = action.toolTip();
+    const QString keys = action.shortcut().toString(QKeySequence::NativeText);
+    if (keys.isEmpty() || tip.contains(keys)) return tip;
+    return tip.isEmpty() ? keys : QStringLiteral("%1 (%2)").arg(tip, keys);
 }
 
 void ShowEditState(QLabel* panel, bool editing) {

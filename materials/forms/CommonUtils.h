@@ -95,6 +95,15 @@ void FitWindowTexts(QWidget& window);
 // (FitWindowTexts), managed form or not. The program installs it once on its application.
 void KeepReadOnlyFieldsAtTheirStart(QCoreApplication& application);
 
+// What desktop users expect of every window, for the whole application (installed once; every managed form asks
+// for it as it is made): F10 opens the first menu of the window's menu bar, and a tool bar button's tooltip names its
+// command's shortcut ("Удалить объект (Del)"), read as the tooltip shows, so that a caption or shortcut changed at
+// run time is named as it is then.
+void InstallDesktopConventions();
+// The tooltip of a tool bar's button for its command: the command's tooltip, followed by its shortcut in brackets
+// when it has one that the tooltip does not name already.
+QString ToolBarButtonTip(const QAction& action);
+
 // The status-bar panel that tells whether the window edits ("Редактирование", picture 78) or reads ("Чтение",
 // picture 77).
 void ShowEditState(QLabel* panel, bool editing);

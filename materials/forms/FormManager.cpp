@@ -6,7 +6,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -21,12 +24,37 @@ QWidget* OwningWindow(QWidget* control) {
     return widget;
 }
 
+}  // namespace
+
+// Hears the main window's activation for the form manager; a child of the main window, it goes with it.
+class TClientActivationWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched == GetFormManager().Client())
+            GetFormManager().HandOffActivation();
+        return false;
+    }
+};
+
+namespace {
+
 const TResourceString rsTextLengthRange{"Количество символов должно лежать в диапазоне %1 - %2"};
 const TResourceStringRegistration formManagerTexts{"FormManagerImpl", {&rsTextLengthRange}};
 
 }  // namespace
 
 TFormManager::TFormManager() { cursors_.push_back(Qt::ArrowCursor); }
+
+void TFormManager::SetClient(QWidget* client) {
+    client_ = client;
+    if (!client) return;
+    for (QObject* child : client->children())
+        if (dynamic_cast<TClientActivationWatch*>(child)) return;
+    client->installEventFilter(new TClientActivationWatch(client));
+}
 
 void TFormManager::AddForm(QWidget* form) { forms_.insert(forms_.begin(), form); }
 
@@ -67,9 +95,50 @@ void TFormManager::SetFavoritesShown(bool value) {
 
 void TFormManager::BlockingFormShown(QWidget* form) {
     blocking_.insert(form);
-    if (client_) client_->setEnabled(false);
+    if (client_) {
+        KeepAboveTheClient(form);
+        client_->setEnabled(false);
+    }
     SetFavoritesShown(false);
     HideFavoritesWindow();
+}
+
+// A window that disables the main window belongs to it: the window manager keeps it above the main window and raises
+// it with it, so that a click on the disabled main window never hides the window that holds it (the program would
+// seem to hang), whatever takes the focus after a wizard or a dialog. Without this link the system makes the window
+// the transient of the toolkit's hidden leader window, which the manager stacks by no rule of ours. A window that an
+// outside program's window holds (a bus client's) keeps it; a hidden main window (automation) owns nothing.
+void TFormManager::KeepAboveTheClient(QWidget* form) {
+    QWidget* client = client_ ? client_->window() : nullptr;
+    if (!client || !form || form == client || !client->isVisible()) return;
+    form->winId();
+    QWindow* window = form->windowHandle();
+    QWindow* owner = client->windowHandle();
+    if (!window || !owner) return;
+    if (QWindow* held = window->transientParent(); held && held->type() == Qt::ForeignWindow) return;
+    window->setTransientParent(owner);
+}
+
+// A click on the main window while a window holds it disabled (a blocking window, or a modal window it runs) gives the
+// activation to that window, the innermost modal one first, else the newest blocking one: the window the user must
+// answer comes up with the keys, as on the desktop the program came from, instead of a main window that ignores him.
+// Queued: the window system is still handing the activation to the main window.
+void TFormManager::HandOffActivation() {
+    QWidget* holder = QApplication::activeModalWidget();
+    if (!holder) {
+        for (QWidget* form : forms_)
+            if (blocking_.count(form) && form->isVisible()) {
+                holder = form;
+                break;
+            }
+    }
+    if (!holder || !client_ || holder == client_->window()) return;
+    const QPointer<QWidget> target(holder);
+    QMetaObject::invokeMethod(client_, [target] {
+        if (!target || !target->isVisible()) return;
+        target->raise();
+        target->activateWindow();
+    }, Qt::QueuedConnection);
 }
 
 // The main window comes back only when the last blocking window has closed: enabling it at the first close would

@@ -26,7 +26,7 @@ public:
 
     // The main window; start-up sets it, an automation selection replaces it.
     QWidget* Client() const { return client_; }
-    void SetClient(QWidget* client) { client_ = client; }
+    void SetClient(QWidget* client);
 
     // The living managed windows, newest first.
     int FormCount() const { return static_cast<int>(forms_.size()); }
@@ -45,7 +45,8 @@ public:
     // Checks or unchecks the favourites command of every window that has one.
     void SetFavoritesShown(bool value);
 
-    // A blocking module window opened or closed. The main window stays disabled while any of them is open.
+    // A blocking module window opened or closed. The main window stays disabled while any of them is open, and the
+    // blocking window is its transient (the window manager keeps it above the main window).
     void BlockingFormShown(QWidget* form);
     void BlockingFormClosed(QWidget* form);
     int BlockingFormCount() const { return static_cast<int>(blocking_.size()); }
@@ -78,6 +79,10 @@ public:
 private:
     template <typename I>
     I* FirstImplementing() const;
+    void KeepAboveTheClient(QWidget* form);
+    // The main window was activated (a click on it): a window that holds it disabled takes the activation.
+    void HandOffActivation();
+    friend class TClientActivationWatch;
 
     QPointer<QWidget> client_;
     std::vector<QWidget*> forms_;

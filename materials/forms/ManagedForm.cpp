@@ -8,6 +8,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
+#include "platform/pictures/Pictures.h"
 #include "platform/typing/TypeAhead.h"
 
 #include <QAbstractButton>
@@ -55,18 +56,19 @@ void HelpButtonClick(QObject* sender) { ShowHelpContext(HelpContextOf(sender)); 
 // Window managers of some platforms (Wayland) place windows themselves; a program cannot move them there.
 bool PlatformPlacesWindows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// A stored position keeps the window on a screen that still exists: the screen under the stored point, else the
-// primary one, with the window pulled inside its available area. The position is that of the window's contents;
-// `frame` is what the window manager's decoration takes above and beside them, so that the title bar stays on the
-// screen too.
-QPoint ClampToScreen(const QPoint& position, const QSize& size, const QMargins& frame) {
-    QScreen* screen = QGuiApplication::screenAt(position);
+// A stored placement keeps the window on a screen that still exists: the screen under the stored point, else the
+// primary one. A window stored on a larger screen is made as small as the available area (never below its minimum)
+// and then pulled inside it. The placement is that of the window's contents; `frame` is what the window manager's
+// decoration takes above and beside them, so that the title bar and the borders stay on the screen too.
+QRect FitToScreen(const QRect& stored, const QSize& minimum, const QMargins& frame) {
+    QScreen* screen = QGuiApplication::screenAt(stored.topLeft());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return position;
+    if (!screen) return stored;
     const QRect area = screen->availableGeometry().marginsRemoved(frame);
-    const int x = std::max(area.left(), std::min(position.x(), area.right() + 1 - size.width()));
-    const int y = std::max(area.top(), std::min(position.y(), area.bottom() + 1 - size.height()));
-    return {x, y};
+    const QSize size = stored.size().boundedTo(area.size()).expandedTo(minimum);
+    const int x = std::max(area.left(), std::min(stored.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(stored.y(), area.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
 }
 
 // The decoration around a window's contents: known once the window manager has framed it, before that the style's
@@ -187,6 +189,10 @@ QString FormClassNameOf(const QObject* form) {
 
 TCustomManagedForm::TCustomManagedForm(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
     TrackActivatedWindows();
+    // The catalog's names, values and descriptions reach every window's labels, status lines and tooltips: shown as
+    // written, never as HTML, in whatever process shows the window (the program's start installs the same rule).
+    suite::pictures::ShowTextsAsWritten();
+    InstallDesktopConventions();
 }
 
 void TCustomManagedForm::GetHelpParams(THelpParams& params) const {
@@ -282,7 +288,7 @@ void TManagedForm::RestorePlacement(TCustomRegistry& registry) {
     const int height = registry.ReadSize(QStringLiteral("Height"), this->height());
     resize(width, height);
     if (!PlatformPlacesWindows())
-        setGeometry(QRect(ClampToScreen(QPoint(left, top), size(), FrameMarginsOf(*this)), size()));
+        setGeometry(FitToScreen(QRect(QPoint(left, top), size()), minimumSize(), FrameMarginsOf(*this)));
 }
 
 void TManagedForm::SavePlacement(TCustomRegistry& registry) {

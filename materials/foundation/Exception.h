@@ -87,6 +87,18 @@ private:
     std::vector<std::pair<qint64, QString>> links_;
 };
 
+// A save that would overwrite or delete rows another program wrote, or linked rows to, since this program read
+// them: the catalog refuses it whole, as a constraint of its own would. The message names the objects in the words
+// of the program's windows; Ids are their database ids (they read anew).
+class EObjectsChanged : public EDatabaseError {
+public:
+    EObjectsChanged(const QString& message, std::vector<qint64> ids) : EDatabaseError(message), ids_(std::move(ids)) {}
+    const std::vector<qint64>& Ids() const noexcept { return ids_; }
+
+private:
+    std::vector<qint64> ids_;
+};
+
 class TDatabaseErrorWatch {
 public:
     TDatabaseErrorWatch() : start_(EDatabaseError::Raised().Count) {}

@@ -476,6 +476,9 @@ bool EditObjectByClass(om::Object* object) {
     // A copy: the window may register or take away windows while it runs.
     const auto open = helperWindowOf(*object, true);
     if (!open) return false;
+    // An object another program deleted is told now, not when the user has edited it and pressed OK.
+    if (const auto expectStored = ObjectLookupServices::Installed().expectStored; expectStored && !object->isNew())
+        expectStored(*object);
     const bool changed = open(*object, true);
     // These windows edit in place and report no change to the caller.
     for (const char16_t* cls : {u"TypoSizeValue", u"CodificationObject", u"CompositePart"})

@@ -16,6 +16,9 @@ struct ObjectLookupServices : InstalledServices<ObjectLookupServices> {
     // The database id of the row of `table` ("MATERIAL", "SORTAMENTEX") whose CODE is `code`, the code passed as a
     // bound parameter; -1 when there is none. Unset: the objects in memory are searched.
     std::function<qint64(om::System&, const QString& table, const QString& code)> findIdByCode;
+    // Before a window edits a stored object: raises EObjectsGone naming it when another program deleted it from
+    // the catalog (the object has left memory then, as after a refused save). Unset: no check.
+    std::function<void(om::Object&)> expectStored;
 };
 
 }  // namespace materials

@@ -250,6 +250,8 @@ QString EmbeddedImageAddress(const QTextDocument& document, const QString& name)
     if (image.isNull()) {
         if (resource.canConvert<QPixmap>()) image = resource.value<QPixmap>().toImage();
     }
+    // A picture the guard refused shows as its placeholder, which is not the description's picture to keep.
+    if (suite::pictures::IsRefusedPicture(image)) image = QImage();
     if (image.isNull()) image = suite::pictures::PictureAt(QUrl(name));
     if (image.isNull()) throw EMaterialsError(QStringLiteral("Не удается прочитать рисунок \"%1\"").arg(name));
     QByteArray png;

@@ -221,15 +221,30 @@ void TUndoManager::TakeBackUnsaved(std::exception_ptr failure) {
         for (qint64 id : gone.Ids())
             if (om::Object* o = m_system->objectByDbId(id)) m_system->forgetObject(o);
     } catch (const EObjectsLinked& linked) {
-        // Objects whose deletion found rows another program linked to them read those links anew: the next
-        // deletion of them sees and takes along what this one did not know.
-        for (const auto& [id, role] : linked.Links())
-            if (om::Object* o = m_system->objectByDbId(id))
-                if (const om::MemberInfo* member = o->classInfo().member(role)) m_system->refetch(o, *member);
+        // Objects whose deletion found rows another program linked to them read anew, those links with them: the
+        // next deletion of them sees and takes along what this one did not know.
+        for (const auto& [id, role] : linked.Links()) ReadAnew(id);
+    } catch (const EObjectsChanged& changed) {
+        // Objects another program changed since they were read read anew: the user sees the other program's values.
+        for (qint64 id : changed.Ids()) ReadAnew(id);
     } catch (...) {
     }
     handler.SetEnabled(true);
     m_level = 0;
+}
+
+void TUndoManager::ForgetGone(const EObjectsGone& gone) {
+    if (!m_system || InTransaction()) return;
+    TakeBackUnsaved(std::make_exception_ptr(gone));
+}
+
+void TUndoManager::ReadAnew(qint64 id) {
+    om::Object* o = m_system->objectByDbId(id);
+    if (!o) return;
+    // Its stored attributes where they may be let go, and its links, are read on their next use.
+    m_system->unloadObject(o);
+    for (const om::MemberInfo* member : o->classInfo().members)
+        if (member->isRole() && !member->isDerived()) m_system->refetch(o, *member);
 }
 
 void TUndoManager::ClearBlocks() {

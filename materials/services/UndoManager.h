@@ -14,8 +14,10 @@
 // since the last write that succeeded is undone (a write that succeeds outside any transaction clears the blocks:
 // nothing stored is taken back), what stays changed is discarded (stored objects are read anew),
 // objects the catalog no longer holds (EObjectsGone) leave memory, objects whose deletion met rows another program
-// linked to them (EObjectsLinked) read those links anew; no transaction stays open, and the error passes on.
+// linked to them (EObjectsLinked) and objects another program changed since they were read (EObjectsChanged) read
+// anew, links included; no transaction stays open, and the error passes on.
 
+#include "materials/foundation/Exception.h"
 #include "materials/services/DatabaseLink.h"
 #include "materials/services/UndoHandler.h"
 
@@ -88,6 +90,10 @@ public:
     std::function<QStringList()> UnsavedChanges;
     const QStringList& NotSaved() const { return m_notSaved; }
 
+    // Objects another program deleted, met outside a save (a window about to edit one): outside a transaction they
+    // leave memory as after a refused save (no block holds them then); inside one they stay until its write fails.
+    void ForgetGone(const EObjectsGone& gone);
+
 private:
     void Finish(quint8 kind);
     void DoCommit();
@@ -98,6 +104,8 @@ private:
     void TakeBackUnsaved(std::exception_ptr failure);
     void MarkerStep();
     void ClearBlocks();
+    // A stored object reads anew on its next use: its stored attributes (where they may be let go) and its links.
+    void ReadAnew(qint64 id);
     TBoldUndoHandler& Handler() const;
 
     QString m_markerClassName;

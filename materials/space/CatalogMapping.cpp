@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace materials {
@@ -163,6 +164,25 @@ std::vector<std::pair<QString, int>> TCatalogMapping::DefaultClassCodes() const 
     return codes;
 }
 
+namespace {
+
+// The clock starts at 0; rows stored before the stamps have none (read as 0: older than any read).
+QStringList ChangeStampStatements() {
+    const QLatin1String clock(kClockTable), stamp(kStampColumn);
+    return {QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL)").arg(clock, stamp),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (0)").arg(clock, stamp),
+            QStringLiteral("ALTER TABLE BOLD_OBJECT ADD %1 INTEGER").arg(stamp)};
+}
+
+bool HasChangeStamps(const QSqlDatabase& database) {
+    QSqlQuery probe(database);
+    probe.setForwardOnly(true);
+    return probe.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(QLatin1String(kStampColumn), QLatin1String(kClockTable))) &&
+           probe.exec(QStringLiteral("SELECT %1 FROM BOLD_OBJECT WHERE 1 = 0").arg(QLatin1String(kStampColumn)));
+}
+
+}  // namespace
+
 void CreateCatalogSchema(const QSqlDatabase& database, const TCatalogMapping& mapping) {
     const TProviderKind provider = ProviderKindOf(database);
     TSqlTransaction transaction(database);
@@ -190,7 +210,37 @@ void CreateCatalogSchema(const QSqlDatabase& database, const TCatalogMapping& ma
         for (const TCatalogColumn& c : table.Columns)
             if (c.Link) run(QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(name, c.Name));
     }
+    for (const QString& sql : ChangeStampStatements()) run(sql);
     transaction.Commit();
+}
+
+bool EnsureChangeStamps(const QSqlDatabase& database) {
+    if (!database.isOpen()) return false;
+    // Each try in a transaction of its own (a savepoint of one the caller holds): a statement that fails spoils no
+    // transaction of the caller's on PostgreSQL. SQLite's failed statements spoil none, so its catalog with stamps is
+    // known without one (and without waiting for the file another program writes).
+    const auto inTransaction = [&](const std::function<bool()>& step) {
+        try {
+            TSqlTransaction transaction(database);
+            const bool done = step();
+            if (done) transaction.Commit();
+            else transaction.Rollback();
+            return done;
+        } catch (const EMaterialsError&) {
+            return false;
+        }
+    };
+    const auto has = [&] { return HasChangeStamps(database); };
+    if (ProviderKindOf(database) == pkSQLite ? has() : inTransaction(has)) return true;
+    // Plain statements: a catalog that refuses them (open for reading only, a user without the right) is no failure
+    // of the catalog to be told. Stamps another program added at the same time are found by the last look.
+    const bool added = inTransaction([&] {
+        QSqlQuery add(database);
+        for (const QString& sql : ChangeStampStatements())
+            if (!add.exec(sql)) return false;
+        return true;
+    });
+    return added || inTransaction(has);
 }
 
 int GetDatabaseVersion(const QSqlDatabase& database) {

@@ -87,9 +87,20 @@ private:
 inline constexpr int kCurrentDatabaseVersion = 310;
 
 // Creates an empty catalog of the mapping in one transaction: BOLD_OBJECT, BOLD_ID (next id 1), BOLD_TYPE (one
-// row per class), BOLD_TABLES (one row per table), VERSION (ID, DATA) with the row ("VERSION", "3.1") and every
-// class table. Raises EMaterialsError and leaves nothing created when a statement fails.
+// row per class), BOLD_TABLES (one row per table), VERSION (ID, DATA) with the row ("VERSION", "3.1"), every
+// class table and the change stamps. Raises EMaterialsError and leaves nothing created when a statement fails.
 void CreateCatalogSchema(const QSqlDatabase& database, const TCatalogMapping& mapping);
+
+// The change stamps of a catalog: the catalog's clock (the one row of BOLD_TIMESTAMP, counted up by every save of the
+// program) and, in BOLD_OBJECT.BOLD_TIME_STAMP, the clock of the save that last wrote each object's rows or linked a
+// row to it (null: none since the catalog has stamps). A save compares them with the clock at which it read its
+// objects (TCatalogPersistence::Save).
+inline constexpr const char* kClockTable = "BOLD_TIMESTAMP";
+inline constexpr const char* kStampColumn = "BOLD_TIME_STAMP";
+// Whether the catalog has its change stamps: a catalog of version 3.1 made before them gets them here when the
+// connection may change its tables (in one transaction; another program adding them meanwhile is no failure). False
+// when it has none and they cannot be added (a catalog open for reading only, a server user without the right).
+bool EnsureChangeStamps(const QSqlDatabase& database);
 
 // The stored database version: 310 for "3.1", 300 for "3.0", NUM * 10 + SUBNUM in the older layout, 0 when the
 // table cannot be read or holds no version.

@@ -130,6 +130,7 @@ TCatalogPersistence::TCatalogPersistence(om::System& system, const QSqlDatabase&
         SetClassOfCode(code, cls.get());
         unstoredCodes_.insert(code);
     }
+    stamps_ = EnsureChangeStamps(database_);
     system_.setPersistence(this);
 }
 
@@ -219,6 +220,7 @@ std::vector<om::Object*> TCatalogPersistence::LoadRows(int tableIndex, const QSt
     };
     std::vector<om::Object*> loaded;
     std::vector<PendingLink> pending;
+    NoteReadClock();
     Told(sql);
     // The statement is given back before the links are resolved (they may read the same text).
     for (TStatementRun row = cache_->Read(sql, values); row.Next();) {
@@ -304,6 +306,7 @@ std::vector<om::Object*> TCatalogPersistence::ObjectsByIds(const std::vector<qin
         const size_t to = std::min(missing.size(), from + kFetchBlockSize);
         const QString sql = QStringLiteral("SELECT BOLD_ID, BOLD_TYPE FROM BOLD_OBJECT WHERE ") +
                             KeysCondition(QStringLiteral("BOLD_ID"), int(to - from));
+        NoteReadClock();
         Told(sql);
         TStatementRun row = cache_->Read(sql, IdValues(missing, from, to));
         while (row.Next())
@@ -696,6 +699,7 @@ om::Object* TCatalogPersistence::ObjectOfRow(qint64 id, int code) {
 }
 
 TStatementRun TCatalogPersistence::Read(const QString& sql, const QVariantList& values) {
+    NoteReadClock();
     Told(sql);
     return cache_->Read(sql, values);
 }
@@ -705,8 +709,125 @@ QSqlQuery TCatalogPersistence::Select(const QString& sql, const QVariantList& va
     query.setForwardOnly(true);
     if (!query.prepare(sql)) throw DatabaseFailure(query.lastError());
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+    NoteReadClock();
     Exec(query, sql);
     return query;
+}
+
+// ---- change stamps ----
+
+void TCatalogPersistence::NoteReadClock() {
+    if (!stamps_ || saving_) return;
+    // Bookkeeping of the catalog, not a statement of the program's: not counted or told, and kept out of the
+    // program's statements (the cache of the connection holds those).
+    QSqlQuery read(database_);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(kStampColumn), QLatin1String(kClockTable))))
+        throw DatabaseFailure(read.lastError());
+    const qint64 clock = read.next() ? read.value(0).toLongLong() : 0;
+    const quint64 next = system_.nextSerial();
+    if (!readClocks_.empty() && readClocks_.back().first == next) readClocks_.back().second = clock;
+    else if (readClocks_.empty() || readClocks_.back().second != clock) readClocks_.emplace_back(next, clock);
+}
+
+qint64 TCatalogPersistence::ReadClock(const om::Object& object) const {
+    if (!stamps_) return -1;
+    if (const auto it = clockOf_.find(object.serial()); it != clockOf_.end()) return it->second;
+    // An object made before any clock was read (none is read before the first row) counts as read at the start.
+    const auto after = std::upper_bound(readClocks_.begin(), readClocks_.end(), object.serial(),
+                                        [](quint64 serial, const auto& epoch) { return serial < epoch.first; });
+    return after == readClocks_.begin() ? 0 : std::prev(after)->second;
+}
+
+qint64 TCatalogPersistence::NextStamp() {
+    const QLatin1String clock(kClockTable), stamp(kStampColumn);
+    cache_->Write(QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(clock, stamp), {});
+    qint64 next = 0;
+    for (TStatementRun row = cache_->Read(QStringLiteral("SELECT %1 FROM %2").arg(stamp, clock)); row.Next();)
+        next = row.Int64(0);
+    return next;
+}
+
+bool TCatalogPersistence::HasColumnChanges(om::Object* o) const {
+    for (const TSaveTable& table : SavePlan(o->classInfo()).Tables)
+        for (const TSaveMember& member : table.Members)
+            if (o->memberState(member.Index) == om::PersistenceState::Modified) return true;
+    return false;
+}
+
+TCatalogPersistence::TStampCheck TCatalogPersistence::CheckStamps(const std::vector<om::Object*>& dirty,
+                                                                  const std::vector<qint64>& linked) {
+    // A change of a list at its other end only (a material added to a group) writes no row of the owner's: two
+    // programs adding to one group both go through.
+    std::vector<qint64> ids = linked;
+    for (om::Object* o : dirty)
+        if (!o->isNew() && (o->isDeleted() || HasColumnChanges(o))) ids.push_back(o->dbId());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    TStampCheck check;
+    const QString select = QStringLiteral("SELECT BOLD_ID, %1 FROM BOLD_OBJECT WHERE ").arg(QLatin1String(kStampColumn));
+    const auto take = [&](const QString& sql, const QVariantList& values) {
+        for (TStatementRun row = cache_->Read(sql, values); row.Next();) {
+            om::Object* o = system_.objectByDbId(row.Int64(0));
+            if (!o) continue;
+            qint64 stamp = 0;
+            if (!row.Int64At(1, stamp)) stamp = 0;  // written before the catalog had stamps
+            const bool later = stamp > ReadClock(*o);
+            if (o->isDeleted()) {
+                if (later) check.Deleted.push_back(o->dbId());
+            } else if (HasColumnChanges(o)) {
+                if (later) check.Changed.push_back(o->dbId());
+            } else if (!later) {
+                check.LinkedUnchanged.push_back(o);  // only linked to
+            }
+        }
+    };
+    ForKeyRuns(
+        ids, size_t(kFetchBlockSize),
+        [&](qint64 first, qint64 last) { take(select + QStringLiteral("BOLD_ID BETWEEN ? AND ?"), {first, last}); },
+        [&](const std::vector<qint64>& block) {
+            take(select + KeysCondition(QStringLiteral("BOLD_ID"), int(block.size())), IdValues(block, 0, block.size()));
+        });
+    return check;
+}
+
+void TCatalogPersistence::WriteStamps(std::vector<qint64> ids, qint64 stamp) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const QString update = QStringLiteral("UPDATE BOLD_OBJECT SET %1 = ? WHERE ").arg(QLatin1String(kStampColumn));
+    ForKeyRuns(
+        ids, size_t(kFetchBlockSize),
+        [&](qint64 first, qint64 last) { cache_->Write(update + QStringLiteral("BOLD_ID BETWEEN ? AND ?"), {stamp, first, last}); },
+        [&](const std::vector<qint64>& block) {
+            cache_->Write(update + KeysCondition(QStringLiteral("BOLD_ID"), int(block.size())),
+                          QVariantList{stamp} + IdValues(block, 0, block.size()));
+        });
+}
+
+void TCatalogPersistence::ReadAnewAt(const std::vector<qint64>& ids, qint64 clock) {
+    for (qint64 id : ids)
+        if (const om::Object* o = system_.objectByDbId(id)) clockOf_[o->serial()] = clock;
+}
+
+EObjectsChanged TCatalogPersistence::ObjectsChanged(const TRowsChanged& changed) const {
+    QStringList shown;
+    for (qint64 id : changed.Ids) {
+        om::Object* o = system_.objectByDbId(id);
+        if (!o) continue;
+        // A value is known by its property and what holds it.
+        QString text = ObjectCaptionText(o, true);
+        const om::MemberInfo* def = o->classInfo().member(u"propDef");
+        const om::MemberInfo* holder = o->classInfo().member(u"propHavingObject");
+        om::Object* property = def ? system_.heldValue(o, *def).toObject() : nullptr;
+        om::Object* owner = holder ? system_.heldValue(o, *holder).toObject() : nullptr;
+        if (property && owner)
+            text = QStringLiteral("%1, свойство \"%2\"").arg(ObjectCaptionText(owner, true), property->get(u"name").toString());
+        if (!shown.contains(text)) shown << text;
+    }
+    const QString lead = changed.Deletion
+                             ? QStringLiteral("Удаление не записано: другая программа изменила объекты или добавила к ним данные:\n")
+                             : QStringLiteral("Изменения не записаны: другая программа изменила объекты:\n");
+    return EObjectsChanged(lead + shown.join(u'\n'), changed.Ids);
 }
 
 void TCatalogPersistence::fetchMember(om::Object& object, const om::MemberInfo& member) {
@@ -916,7 +1037,15 @@ void TCatalogPersistence::CheckStringLengths(const std::vector<om::Object*>& dir
     });
 }
 
-EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) {
+void TCatalogPersistence::ExpectStored(om::Object& object) {
+    if (object.isNew() || object.dbId() < 0) return;
+    for (TStatementRun row = Read(QStringLiteral("SELECT BOLD_ID FROM BOLD_OBJECT WHERE BOLD_ID = ?"), {object.dbId()});
+         row.Next();)
+        return;
+    throw ObjectsGone({object.dbId()}, QStringLiteral("Другая программа удалила объект из справочника:"));
+}
+
+EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named, const QString& lead) {
     // The save's transaction is taken back: the rows that exist are there to be found again.
     std::set<qint64> found;
     for (size_t from = 0; from < named.size(); from += kFetchBlockSize) {
@@ -942,9 +1071,7 @@ EObjectsGone TCatalogPersistence::ObjectsGone(const std::vector<qint64>& named) 
     }
     // Rows that came back meanwhile leave a save that cannot be told apart from a refused one.
     if (gone.empty()) throw EDatabaseError(QStringLiteral("Изменения не записаны: строки объектов не найдены."));
-    return EObjectsGone(lines.join(u'\n'), std::move(gone),
-                        QStringLiteral("Изменения не записаны: другая программа удалила из справочника объекты:\n") +
-                            shown.join(u'\n'));
+    return EObjectsGone(lines.join(u'\n'), std::move(gone), lead + u'\n' + shown.join(u'\n'));
 }
 
 void TCatalogPersistence::Save() {
@@ -965,8 +1092,20 @@ void TCatalogPersistence::Save() {
     const std::vector<qint64> linked = LinkedStoredObjects(dirty);
     std::unordered_map<om::Object*, qint64> newIds;
     std::set<int> codesWritten;
+    qint64 stamp = 0;
+    TStampCheck stamps;
+    saving_ = true;
+    struct TSaving {
+        bool& flag;
+        ~TSaving() { flag = false; }
+    } saving{saving_};
     try {
         TSqlTransaction transaction(database_);
+        if (stamps_) {
+            stamp = NextStamp();
+            stamps = CheckStamps(dirty, linked);
+            if (!stamps.Changed.empty()) throw TRowsChanged{stamps.Changed, false};
+        }
         int created = 0;
         for (om::Object* o : dirty)
             if (o->isNew()) ++created;
@@ -1193,6 +1332,17 @@ void TCatalogPersistence::Save() {
             // holds the catalog (SQLite) or the rows it links to (PostgreSQL) until its commit.
             ExpectLinkedRows(linked);
             ExpectNoRowsNamingDeleted(dirty);
+            // Rows linked since that the deletion read (and takes along) leave the deleted object's stamp later
+            // than its read: the deletion that found no unknown row is refused too.
+            if (!stamps.Deleted.empty()) throw TRowsChanged{stamps.Deleted, true};
+            if (stamps_) {
+                // An object changed only in a list kept at the other end wrote no row of its own.
+                std::vector<qint64> written = linked;
+                for (om::Object* o : dirty)
+                    if (o->isNew()) written.push_back(newIds[o]);
+                    else if (!o->isDeleted() && HasColumnChanges(o)) written.push_back(o->dbId());
+                WriteStamps(std::move(written), stamp);
+            }
             if (OnWriteOutside) OnWriteOutside(dirty);
             transaction.Commit();
         } catch (...) {
@@ -1200,7 +1350,24 @@ void TCatalogPersistence::Save() {
             throw;
         }
     } catch (const TRowsMissing& missing) {
+        saving_ = false;
         throw ObjectsGone(missing.Ids);
+    } catch (const TRowsChanged& changed) {
+        // The save held the clock: stamp - 1 is the catalog's now, and no later write of another program was in.
+        ReadAnewAt(changed.Ids, stamp - 1);
+        throw ObjectsChanged(changed);
+    } catch (const EObjectsLinked& linkedSince) {
+        std::vector<qint64> ids;
+        for (const auto& [id, role] : linkedSince.Links()) ids.push_back(id);
+        if (stamps_) ReadAnewAt(ids, stamp - 1);
+        throw;
+    }
+    // What this save wrote is what the catalog holds at its stamp; an object linked to keeps its clock when another
+    // program wrote it since it was read.
+    if (stamps_) {
+        for (om::Object* o : dirty)
+            if (o->isNew() || (!o->isDeleted() && HasColumnChanges(o))) clockOf_[o->serial()] = stamp;
+        for (om::Object* o : stamps.LinkedUnchanged) clockOf_[o->serial()] = stamp;
     }
     for (int code : codesWritten) {
         unstoredCodes_.erase(code);

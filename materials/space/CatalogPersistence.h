@@ -118,7 +118,11 @@ public:
                                              const om::Value& value) override;
 
     // Writes every dirty object in one transaction (new ids from the atomic allocation). On failure nothing is
-    // written, the objects stay dirty and the error passes on. An object whose MayUpdate answers False refuses
+    // written, the objects stay dirty and the error passes on. A save that would overwrite or delete rows another
+    // program wrote or linked a row to since this program read them (their change stamp is later than the catalog's
+    // clock when it read them, CatalogMapping.h) refuses whole with EObjectsChanged naming them, and so does a
+    // deletion of such an object; those objects count as read anew at the catalog's clock of the refusal (the undo
+    // manager reads them anew), as the objects of EObjectsLinked do. An object whose MayUpdate answers False refuses
     // the whole save, and so does a text to be written that is longer than its column (on every database; the
     // message names the class, the member, the length and the limit). A change or deletion of an object whose row
     // the catalog no longer holds (another program deleted it), and a link written to such an object (a material
@@ -128,6 +132,10 @@ public:
     // transaction once its rows are written; on PostgreSQL the rows linked to are locked against deletion until
     // the commit, so that a deletion of another program waits for it and then finds the rows that name them.
     void Save();
+
+    // Raises EObjectsGone naming the stored object when its row is no longer in the catalog (another program deleted
+    // it); its user text says so ("Другая программа удалила объект из справочника:").
+    void ExpectStored(om::Object& object);
 
     // Members kept by an outside source (the classification engine), in three steps of a save that has passed its
     // checks (a refused save never reaches them): OnAssignOutsideKeys once the transaction is open and before any
@@ -141,6 +149,10 @@ public:
 
     // Told of every statement before it runs (tests count them; the interrupted-save test ends the process).
     std::function<void(const QString& sql)> OnStatement;
+    // Whether the catalog has change stamps (without them a save checks only for rows gone and rows linked).
+    bool ChangeStamps() const { return stamps_; }
+    // The catalog's clock when the object's rows were read (or last saved by this program); -1 without stamps.
+    qint64 ReadClock(const om::Object& object) const;
     int StatementCount() const { return statements_; }
     // The statements kept for running again (at most TStatementCache::kDefaultCapacity): the connection's, shared
     // by every session on it.
@@ -152,7 +164,34 @@ private:
         std::vector<qint64> Ids;
     };
     // Which of the ids named the catalog does not hold, once the save is taken back; the error that says so.
-    EObjectsGone ObjectsGone(const std::vector<qint64>& named);
+    EObjectsGone ObjectsGone(const std::vector<qint64>& named,
+                             const QString& lead = QStringLiteral("Изменения не записаны: другая программа удалила из справочника объекты:"));
+    // Stored objects whose rows another program wrote, or linked rows to, since they were read: a change of them
+    // (Deletion false) or a deletion.
+    struct TRowsChanged {
+        std::vector<qint64> Ids;
+        bool Deletion;
+    };
+    EObjectsChanged ObjectsChanged(const TRowsChanged& changed) const;
+    // The catalog's clock, read before a statement that may make objects of its rows: the objects made after it
+    // were read at that clock or later.
+    void NoteReadClock();
+    // The clock of the save: counted up in the save's transaction, first, so that saves take turns on it until their
+    // commit (PostgreSQL's row lock; SQLite has one writer anyway).
+    qint64 NextStamp();
+    // Of the stored objects the save changes (columns) or deletes and the stored objects it links to: those whose
+    // stamp is later than their read clock (changed, deleted), and the linked ones whose stamp is not (they may take
+    // the save's stamp as their clock).
+    struct TStampCheck {
+        std::vector<qint64> Changed, Deleted;
+        std::vector<om::Object*> LinkedUnchanged;
+    };
+    TStampCheck CheckStamps(const std::vector<om::Object*>& dirty, const std::vector<qint64>& linked);
+    // Every row the save writes or links to gets its stamp.
+    void WriteStamps(std::vector<qint64> ids, qint64 stamp);
+    // Objects read anew (or to be) at the clock: later changes of another program count against them.
+    void ReadAnewAt(const std::vector<qint64>& ids, qint64 clock);
+    bool HasColumnChanges(om::Object* o) const;
     struct PendingLink {
         om::Object* object;
         const om::MemberInfo* member;
@@ -226,6 +265,12 @@ private:
     TStatementCache* cache_;
     mutable std::vector<std::unique_ptr<TSavePlan>> savePlans_;  // by class index, made on first use
     int statements_ = 0;
+    bool stamps_ = false;
+    bool saving_ = false;  // the clock a save reads is its own, not yet the catalog's
+    // The read clocks of loaded objects: (the first serial of the objects made at or after the clock, the clock),
+    // both increasing; objects read anew or saved since, by serial.
+    std::vector<std::pair<quint64, qint64>> readClocks_;
+    std::unordered_map<quint64, qint64> clockOf_;
 };
 
 }  // namespace materials

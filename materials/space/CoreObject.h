@@ -88,10 +88,10 @@ public:
     // does), which takes that road. The program's QApplication::notify calls it.
     void ApplicationException(QObject* sender, const QString& message);
     bool ExceptionHandlerBound() const { return handlerBound_; }
-    // A change the catalog refused because another program deleted what it touched or linked rows to what it
-    // deletes (EObjectsGone, EObjectsLinked): no fault of the program, so the handler above stays as it is. With
-    // the main window in view (or outside automation) a box says so in the words given, the program's name as its
-    // caption.
+    // A change the catalog refused because another program deleted what it touched, changed it since it was read
+    // or linked rows to what it deletes (EObjectsGone, EObjectsChanged, EObjectsLinked): no fault of the program, so
+    // the handler above stays as it is. With the main window in view (or outside automation) a box says so in the
+    // words given, the program's name as its caption.
     void ChangeRefused(const QString& text);
     // Probe of the database: True while a statement can run (the default asks the first object space's connection,
     // CatalogConnectionAlive; with no catalog open, nothing is lost).

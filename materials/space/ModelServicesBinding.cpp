@@ -4,6 +4,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/services/APIClasses.h"
 #include "materials/services/SupplierVisibility.h"
+#include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
@@ -99,6 +100,18 @@ TModelServicesBinding::TModelServicesBinding(TObjectSpace& space)
         const qint64 id = query.value(0).toLongLong();
         const std::vector<om::Object*> found = space->Persistence()->ObjectsByIds({id});
         return found.empty() || found.front()->isDeleted() ? -1 : id;
+    };
+
+    lookups.expectStored = [spaceOf](om::Object& object) {
+        TObjectSpace* space = spaceOf(object.objectSystem());
+        if (!space || !space->Persistence() || object.isNew() || object.isDeleted()) return;
+        try {
+            space->Persistence()->ExpectStored(object);
+        } catch (const EObjectsGone& gone) {
+            // It leaves memory as after a refused save: the trees and lists holding it read anew without it.
+            if (space->UndoManager()) space->UndoManager()->ForgetGone(gone);
+            throw;
+        }
     };
 
     PresentationServices& presentation = PresentationServices::Installed();

@@ -1,6 +1,7 @@
 #include "ornil2/base/QtMessageService.h"
 
 #include "ornil2/base/HostWindows.h"
+#include "platform/qttexts/QtTexts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,11 +51,16 @@ int QtMessageService::ShowBox(const std::u16string& text, const std::u16string& 
         owner->activateWindow();
     }
     if (!mainWindow_) owner = nullptr;
+    // The box's buttons speak Russian like its text, in a host without Qt's Russian translation too.
+    qttexts::InstallQtRussianTexts();
     QMessageBox box(iconOf(style), QString::fromStdU16String(caption), QString::fromStdU16String(text),
                     QMessageBox::NoButton, owner);
     const auto buttons = buttonsOf(style);
     for (const auto& [button, answer] : buttons) box.addButton(button);
     box.setObjectName("ornil2MessageBox");
+    // The text names files, documents and libraries and comes through the language dictionary: shown as written,
+    // never as HTML (whose pictures Qt would read by their names).
+    box.setTextFormat(Qt::PlainText);
     // Task-modal boxes block the whole application, the others their owner window.
     box.setWindowModality((style & MB_TASKMODAL) || !mainWindow_ ? Qt::ApplicationModal : Qt::WindowModal);
     const auto clicked = QMessageBox::StandardButton(box.exec());

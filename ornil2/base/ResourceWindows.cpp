@@ -27,9 +27,12 @@ QString widgetText(const QWidget* w) {
     return w->windowTitle();
 }
 
+// A label's text comes from the language dictionary, a file: shown as written, never as HTML.
 void setWidgetText(QWidget* w, const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
     else if (auto* box = qobject_cast<QGroupBox*>(w)) box->setTitle(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
     else w->setWindowTitle(text);

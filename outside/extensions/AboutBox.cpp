@@ -33,8 +33,13 @@ extern "C" __attribute__((visibility("default"))) int exRunAboutDlg(void* /*inst
         QString name = parent ? parent->window()->windowTitle() : QString();
         if (name.isEmpty()) name = QGuiApplication::applicationDisplayName();
         if (name.isEmpty()) name = FromWide(credits);
-        auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()), &box);
+        // A window's title is outside text: shown as written, in bold by the font rather than by markup.
+        auto* title = new QLabel(name, &box);
         title->setObjectName(QStringLiteral("lbName"));
+        title->setTextFormat(Qt::PlainText);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
         layout->addWidget(title);
         const QString version = QCoreApplication::applicationVersion();
         auto* details = new QLabel(QStringLiteral("Версия %1\nQt %2\nВсе права защищены.")

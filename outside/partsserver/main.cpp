@@ -238,7 +238,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "partsserver: %s\n", qPrintable(error));
             return 1;
         }
-        dbus->onGone = [] { QCoreApplication::quit(); };
+        // No bus to be reached on any more (its daemon ended or was killed, and none answers at its address): the
+        // program ends, saying why, rather than live on for clients that cannot reach it.
+        dbus->onGone = [] {
+            std::fprintf(stderr, "partsserver: the session bus is lost: no client can reach the server any more, it ends\n");
+            QCoreApplication::quit();
+        };
         state->onHeld = [presence = dbus.get(), service](const QString& request) {
             QDBusMessage told = QDBusMessage::createSignal(bus::PathOfService(service), service,
                                                            QLatin1String(outside::partsserver::kRequestHeldSignal));

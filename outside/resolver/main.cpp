@@ -11,13 +11,13 @@
 
 #include "outside/resolver/Resolver.h"
 
+#include "platform/bus/BusLoss.h"
 #include "platform/bus/EndSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -90,13 +90,11 @@ int main(int argc, char* argv[]) {
         return 3;
     }
     const bus::EndSignalWatch endSignals;
-    // The program ends with its bus.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [&connection] {
-        if (!connection.isConnected())
-            QCoreApplication::quit();
+    // The program ends with its bus, saying why.
+    const bus::BusLossWatch busLoss(connection, [] {
+        std::fprintf(stderr, "rexnal-resolver: the session bus is lost: no client can reach the resolver any more, it ends\n");
+        QCoreApplication::quit();
     });
-    watch.start(1000);
     std::puts("ready");
     std::fflush(stdout);
     return app.exec();

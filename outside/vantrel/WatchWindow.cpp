@@ -96,6 +96,8 @@ WatchWindow::WatchWindow(const QString& fileName, std::function<void(const QStri
     editor_ = new QPlainTextEdit(this);
     setCentralWidget(editor_);
     status_ = new QLabel(this);
+    // The status names the file, whatever its name holds: shown as written, never as HTML.
+    status_->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(status_, 1);
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     QAction* save = file->addAction(QStringLiteral("&Сохранить"), this, &WatchWindow::Save);

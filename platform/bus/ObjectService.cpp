@@ -1,5 +1,7 @@
 #include "platform/bus/ObjectService.h"
 
+#include "platform/bus/BusLoss.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
@@ -54,9 +56,29 @@ ObjectService::ObjectService(QDBusConnection connection, QString rootPath, QStri
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
                      [this](const QString& name) { OwnerGone(name); });
+    // The bus tells no caller's departure once it is gone itself.
+    loss_ = std::make_unique<BusLossWatch>(connection_, [this] { BusGone(); });
 }
 
 ObjectService::~ObjectService() { Unregister(); }
+
+bool ObjectService::BusLost() const { return loss_->Lost(); }
+
+void ObjectService::BusGone() {
+    // Nobody is left to answer, and nobody can come back for an object within the grace.
+    waiting_.clear();
+    QStringList held;
+    for (const auto& [path, object] : objects_)
+        if (object.owned) held << path;
+    std::weak_ptr<bool> alive = alive_;
+    for (const QString& path : held) {
+        if (alive.expired()) return;
+        if (OnOwnerGone) OnOwnerGone(path);
+        if (alive.expired()) return;
+        RemoveObject(path);
+    }
+    if (!alive.expired() && OnBusLost) OnBusLost();
+}
 
 bool ObjectService::Register() {
     KeepReading(connection_);

@@ -21,6 +21,9 @@
 //
 // A handler that must not run now (another call it may not run inside of is on the stack below) raises DeferCall:
 // the call waits unanswered until ServeWaiting() and then runs again, the waiting calls in the order they came.
+//
+// A bus that is lost (its daemon ended or was killed) takes every caller with it: each object held by callers goes
+// at once (OnOwnerGone told first), the waiting calls are dropped unanswered, and OnBusLost is told.
 
 #include "platform/bus/Limits.h"
 #include "platform/bus/SameUser.h"
@@ -44,6 +47,8 @@
 class QDBusServiceWatcher;
 
 namespace bus {
+
+class BusLossWatch;
 
 // An error a method answers with: a D-Bus error name and its text.
 class CallError : public std::runtime_error {
@@ -110,6 +115,9 @@ public:
     bool HasObject(const QString& path) const { return objects_.count(path) > 0; }
     // Told the path of each object whose callers all left the bus, before the object is removed.
     std::function<void(const QString& path)> OnOwnerGone;
+    // Told once when the connection's bus is lost, after the objects held by callers have gone.
+    std::function<void()> OnBusLost;
+    bool BusLost() const;
     // How long an object whose callers have left waits for a new one (milliseconds).
     void SetGraceTime(int milliseconds) { grace_ = milliseconds; }
     // Runs the calls whose handlers raised DeferCall again, from the event loop, in the order they came.
@@ -130,6 +138,7 @@ private:
     void Hold(Object& object, const QString& caller);
     void OwnerGone(const QString& owner);
     void DropIfUnheld(const QString& path);
+    void BusGone();
 
     QDBusConnection connection_;
     QString root_;
@@ -141,6 +150,7 @@ private:
     int grace_ = 2000;
     QDBusServiceWatcher* watcher_;
     std::shared_ptr<bool> alive_;
+    std::unique_ptr<BusLossWatch> loss_;
 };
 
 }  // namespace bus

@@ -84,6 +84,13 @@ PrivateBus::~PrivateBus() {
     }
 }
 
+void PrivateBus::Kill() {
+    if (daemon_.state() == QProcess::NotRunning)
+        return;
+    daemon_.kill();
+    daemon_.waitForFinished(-1);
+}
+
 QDBusConnection PrivateBus::Connection() {
     if (connectionName_.isEmpty())
         connectionName_ = QStringLiteral("privatebus-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

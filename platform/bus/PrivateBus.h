@@ -22,6 +22,9 @@ public:
     const QString& Address() const { return address_; }
     // A connection to this bus, opened on first use (under a name unique to this object).
     QDBusConnection Connection();
+    // Ends the daemon as a crash or an OOM kill ends it (SIGKILL): every connection is cut without a word, and the
+    // services it started are left running without a bus. Returns once the daemon has ended.
+    void Kill();
 
 private:
     QTemporaryDir dir_;

@@ -1,7 +1,13 @@
 #include "platform/objectmodel/BlockArena.h"
 #include "platform/objectmodel/KeptMemory.h"
 
+#include "platform/AddressSanitizer.h"
+
 #include <sys/mman.h>
+
+#if defined(SUITE_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -64,6 +70,22 @@ bool keep(std::unordered_map<size_t, std::vector<void*>>& kept, size_t& keptByte
     return true;
 }
 
+// The leak checker of a sanitizer build finds what is in use by the pointers in the heap, the stacks and the program's
+// data, not in memory mapped from the system: a huge-page block an arena holds is one of its roots while the arena
+// holds it, or every block that only the objects in it point to (a list's storage, a text) would count as leaked.
+void watchForLeaks(void* block, size_t size, bool held) {
+#if defined(SUITE_ADDRESS_SANITIZER)
+    if (held)
+        __lsan_register_root_region(block, size);
+    else
+        __lsan_unregister_root_region(block, size);
+#else
+    (void)block;
+    (void)size;
+    (void)held;
+#endif
+}
+
 // Fresh memory of whole huge pages, mapped from the system itself rather than taken from the heap: given back, it
 // goes back to the system at once, so that the next taker finds fresh memory as the first one did (the heap keeps
 // what it is given back by rules of its own, and hands it out touched or fresh by what was freed before).
@@ -110,7 +132,10 @@ void* BlockArena::takeHugePages(size_t bytes) {
     KeptBlocks& blocks = keptBlocks();
     {
         const std::lock_guard<std::mutex> guard(blocks.lock);
-        if (void* block = takeKept(blocks.huge, blocks.hugeBytes, size)) return block;
+        if (void* block = takeKept(blocks.huge, blocks.hugeBytes, size)) {
+            watchForLeaks(block, size, true);
+            return block;
+        }
     }
     void* block = mapHugePages(size);
     const std::lock_guard<std::mutex> guard(blocks.lock);
@@ -120,6 +145,7 @@ void* BlockArena::takeHugePages(size_t bytes) {
         ::munmap(block, size);
         throw;
     }
+    watchForLeaks(block, size, true);
     return block;
 }
 
@@ -129,6 +155,8 @@ void BlockArena::giveHugePages(void* block) {
     const std::lock_guard<std::mutex> guard(blocks.lock);
     const auto it = blocks.hugeSizes.find(block);
     const size_t size = it != blocks.hugeSizes.end() ? it->second : 0;
+    // What a block given back still holds is stale: no root of the leak checker any more.
+    if (size) watchForLeaks(block, size, false);
     if (size && keep(blocks.huge, blocks.hugeBytes, kKeptHugeBytes, block, size)) return;
     if (it == blocks.hugeSizes.end()) return;
     blocks.hugeSizes.erase(it);

@@ -76,6 +76,8 @@ public:
     // next ones in the extent after it. Looks at a bounded stretch of the extent and subscribes nothing.
     std::vector<Object*> unreadAlike(Object& object, const MemberInfo& member, size_t count) const;
     int objectCount() const;
+    // The serial the next object made will get: serials grow, so objects made after this call have it or a later one.
+    quint64 nextSerial() const { return m_nextSerial; }
     Object* objectByDbId(qint64 dbId) const;
     Object* objectByKey(QStringView key) const;  // "P<id>" or "M<serial>"
 

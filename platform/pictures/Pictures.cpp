@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTabBar>
 #include <QToolTip>
@@ -120,10 +121,29 @@ Declared jpegDeclared(const QByteArray& bytes, int* scans) {
     return declared;
 }
 
-// A GIF's logical screen (bytes 6-9, little-endian), on which the decoder paints every frame.
+// A GIF's logical screen (bytes 6-9, little-endian), on which the decoder paints every frame. A side of 0 is taken
+// by the decoder from the first frame (its left or top plus its width or height), while the size it reports may
+// take the other side from the frame too: the screen is the one the decoder allocates.
 Declared gifDeclared(const QByteArray& bytes) {
     Declared declared;
-    if (bytes.size() >= 10) declared.size = QSize(le16(bytes, 6), le16(bytes, 8));
+    if (bytes.size() < 13) return declared;
+    int width = le16(bytes, 6);
+    int height = le16(bytes, 8);
+    if (width == 0 || height == 0) {
+        // The first image descriptor, past the global colour table and the extensions before it.
+        qsizetype at = 13;
+        if (quint8(bytes[10]) & 0x80) at += 3 * (qsizetype(2) << (quint8(bytes[10]) & 7));
+        while (at < bytes.size() && quint8(bytes[at]) == 0x21) {
+            at += 2;  // the introducer and the label, then sub-blocks up to an empty one
+            while (at < bytes.size() && quint8(bytes[at]) != 0) at += 1 + quint8(bytes[at]);
+            ++at;
+        }
+        if (at + 9 <= bytes.size() && quint8(bytes[at]) == 0x2C) {
+            if (width == 0) width = le16(bytes, at + 1) + le16(bytes, at + 5);
+            if (height == 0) height = le16(bytes, at + 3) + le16(bytes, at + 7);
+        }
+    }
+    declared.size = QSize(width, height);
     return declared;
 }
 
@@ -259,12 +279,20 @@ struct Reading {
         reader.setDecideFormatFromContent(false);
     }
     // Why the bytes must not be decoded; empty when they may be. The size the decoder reports (a GIF's first frame,
-    // painted on the screen checked already) is held to the same rules as the header's: a decoder that fails on a
-    // later part of the header reports none, and then reads anyway.
+    // painted on the screen checked already) is held to the same rules as the header's; a decoder that reports no
+    // usable size (it fails on a later part of the header) would read anyway, into a picture of a size nobody
+    // checked, and is not asked to.
     QString refusal() {
         if (tooLong) return tooLongText();
         if (const QString why = headerRefusal(data, kind); !why.isEmpty()) return why;
-        return SizeRefusal(reader.size(), data.size());
+        const QSize size = decodedSize();
+        if (size.isEmpty()) return QStringLiteral("The picture is damaged: it declares no size");
+        return SizeRefusal(size, data.size());
+    }
+    // The size the decoder reports; a BMP whose rows run from the top reports a negative height.
+    QSize decodedSize() {
+        const QSize size = reader.size();
+        return kind == Kind::Bmp ? QSize(size.width(), std::abs(size.height())) : size;
     }
 
     QByteArray data;
@@ -285,9 +313,10 @@ QImage decode(const Content& content, QString* error, QByteArray* decodedFormat)
         return QImage();
     }
     QImage image;
-    const QSize size = reading.reader.size();
+    const QSize size = reading.decodedSize();
     const QImage::Format format = reading.reader.imageFormat();
-    if (!size.isEmpty() && format != QImage::Format_Invalid) {
+    // The GIF decoder reports no format and fills the picture it makes itself with colour 0.
+    if (format != QImage::Format_Invalid) {
         image = QImage(size, format);
         if (!image.isNull()) image.fill(0);
     }
@@ -350,12 +379,30 @@ QImage PictureAt(const QUrl& address) {
     return QImage();
 }
 
+QImage RefusedPicture() {
+    static const QImage picture = [] {
+        QImage made(16, 16, QImage::Format_ARGB32);
+        made.fill(qRgb(0xE0, 0xE0, 0xE0));
+        for (int i = 0; i < 16; ++i) {
+            for (const QPoint at : {QPoint(i, 0), QPoint(i, 15), QPoint(0, i), QPoint(15, i), QPoint(i, i), QPoint(15 - i, i)})
+                made.setPixel(at, qRgb(0x80, 0x80, 0x80));
+        }
+        return made;
+    }();
+    return picture;
+}
+
+bool IsRefusedPicture(const QImage& picture) { return picture.cacheKey() == RefusedPicture().cacheKey(); }
+
+QVariant GuardedResource(int type, const QUrl& name, bool decode) {
+    if (type != QTextDocument::ImageResource) return QString();
+    const QImage picture = decode ? PictureAt(name) : QImage();
+    return picture.isNull() ? RefusedPicture() : picture;
+}
+
 GuardedDocument::GuardedDocument(QObject* parent, bool decode) : QTextDocument(parent), decode_(decode) {}
 
-QVariant GuardedDocument::loadResource(int type, const QUrl& name) {
-    if (type == ImageResource) return decode_ ? PictureAt(name) : QImage();
-    return QString();
-}
+QVariant GuardedDocument::loadResource(int type, const QUrl& name) { return GuardedResource(type, name, decode_); }
 
 namespace {
 
@@ -424,20 +471,29 @@ QString toolTipAt(QWidget* widget, const QPoint& at, QRect* area) {
     return widget ? widget->toolTip() : QString();
 }
 
-constexpr const char* kToolTipsMark = "suiteToolTipsAsWritten";
+constexpr const char* kTextsMark = "suiteTextsAsWritten";
+
+// A label's text shown as written from its first polish on (Qt polishes a widget before it measures or shows it),
+// unless the label was made rich text on purpose. Qt's tooltip is a label too, shown as the filter below says.
+void makePlain(QObject* watched) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && label->textFormat() == Qt::AutoText && !label->inherits("QTipLabel"))
+        label->setTextFormat(Qt::PlainText);
+}
 
 // One for each library that installs it, never a child of the application: a plug-in's library may be unloaded
 // while the application goes on; the filter then takes itself out, and another library may install its own.
-class ToolTipsAsWritten : public QObject {
+class TextsAsWritten : public QObject {
 public:
-    ~ToolTipsAsWritten() override {
+    ~TextsAsWritten() override {
         QCoreApplication* application = QCoreApplication::instance();
-        if (application && application->property(kToolTipsMark).value<QObject*>() == this)
-            application->setProperty(kToolTipsMark, QVariant());
+        if (application && application->property(kTextsMark).value<QObject*>() == this)
+            application->setProperty(kTextsMark, QVariant());
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish) makePlain(watched);
         if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         const auto* help = static_cast<QHelpEvent*>(event);
@@ -451,13 +507,13 @@ protected:
 
 }  // namespace
 
-bool ShowToolTipsAsWritten() {
+bool ShowTextsAsWritten() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application) return false;
-    if (application->property(kToolTipsMark).value<QObject*>()) return true;
-    static ToolTipsAsWritten filter;
+    if (application->property(kTextsMark).value<QObject*>()) return true;
+    static TextsAsWritten filter;
     application->installEventFilter(&filter);
-    application->setProperty(kToolTipsMark, QVariant::fromValue<QObject*>(&filter));
+    application->setProperty(kTextsMark, QVariant::fromValue<QObject*>(&filter));
     return true;
 }
 

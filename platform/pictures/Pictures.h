@@ -64,11 +64,22 @@ QImage ReadPicture(const QString& file, const char* format = nullptr, QString* e
 // working folder), read through the guard; a null image for anything else.
 QImage PictureAt(const QUrl& address);
 
-// A text document that reads its resources through the guard: every picture it names (an image, a background of
-// the text, a table, a cell) comes from PictureAt, or is an empty picture when `decode` is false (a document read
-// for its text only); nothing else is read from outside (a style sheet it links is empty). Text pasted into it is
-// held to the same rule. A plain QTextDocument would read any file a text names, whole (a device that never ends
-// included), and decode any picture unchecked.
+// The picture a text shows in place of one the guard refuses or cannot read (a grey square with a cross, 16 x 16):
+// a text document given a null picture reads the file the name names itself, by Qt's own decoders. One picture,
+// shared; IsRefusedPicture tells it from a picture that was read.
+QImage RefusedPicture();
+bool IsRefusedPicture(const QImage& picture);
+
+// What a text document is given for a resource its text names, the one answer of every document the suite shows
+// outside text in: a picture (an image, a background) through PictureAt, RefusedPicture in place of one it refuses
+// or cannot read, and in place of every picture when `decode` is false (a document read for its text only); an
+// empty text for anything else (a style sheet it links).
+QVariant GuardedResource(int type, const QUrl& name, bool decode = true);
+
+// A text document whose resources are GuardedResource's answers. Text pasted into it is held to the same rule; a
+// text browser given one reads its pictures through it too (its names resolved against the page shown). A plain
+// QTextDocument would read any file a text names, whole (a device that never ends included), and decode any
+// picture unchecked.
 class GuardedDocument : public QTextDocument {
 public:
     explicit GuardedDocument(QObject* parent = nullptr, bool decode = true);
@@ -80,13 +91,15 @@ private:
     bool decode_;
 };
 
-// Tooltips of the application show their texts as written, never as HTML: Qt reads any tooltip that looks like
-// HTML as rich text and decodes every picture it names (any format, any file: an object named <img src="...">, a
-// catalog's value), outside the guard. Every widget's own tooltip and every item view's (its model's tooltip role,
-// headers and tab bars included) is shown by an event filter of the application as plain text; no tooltip of the
-// suite is meant to be rich. Each deliverable that shows widgets calls it once it has its application (later
-// calls change nothing); false without a widget application.
-bool ShowToolTipsAsWritten();
+// The application's texts are shown as written, never as HTML: Qt reads any text that looks like HTML as rich text
+// and decodes every picture it names (any format, any file: an object named <img src="...">, a catalog's value, a
+// file's name), outside the guard. No tooltip or label of the suite is meant to be rich. An event filter of the
+// application shows every widget's own tooltip and every item view's (its model's tooltip role, headers and tab
+// bars included) as plain text, and makes every label plain text when it is first polished (before Qt measures or
+// shows it: the labels of windows, status lines, message boxes and Qt's own dialogs), unless it was made rich text
+// on purpose (Qt::RichText, its outside text escaped). Each deliverable that shows widgets calls it once it has its
+// application (later calls change nothing); false without a widget application.
+bool ShowTextsAsWritten();
 
 // Gives a document every resource the HTML text names (its pictures through the guard, as GuardedDocument reads
 // them) before the document reads the text, so that a document of any class (a text edit's own) finds them there

@@ -70,24 +70,35 @@ QByteArray mng(quint32 width, quint32 height) {
 }
 
 // A 16 x 16 BMP of 8-bit run-length rows with two colours (0 red, 1 green): four green pixels at the start of the
-// bottom row, a skip of 5 right and 5 up, two green pixels, and the end of the bitmap; everything else is skipped.
-QByteArray runLengthBmp() {
+// first row, a skip of 5 right and 5 rows on, two green pixels, and the end of the bitmap; everything else is
+// skipped. The rows run from the bottom up, or, with a negative height, from the top down.
+QByteArray runLengthBmp(bool topDown) {
     const QByteArray colours("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
     const QByteArray runs("\x04\x01\x00\x02\x05\x05\x02\x01\x00\x01", 10);
     const quint32 offset = 14 + 40 + quint32(colours.size());
     QByteArray out = "BM" + le32(offset + quint32(runs.size())) + le32(0) + le32(offset);
-    out += le32(40) + le32(16) + le32(16) + le16(1) + le16(8) + le32(1) + le32(quint32(runs.size()));
+    out += le32(40) + le32(16) + le32(quint32(topDown ? -16 : 16)) + le16(1) + le16(8) + le32(1) +
+           le32(quint32(runs.size()));
     out += le32(2835) + le32(2835) + le32(2) + le32(0);
     return out + colours + runs;
 }
 
 // What the run-length BMP shows, its skipped pixels in colour 0.
-QImage runLengthBmpPicture() {
+QImage runLengthBmpPicture(bool topDown) {
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(qRgb(255, 0, 0));
-    for (int x = 0; x < 4; ++x) picture.setPixel(x, 15, qRgb(0, 255, 0));
-    for (int x = 9; x < 11; ++x) picture.setPixel(x, 10, qRgb(0, 255, 0));
+    for (int x = 0; x < 4; ++x) picture.setPixel(x, topDown ? 0 : 15, qRgb(0, 255, 0));
+    for (int x = 9; x < 11; ++x) picture.setPixel(x, topDown ? 5 : 10, qRgb(0, 255, 0));
     return picture;
+}
+
+// A GIF of 25 bytes whose logical screen is 2048 wide and 0 high, with a frame of 1 x 8192 pixels and an LZW code
+// size of 0: the decoder takes the screen's height from the frame and paints it on 2048 x 8192 pixels, while it
+// reports the frame's 1 x 8192.
+QByteArray noughtHighScreenGif() {
+    QByteArray gif = QByteArray("GIF89a") + le16(2048) + le16(0) + QByteArray("\x00\x00\x00", 3);
+    gif += QByteArray("\x2c\x00\x00\x00\x00", 5) + le16(1) + le16(8192) + QByteArray("\x00", 1);
+    return gif + QByteArray("\x00\x00", 2);
 }
 
 // A GIF of 55 bytes: a logical screen of 4096 x 4096 with two colours, one interlaced frame as large, and a few
@@ -127,7 +138,9 @@ std::vector<DamagedPicture> DamagedPictures() {
     pictures.push_back({"BmpOfNineHundredMegapixels", bmp(30000, 30000, 54, 12), "image/bmp"});
     pictures.push_back({"MngOfOnePixelHidingNineHundredMegapixels", mng(30000, 30000), "video/x-mng"});
     pictures.push_back({"GifOfSixteenMegapixelsInFiftyFiveBytes", sixteenMegapixelGif(), "image/gif"});
-    pictures.push_back({"BmpRunsSkippingPixels", runLengthBmp(), "image/bmp", runLengthBmpPicture()});
+    pictures.push_back({"BmpRunsSkippingPixels", runLengthBmp(false), "image/bmp", runLengthBmpPicture(false)});
+    pictures.push_back({"GifOfANoughtHighScreen", noughtHighScreenGif(), "image/gif"});
+    pictures.push_back({"BmpTopDownRunsSkippingPixels", runLengthBmp(true), "image/bmp", runLengthBmpPicture(true)});
     return pictures;
 }
 

@@ -31,8 +31,10 @@ struct DamagedPicture {
 // GIF whose logical screen is 65535 x 65535, a BMP whose pixel rows start past the end of the file, one whose rows
 // run past it, and one declaring 30000 x 30000 pixels; an MNG whose frame is one pixel and whose image declares
 // 30000 x 30000 (libmng allocated 3.6 GB for it), a GIF of 55 bytes declaring 4096 x 4096 pixels (within the pixel
-// budget, but not within what its bytes can hold), and a run-length BMP whose runs skip pixels and end early (drawn
-// from memory nobody wrote, a different picture each run).
+// budget, but not within what its bytes can hold), a run-length BMP whose runs skip pixels and end early (drawn
+// from memory nobody wrote, a different picture each run), a GIF of 25 bytes whose logical screen is 0 pixels high
+// (the decoder painted its frame on 2048 x 8192 pixels, 64 MiB, while it reported 1 x 8192), and the run-length
+// BMP again with its rows from the top down (a negative height: drawn from memory nobody wrote too).
 std::vector<DamagedPicture> DamagedPictures();
 
 // True when a road gave what it may for the damaged picture: nothing (a null image) for any of them, or the

@@ -133,11 +133,14 @@ WrittenPipe::WrittenPipe(const QString& path) : path_(path) {
 WrittenPipe::~WrittenPipe() {
     if (!made_) return;
     // A writer still waiting for a reader (the test ended before reading) is let through and then finds no
-    // reader, so it ends instead of waiting for ever.
+    // reader, so it ends instead of waiting for ever. The name goes while this reader holds the pipe: a writer that
+    // comes later makes a plain file, and one that found the pipe by its name before opens it while a reader is
+    // there. Closing first and removing the name after left a moment in which a writer could find the pipe with no
+    // reader to come, and wait for ever.
     const QByteArray name = QFile::encodeName(path_);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
     ::unlink(name.constData());
+    if (fd >= 0) ::close(fd);
 }
 
 bool WrittenPipe::ReadAll(QByteArray& text, int deadlineMs) {

@@ -1,11 +1,14 @@
 #include "plugins/common/PluginHost.h"
 
 #include "plugins/common/MessageBoxes.h"
+#include "plugins/common/TextRoutines.h"
+#include "plugins/common/Translator.h"
 
 #include "platform/pictures/Pictures.h"
 #include "platform/qttexts/QtTexts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -34,6 +37,22 @@ QString HostDataFolder(const char* folderUtf8) {
         folder += u'/';
     }
     return folder;
+}
+
+QString DataFolderProblem(const QString& folder) {
+    if (folder.isEmpty()) {
+        return {};
+    }
+    // Without the "/" the folder is kept with: a file named so exists, as no folder.
+    const QString path = QDir::cleanPath(folder);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        return {};
+    }
+    return FormatPercentS(TranslateText(info.exists() ? QStringLiteral("Папка данных %s не доступна: это не папка")
+                                                      : QStringLiteral("Папка данных %s не доступна: такой папки нет")),
+                          {path})
+           + u'\n' + TranslateText(QStringLiteral("Результаты расчета некуда записать."));
 }
 
 bool CopyPathToBuffer(const QString& path, char* buffer, std::size_t bufferSize) noexcept {
@@ -72,8 +91,8 @@ ApplicationScope::ApplicationScope() {
     }
     // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
     qttexts::InstallQtRussianTexts();
-    // Names of the catalog and of the user's files reach tooltips: shown as written, never as HTML.
-    suite::pictures::ShowToolTipsAsWritten();
+    // Names of the catalog and of the user's files reach tooltips and labels: shown as written, never as HTML.
+    suite::pictures::ShowTextsAsWritten();
     if (Usable()) {
         typeAhead_ = std::make_unique<suite::typing::TypeAhead>();
     }

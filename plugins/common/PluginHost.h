@@ -27,6 +27,10 @@ QString ModuleFolder(const void* address);
 // The host's data folder as the plug-ins keep it: UTF-8 decoded, with "/" appended unless the text is
 // empty or ends with one already, so that the folder and a file name join by concatenation.
 QString HostDataFolder(const char* folderUtf8);
+// Why the results cannot go into the data folder `folder` (as `HostDataFolder` keeps it), in the user's words:
+// a folder that does not exist, or a path that is no folder. Empty when it can take them; an empty text (the
+// current folder) always can. Asked before a dialogue starts, so that the user does not work for nothing.
+QString DataFolderProblem(const QString& folder);
 
 // Hands a path back to the host: UTF-8, zero-terminated, into the caller's buffer of `bufferSize`
 // bytes. A path that does not fit is never cut: the buffer gets the empty text and the result is false.

@@ -10,6 +10,7 @@
 #include "plugins/drivax/MainWindowLogic.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -33,13 +34,21 @@ int runDrivaxDialogue(DriveState& state, void* parentWindow, char* dataPath, std
     if (!application.Usable()) {
         throw PluginError(NoWindowsText());
     }
+    const QString given = hostDataPath(dataPath, bufferSize);
+    // Without a path from the host the results go to a file of our own that no other user can reach.
+    const bool ownFile = given.trimmed().isEmpty();
+    // The data file is written when a calculation is finished: a folder that cannot take it is said now.
+    if (!ownFile) {
+        if (const QString problem = DataFolderProblem(QFileInfo(given).path()); !problem.isEmpty()) {
+            CurrentPrompter().ShowMessage(HostParentWidget(parentWindow), state.MessageCaption, problem,
+                                          MessageIcon::Exclamation);
+            return 0;
+        }
+    }
     // The windows take their decimals when they are built.
     ReadDecimalsConfig(state);
     MainWindowLogic logic(state);
     MainWindow window(logic, HostParentWidget(parentWindow));
-    const QString given = hostDataPath(dataPath, bufferSize);
-    // Without a path from the host the results go to a file of our own that no other user can reach.
-    const bool ownFile = given.trimmed().isEmpty();
     if (ownFile) {
         logic.SetDataFilePath(CreateRuntimeResultFile());
     } else {

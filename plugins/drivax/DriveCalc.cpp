@@ -317,7 +317,7 @@ void StoreVariantResults(const DriveState& s, CalcRoad road, VariantRow& row) {
     row.D1 = s.D1;
     row.D2 = s.D2;
     row.L = s.L;
-    row.U = RoundToStep(0.001, s.U);
+    row.U = RoundToStep(ResultStep, s.U);
     row.A = s.A;
     row.Z = s.Z;
     row.KZ = ReserveFactor(s, road);
@@ -331,7 +331,7 @@ double ReserveFactor(const DriveState& s, CalcRoad road) {
     if ((road == CalcRoad::Check && s.N1 <= 0) || s.SigmaR == 0) {
         return 0;
     }
-    return RoundToStep(0.001, s.SigmaD / s.SigmaR);
+    return RoundToStep(ResultStep, s.SigmaD / s.SigmaR);
 }
 
 }  // namespace plugins::drivax

@@ -82,5 +82,8 @@ void StoreVariantResults(const DriveState& state, CalcRoad road, VariantRow& row
 QString MarkNtdText(const DriveState& state);
 // SigmaD / SigmaR rounded to 0.001; 0 in a check without speed.
 double ReserveFactor(const DriveState& state, CalcRoad road);
+// The step the results list rounds the ratio and the reserve factor to; the report prints the drive's computed
+// quantities to it.
+inline constexpr double ResultStep = 0.001;
 
 }  // namespace plugins::drivax

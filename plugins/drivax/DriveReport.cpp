@@ -1,7 +1,10 @@
 #include "plugins/drivax/DriveReport.h"
 
+#include "plugins/common/MathRoutines.h"
 #include "plugins/common/TextRoutines.h"
+#include "plugins/drivax/DriveCalc.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -11,6 +14,16 @@ namespace {
 
 QString reportView(const DriveState& s, double x) {
     return CommaDecimalText(FormatFixed(15, s.SizeDecimalViewR, x));
+}
+
+// The drive's computed quantities (ratio, speeds, stresses, reserve factor) are printed to the step the results list
+// rounds the ratio and the reserve factor to, so that the report and the list agree; the settings' report decimals
+// may print fewer.
+constexpr int kResultDecimals = 3;
+static_assert(ResultStep == 0.001, "three decimals print the results list's step");
+
+QString reportResult(const DriveState& s, double x) {
+    return CommaDecimalText(FormatFixed(15, std::min(s.SizeDecimalViewR, kResultDecimals), RoundToStep(ResultStep, x)));
 }
 
 QString reportShort(double x) {
@@ -36,13 +49,13 @@ const std::map<QString, ReportFormula>& reportFormulas() {
         f[QStringLiteral("TypeBelt")] = [](const DriveState& s) { return s.BeltTypeNames[s.TypeBelt == 0 ? 0 : 1]; };
         f[QStringLiteral("D1")] = [](const DriveState& s) { return reportView(s, s.D1); };
         f[QStringLiteral("D2")] = [](const DriveState& s) { return reportView(s, s.D2); };
-        f[QStringLiteral("U")] = [](const DriveState& s) { return reportView(s, s.U); };
+        f[QStringLiteral("U")] = [](const DriveState& s) { return reportResult(s, s.U); };
         f[QStringLiteral("A")] = [](const DriveState& s) { return reportView(s, s.A); };
         f[QStringLiteral("L")] = [](const DriveState& s) { return reportView(s, s.L); };
         f[QStringLiteral("NameBelt")] = [](const DriveState& s) { return TrimPrintable(s.Section.NAME + u' ' + s.Section.NTD); };
         f[QStringLiteral("Z")] = [](const DriveState& s) { return reportShort(s.Z); };
-        f[QStringLiteral("V1")] = withSpeed([](const DriveState& s) { return reportView(s, s.V1); });
-        f[QStringLiteral("V2")] = withSpeed([](const DriveState& s) { return reportView(s, (1 - s.Eps) * s.V1); });
+        f[QStringLiteral("V1")] = withSpeed([](const DriveState& s) { return reportResult(s, s.V1); });
+        f[QStringLiteral("V2")] = withSpeed([](const DriveState& s) { return reportResult(s, (1 - s.Eps) * s.V1); });
         f[QStringLiteral("Pul_Fi1")] = [](const DriveState& s) { return DegreesMinutesText(s.PUL_Fi[1]); };
         f[QStringLiteral("Pul_Fi2")] = [](const DriveState& s) { return DegreesMinutesText(s.PUL_Fi[2]); };
         const std::pair<const char*, PulleyPair DriveState::*> pulleys[] = {
@@ -55,10 +68,10 @@ const std::map<QString, ReportFormula>& reportFormulas() {
                 };
             }
         }
-        f[QStringLiteral("SigmaR")] = withSpeed([](const DriveState& s) { return reportView(s, s.SigmaR); });
-        f[QStringLiteral("SigmaD")] = withSpeed([](const DriveState& s) { return reportView(s, s.SigmaD); });
+        f[QStringLiteral("SigmaR")] = withSpeed([](const DriveState& s) { return reportResult(s, s.SigmaR); });
+        f[QStringLiteral("SigmaD")] = withSpeed([](const DriveState& s) { return reportResult(s, s.SigmaD); });
         f[QStringLiteral("FactorStock")] = withSpeed([](const DriveState& s) {
-            return s.SigmaR == 0 ? kReportDash : reportView(s, s.SigmaD / s.SigmaR);
+            return s.SigmaR == 0 ? kReportDash : reportResult(s, s.SigmaD / s.SigmaR);
         });
         return f;
     }();

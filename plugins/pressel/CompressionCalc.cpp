@@ -24,12 +24,12 @@ void CompressionCore::CalcSpring() {
         s.f2 = spring::Checked(8 * D3 * s.n * s.F2 / d4 / s.G);
         s.f3 = spring::Checked(8 * D3 * s.n * s.F3 / d4 / s.G);
         s.n1 = spring::Checked(2 * s.n2 + s.n);
-        s.L3 = RoundToStep(0.01, spring::Checked((s.n1 + 1 - 2 * s.n3) * s.d));
+        s.L3 = spring::RoundedLength((s.n1 + 1 - 2 * s.n3) * s.d);
         // Each length is rounded from the rounded lengths before it.
-        s.L0 = RoundToStep(0.01, spring::Checked(s.L3 + s.f3));
-        s.L1 = RoundToStep(0.01, spring::Checked(s.L0 - s.f1));
-        s.L2 = RoundToStep(0.01, spring::Checked(s.L0 - s.f2));
-        s.H = RoundToStep(0.01, spring::Checked(s.L1 - s.L2));
+        s.L0 = spring::RoundedLength(s.L3 + s.f3);
+        s.L1 = spring::RoundedLength(s.L0 - s.f1);
+        s.L2 = spring::RoundedLength(s.L0 - s.f2);
+        s.H = spring::RoundedLength(s.L1 - s.L2);
         const double c = spring::Checked(D / s.d);
         const double k = spring::Checked(spring::Checked((4 * c - 1) / (4 * c - 4)) + spring::Checked(0.615 / c));
         s.Tau = spring::Checked(double(k * 8 * s.F3 * D / Pi / IntPower(3, s.d)));

@@ -33,12 +33,7 @@ int materialListIndex(int klass, int typ) {
 }  // namespace
 
 int FieldLengthLimit(ProjectField field) {
-    switch (field) {
-    case ProjectField::Klass:
-    case ProjectField::Type: return 0;
-    case ProjectField::F2: return 8;
-    default: return 6;
-    }
+    return spring::FieldCharacters(field);
 }
 
 ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
@@ -130,7 +125,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         typeChanged(text);
         return true;
     case ProjectField::Diam:
-        if (ok && value >= 2) {
+        if (ok && spring::DesignValueAccepted(field, value)) {
             s.D1 = value;
             red_[i] = false;  // red after a search its value stopped
             return true;
@@ -145,7 +140,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         red_[i] = true;
         return false;
     case ProjectField::F1:
-        if (ok && value >= 0) {
+        if (ok && spring::DesignValueAccepted(field, value)) {
             s.F1 = value;
             if (red_[i]) {
                 // A red F1 was refused for not being below F2: it stays so until it is.
@@ -160,7 +155,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
     case ProjectField::F2:
     case ProjectField::H:
     case ProjectField::L2:
-        if (!ok || value <= 0) {
+        if (!ok || !spring::DesignValueAccepted(field, value)) {
             return false;
         }
         (field == ProjectField::F2 ? s.F2 : field == ProjectField::H ? s.targetH : s.targetL2) = value;
@@ -206,19 +201,19 @@ void ProjectCalcLogic::LoadInputData(const QString& fileName) {
         // Read whole into a copy: a file refused at any line changes nothing.
         spring::SpringState read = s;
         spring::ReadInputDataFile(fileName, [&read](spring::InputDataLines& in) {
-            using spring::Typed;
+            using spring::DesignValue;
             read.materialName = in.Text();
             read.Klass = in.Integer();
             read.Typ = in.Integer();
-            read.Clearance = in.Number([&read](double v) { return ClearanceAccepted(v, read.Klass); });
             // Each value as its field of the design form takes it typed, its length limit included.
-            read.D1 = in.Number(Typed(FieldLengthLimit(ProjectField::Diam), spring::SpringDiameterAccepted));
-            read.n2 = in.Number(spring::NotNegative);
-            read.n3 = in.Number(spring::NotNegative);
-            read.F1 = in.Number(Typed(FieldLengthLimit(ProjectField::F1), spring::NotNegative));
-            read.F2 = in.Number(Typed(FieldLengthLimit(ProjectField::F2), spring::Positive));
-            read.targetH = in.Number(Typed(FieldLengthLimit(ProjectField::H), spring::Positive));
-            read.targetL2 = in.Number(Typed(FieldLengthLimit(ProjectField::L2), spring::Positive));
+            read.Clearance = in.Number([&read](double v) { return ClearanceAccepted(v, read.Klass); });
+            read.D1 = in.Number(DesignValue(ProjectField::Diam));
+            read.n2 = in.Number(spring::EndCoilsAccepted);
+            read.n3 = in.Number(spring::EndCoilsAccepted);
+            read.F1 = in.Number(DesignValue(ProjectField::F1));
+            read.F2 = in.Number(DesignValue(ProjectField::F2));
+            read.targetH = in.Number(DesignValue(ProjectField::H));
+            read.targetL2 = in.Number(DesignValue(ProjectField::L2));
             spring::ReadInputDataTail(in).PutInto(read);
         });
         s = read;

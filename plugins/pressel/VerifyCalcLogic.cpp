@@ -77,7 +77,7 @@ void VerifyCalcLogic::freeLength() {
     s.F3 = spring::Checked(double(Pi * d3 * s.rTau / (8 * k * D)));
     s.Tau = spring::Checked(double(8 * k * s.F3 * D / (Pi * d3)));
     s.f3 = spring::Checked(8 * IntPower(3, D) * (s.n + s.deltaN) * s.F3 / IntPower(4, s.d) / s.G);
-    s.L0 = RoundToStep(0.01, spring::Checked(s.L3 + s.f3));
+    s.L0 = spring::RoundedLength(s.L3 + s.f3);
 }
 
 void VerifyCalcLogic::ComputeFreeLength() {
@@ -132,7 +132,10 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     } catch (const PluginError&) {
         impossible = true;
     }
-    if (impossible || s.F2 <= 0.01 || s.F3 <= 0.01 || s.f3 <= 0.01 || s.f2 <= 0.01 || s.targetH <= 0.01 || s.L1 <= 0.01) {
+    // The changed spring's free length (L1) is printed beside the solid length L3, which keeps the existing spring's
+    // coils: taking coils away can leave it no longer than L3, a spring the report and the drawing cannot show.
+    if (impossible || s.F2 <= 0.01 || s.F3 <= 0.01 || s.f3 <= 0.01 || s.f2 <= 0.01 || s.targetH <= 0.01 || s.L1 <= 0.01
+        || s.L1 - s.L3 <= 0.01) {
         CurrentPrompter().ShowMessage(nullptr, plugin_.ProductCaption(),
                                       TranslateText(QStringLiteral("Невозможно произвести расчет!")), MessageIcon::Error);
         return spring::CheckClick::Impossible;

@@ -1,10 +1,21 @@
 #include "plugins/spring/ExistingSpring.h"
 
 #include "plugins/common/TextRoutines.h"
+#include "plugins/spring/SpringFormLogic.h"
 
 #include <algorithm>
 
 namespace plugins::spring {
+
+bool ExistingValueAccepted(VerifyField field, double value, double n) {
+    switch (field) {
+    case VerifyField::Dpr:
+    case VerifyField::Ns: return value > 0 && TypedWithin(value, 6);
+    case VerifyField::DeltaNs: return n + value >= 2 && TypedWithin(value, 6);
+    case VerifyField::L0: return value >= 0 && TypedWithin(value, 6);
+    }
+    return false;
+}
 
 ExistingSpring::ExistingSpring(SpringCore& core, std::function<void()> changed)
     : core_(core), changed_(std::move(changed)) {
@@ -32,32 +43,22 @@ bool ExistingSpring::FieldChanged(VerifyField field, const QString& text) {
     show(field, text);
     double value = 0;
     const bool converts = FieldValue(text, value);
+    if (!converts || !ExistingValueAccepted(field, value, s.n)) {
+        return false;
+    }
     switch (field) {
     case VerifyField::Dpr:
-        if (!converts || value <= 0) {
-            return false;
-        }
         s.d = value;
         c.d[0] = value;
         changed();
         return core_.NearestWireDiameter(value) == value;
     case VerifyField::Ns:
-        if (!converts || value <= 0) {
-            return false;
-        }
         s.n = value;
         c.n[0] = value;
-        // The changed spring keeps two coils at the least.
-        if (s.n + s.deltaN < 2) {
-            s.deltaN = std::min(0.0, 2 - s.n);
-            show(VerifyField::DeltaNs, FieldText(1, s.deltaN));
-        }
+        keepTwoCoils();
         changed();
         return RoundCoils(value) == value;
     case VerifyField::DeltaNs:
-        if (!converts || s.n + value < 2) {
-            return false;
-        }
         s.deltaN = value;
         changed();
         return RoundCoils(s.n + value) == s.n + value;
@@ -66,6 +67,14 @@ bool ExistingSpring::FieldChanged(VerifyField field, const QString& text) {
         break;
     }
     return true;
+}
+
+void ExistingSpring::keepTwoCoils() {
+    SpringState& s = core_.state;
+    if (s.n + s.deltaN < 2) {
+        s.deltaN = std::min(0.0, 2 - s.n);
+        show(VerifyField::DeltaNs, FieldText(1, s.deltaN));
+    }
 }
 
 void ExistingSpring::BeforeDiameterPicker() {
@@ -102,6 +111,7 @@ void ExistingSpring::ShowLoaded() {
     show(VerifyField::Dpr, FieldText(3, s.d));
     show(VerifyField::Ns, FieldText(1, s.n));
     show(VerifyField::DeltaNs, FieldText(1, s.deltaN));
+    keepTwoCoils();
 }
 
 }  // namespace plugins::spring

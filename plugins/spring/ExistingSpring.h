@@ -21,6 +21,11 @@ enum class CheckClick {
     Checked,     // the report and the drawing follow
 };
 
+// Whether a check form's field takes `value` for an existing spring of `n` working coils, typed, picked or read
+// from a saved file: a wire and coils above 0, a free length of 0 or more, and coils added or taken that leave the
+// changed spring two coils at the least; each within the six characters the fields hold.
+bool ExistingValueAccepted(VerifyField field, double value, double n);
+
 class ExistingSpring {
 public:
     // Starts from a wire of 2 mm, 10 coils and none added. `changed` is called whenever a value went into
@@ -40,12 +45,15 @@ public:
     // Takes the picked increment when `picked`, and gives position 0 its coil number back.
     void IncrementPickerClosed(bool picked);
 
-    // A loaded spring: the exchange row and the fields show its wire and coils.
+    // A loaded spring: the exchange row and the fields show its wire and coils; coils added or taken that the
+    // loaded coils do not allow are moved as for typed coils.
     void ShowLoaded();
 
 private:
     void show(VerifyField field, const QString& text) { texts_[int(field)] = text; }
     void changed() const;
+    // The changed spring keeps two coils at the least: ΔN follows coils that leave fewer.
+    void keepTwoCoils();
 
     SpringCore& core_;
     std::function<void()> changed_;

@@ -25,6 +25,10 @@ double Checked(double value) {
     return value;
 }
 
+double RoundedLength(double x) {
+    return Checked(RoundToStep(0.01, Checked(x)));
+}
+
 double FloatPower(double x, double e) {
     if (x < 0 || std::isnan(x)) {
         ThrowInvalidOperation();

@@ -134,6 +134,9 @@ private:
 
 // Checks one step's result: infinite or not-a-number means the step divided by zero or was invalid.
 double Checked(double value);
+// A length rounded to 0.01 mm (`RoundToStep`); a length that is not finite, or whose rounding overflows, fails as
+// `Checked` does.
+double RoundedLength(double x);
 // x to the power e for x >= 0; a negative x is an invalid operation.
 double FloatPower(double x, double e);
 

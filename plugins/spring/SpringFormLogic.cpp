@@ -3,6 +3,7 @@
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/Translator.h"
+#include "plugins/spring/ExistingSpring.h"
 #include "plugins/spring/MaterialLink.h"
 #include "plugins/spring/SpringPlugin.h"
 
@@ -47,8 +48,8 @@ int InputDataLines::Integer() {
     return value;
 }
 
-void InputDataLines::outOfRange() const {
-    throw PluginError(lineText(at_, lines_[at_ - 1]) + TranslateText(QStringLiteral(" вне допустимых значений")));
+void InputDataLines::Refuse(qsizetype line) const {
+    throw PluginError(lineText(line, lines_[line - 1]) + TranslateText(QStringLiteral(" вне допустимых значений")));
 }
 
 QString InputDataLines::next() {
@@ -77,6 +78,42 @@ bool TypedWithin(double value, int characters) {
     return value > -whole && value < whole;
 }
 
+int FieldCharacters(ProjectField field) {
+    switch (field) {
+    case ProjectField::Klass:
+    case ProjectField::Type: return 0;
+    case ProjectField::F2: return 8;
+    default: return 6;
+    }
+}
+
+bool DesignValueAccepted(ProjectField field, double value) {
+    bool sign = false;
+    switch (field) {
+    case ProjectField::Klass:
+    case ProjectField::Type:
+    case ProjectField::Clearance: return false;
+    case ProjectField::Diam: sign = value >= 2; break;
+    case ProjectField::LeftHook:
+    case ProjectField::RightHook:
+    case ProjectField::F0:
+    case ProjectField::F1: sign = value >= 0; break;
+    case ProjectField::F2:
+    case ProjectField::H:
+    case ProjectField::L2: sign = value > 0; break;
+    }
+    return sign && TypedWithin(value, FieldCharacters(field));
+}
+
+bool EndCoilsAccepted(double value) {
+    // "9,999" is the most a field of five characters with three decimals shows.
+    return value >= 0 && TypedWithin(value, 1);
+}
+
+bool MaterialValueAccepted(double value, bool zeroTaken) {
+    return (zeroTaken ? value >= 0 : value > 0) && TypedWithin(value, 6);
+}
+
 void InputDataTail::PutInto(SpringState& s) const {
     s.G = G;
     s.Ro = Ro;
@@ -89,14 +126,19 @@ void InputDataTail::PutInto(SpringState& s) const {
 
 InputDataTail ReadInputDataTail(InputDataLines& in) {
     InputDataTail t;
-    t.G = in.Number(Positive);
-    t.Ro = in.Number(Positive);
-    t.InpTau = in.Number(NotNegative);
-    // The check forms' fields: six characters each.
-    t.deltaN = in.Number(Typed(6, AnyNumber));
-    t.n = in.Number(Typed(6, Positive));
-    t.d = in.Number(Typed(6, Positive));
-    t.L0 = in.Number(Typed(6, NotNegative));
+    t.G = in.Number([](double v) { return MaterialValueAccepted(v, false); });
+    t.Ro = in.Number([](double v) { return MaterialValueAccepted(v, false); });
+    t.InpTau = in.Number([](double v) { return MaterialValueAccepted(v, true); });
+    // The check forms' fields. The coils added or taken are judged with the coils of the file's spring.
+    t.deltaN = in.Number([](double v) { return TypedWithin(v, 6); });
+    const qsizetype deltaLine = in.Line();
+    t.n = in.Number([](double v) { return ExistingValueAccepted(VerifyField::Ns, v, 0); });
+    // None is also what the coil field leaves for a spring of fewer than two coils.
+    if (!ExistingValueAccepted(VerifyField::DeltaNs, t.deltaN, t.n) && t.deltaN != 0) {
+        in.Refuse(deltaLine);
+    }
+    t.d = in.Number([](double v) { return ExistingValueAccepted(VerifyField::Dpr, v, 0); });
+    t.L0 = in.Number([](double v) { return ExistingValueAccepted(VerifyField::L0, v, 0); });
     return t;
 }
 

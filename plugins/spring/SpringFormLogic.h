@@ -38,18 +38,20 @@ public:
     QString Text();
     double Number();
     int Integer();
-    // A number that `accepted` takes: the range of the form's field for it, or, for G and Ro that no field of
-    // the form edits, what every calculation can divide by.
+    // A number that `accepted` takes: the range the form's field for it takes when typed.
     template <class Accepts>
     double Number(Accepts accepted) {
         const double value = Number();
-        if (!accepted(value)) outOfRange();
+        if (!accepted(value)) Refuse(Line());
         return value;
     }
+    // The line read last, 1-based.
+    qsizetype Line() const { return at_; }
+    // The number on `line`, read before, is outside what its field takes (a value the lines after it decide).
+    [[noreturn]] void Refuse(qsizetype line) const;
 
 private:
     QString next();
-    [[noreturn]] void outOfRange() const;
     QStringList lines_;
     qsizetype at_ = 0;
 };
@@ -58,21 +60,27 @@ private:
 // naming the file when it cannot be opened or `read` refused a line.
 void ReadInputDataFile(const QString& fileName, const std::function<void(InputDataLines&)>& read);
 
-// The ranges of loaded values that both spring forms share.
-inline bool Positive(double value) { return value > 0; }
-inline bool NotNegative(double value) { return value >= 0; }
-inline bool AnyNumber(double) { return true; }
-inline bool SpringDiameterAccepted(double value) { return value >= 2; }
 // Whether a field of `characters` characters can hold the value typed: its whole part, with its sign, fits.
 bool TypedWithin(double value, int characters);
-// A field's range together with what the field's length takes when typed.
-template <class Range>
-auto Typed(int characters, Range range) {
-    return [characters, range](double value) { return range(value) && TypedWithin(value, characters); };
+// The characters a design form's number field holds: the compression spring's typing limit, and in both springs
+// the whole part a value of the field may have (0: class and category, whole numbers of no limit).
+int FieldCharacters(ProjectField field);
+// Whether a design form's number field takes `value`, typed or read from a saved file: the sign of its quantity
+// (the outer diameter 2 mm at the least) and a whole part the field holds. The clearance has each spring's own
+// range (`ClearanceAccepted`); class and category are moved into range by their fields.
+bool DesignValueAccepted(ProjectField field, double value);
+// The same as a predicate of one value, for `InputDataLines::Number`.
+inline auto DesignValue(ProjectField field) {
+    return [field](double value) { return DesignValueAccepted(field, value); };
 }
+// The compression spring's support and ground coils per side, which no one types: what their 5.3 fields show whole.
+bool EndCoilsAccepted(double value);
+// G, Ro (above 0) and the other material's allowable stress (0 or more), as the material picker exchanges them:
+// a whole part of six digits at most.
+bool MaterialValueAccepted(double value, bool zeroTaken);
 
-// The values both springs' input files end with, each within what its field takes: G and Ro (no field: above
-// 0), the other material's allowable stress, and the existing spring of the check forms (ΔN, n, d, L0).
+// The values both springs' input files end with, each within what its field takes: G and Ro, the other material's
+// allowable stress, and the existing spring of the check forms (ΔN, n, d, L0), as their fields take them typed.
 struct InputDataTail {
     double G = 0, Ro = 0, InpTau = 0, deltaN = 0, n = 0, d = 0, L0 = 0;
     // Into the spring's state.

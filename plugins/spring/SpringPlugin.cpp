@@ -245,6 +245,11 @@ int SpringPlugin::runForm(SpringRoad road, void* hostWindow, const char* dataFol
     }
     resultCancelFlag = false;
     dataFolder = HostDataFolder(dataFolderUtf8);
+    // The result files are written at the end of the dialogue: a folder that cannot take them is said now.
+    if (const QString problem = DataFolderProblem(dataFolder); !problem.isEmpty()) {
+        CurrentPrompter().ShowMessage(nullptr, ProductCaption(), problem, MessageIcon::Exclamation);
+        return 0;
+    }
     abortFlag = false;
     QWidget* owner = HostParentWidget(hostWindow);
     helpFile = pluginFolder + definition_.helpName;

@@ -34,12 +34,12 @@ void ExtensionCore::CalcSpring() {
         s.f1 = spring::Checked(8 * D3 * s.n * (s.F1 - s.F0) / d4 / s.G);
         s.f2 = spring::Checked(8 * D3 * s.n * (s.F2 - s.F0) / d4 / s.G);
         s.f3 = spring::Checked(8 * D3 * s.n * (s.F3 - s.F0) / d4 / s.G);
-        s.L0 = RoundToStep(0.01, spring::Checked((s.n + 1) * s.d + s.L_Right_Hook + s.L_Left_Hook));
+        s.L0 = spring::RoundedLength((s.n + 1) * s.d + s.L_Right_Hook + s.L_Left_Hook);
         // Each length is rounded from the rounded free length.
-        s.L1 = RoundToStep(0.01, s.L0 + s.f1);
-        s.L2 = RoundToStep(0.01, s.L0 + s.f2);
-        s.L3 = RoundToStep(0.01, s.L0 + s.f3);
-        s.H = RoundToStep(0.01, s.L2 - s.L1);
+        s.L1 = spring::RoundedLength(s.L0 + s.f1);
+        s.L2 = spring::RoundedLength(s.L0 + s.f2);
+        s.L3 = spring::RoundedLength(s.L0 + s.f3);
+        s.H = spring::RoundedLength(s.L2 - s.L1);
         const double c = spring::Checked(D / s.d);
         const double k = spring::Checked(spring::Checked((4 * c - 1) / (4 * c - 4)) + spring::Checked(0.615 / c));
         s.Tau = spring::Checked(double(8 * k * s.F3 * D / (Pi * IntPower(3, s.d))));

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace plugins::tensel {
 
 using spring::SearchOutcome;
@@ -54,16 +56,17 @@ InputData ReadInputData(spring::InputDataLines& in) {
     v.materialName = in.Text();
     v.Klass = in.Integer();
     v.Typ = in.Integer();
-    // Each value within what its field takes when typed (G and Ro have no field: they must be positive).
+    // Each value within what its field takes when typed.
+    using spring::DesignValue;
     v.Clearance = in.Number(ClearanceAccepted);
-    v.D1 = in.Number(spring::SpringDiameterAccepted);
-    v.L_Right_Hook = in.Number(spring::NotNegative);
-    v.L_Left_Hook = in.Number(spring::NotNegative);
-    v.F0 = in.Number(spring::NotNegative);
-    v.F1 = in.Number(spring::NotNegative);
-    v.F2 = in.Number(spring::Positive);
-    v.targetH = in.Number(spring::Positive);
-    v.targetL2 = in.Number(spring::Positive);
+    v.D1 = in.Number(DesignValue(ProjectField::Diam));
+    v.L_Right_Hook = in.Number(DesignValue(ProjectField::RightHook));
+    v.L_Left_Hook = in.Number(DesignValue(ProjectField::LeftHook));
+    v.F0 = in.Number(DesignValue(ProjectField::F0));
+    v.F1 = in.Number(DesignValue(ProjectField::F1));
+    v.F2 = in.Number(DesignValue(ProjectField::F2));
+    v.targetH = in.Number(DesignValue(ProjectField::H));
+    v.targetL2 = in.Number(DesignValue(ProjectField::L2));
     v.tail = spring::ReadInputDataTail(in);
     return v;
 }
@@ -134,7 +137,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
     }
     case ProjectField::Diam: {
         double leading = 0;
-        if (leadingValue(text, leading) && leading >= 2) {
+        if (leadingValue(text, leading) && spring::DesignValueAccepted(field, leading)) {
             s.D1 = leading;
             red_[i] = false;  // red after a search its value stopped
             return true;
@@ -152,7 +155,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
     case ProjectField::LeftHook:
     case ProjectField::RightHook: {
         double leading = 0;
-        if (!leadingValue(text, leading) || leading < 0) {
+        if (!leadingValue(text, leading) || !spring::DesignValueAccepted(field, leading)) {
             return false;
         }
         (field == ProjectField::LeftHook ? s.L_Left_Hook : s.L_Right_Hook) = leading;
@@ -163,7 +166,7 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
     }
     case ProjectField::F0:
     case ProjectField::F1:
-        if (!ok || value < 0) {
+        if (!ok || !spring::DesignValueAccepted(field, value)) {
             return false;
         }
         if (field == ProjectField::F0) {
@@ -182,14 +185,14 @@ bool ProjectCalcLogic::FieldChanged(ProjectField field, const QString& text) {
         return true;
     case ProjectField::F2:
     case ProjectField::H:
-        if (!ok || value <= 0) {
+        if (!ok || !spring::DesignValueAccepted(field, value)) {
             return false;
         }
         (field == ProjectField::F2 ? s.F2 : s.targetH) = value;
         red_[i] = false;
         return true;
     case ProjectField::L2:
-        if (!ok || value <= 0) {
+        if (!ok || !spring::DesignValueAccepted(field, value)) {
             return false;
         }
         s.targetL2 = value;
@@ -212,6 +215,13 @@ spring::DesignClick ProjectCalcLogic::ClickOk(const std::function<void(bool)>& w
     if (!hooks || left <= 0 || right <= 0 || s.F2 < 0.01) {
         spring::ShowSearchFailure(plugin_.ProductCaption(), spring::SearchOutcome::Impossible);
         return spring::DesignClick::Impossible;
+    }
+    // A hook its field refused stays in the field as typed: it takes the focus again and goes into no search.
+    for (const auto& [hook, length] : {std::pair{ProjectField::LeftHook, left}, std::pair{ProjectField::RightHook, right}}) {
+        if (!spring::DesignValueAccepted(hook, length)) {
+            focus_ = hook;
+            return spring::DesignClick::Refused;
+        }
     }
     s.L_Left_Hook = left;
     s.L_Right_Hook = right;

@@ -59,12 +59,12 @@ void VerifyCalcLogic::check() {
     s.C = spring::Checked(d4 * s.G / (8 * D3 * coils));
     s.F2 = s.F0 + (s.F3 - s.F0) * (1 - s.Clearance);
     s.f2 = spring::Checked(8 * D3 * coils * (s.F2 - s.F0) / (d4 * s.G));
-    s.L2 = RoundToStep(0.01, s.L0 + s.f2);
-    s.L3 = RoundToStep(0.01, s.L0 + s.f3);
+    s.L2 = spring::RoundedLength(s.L0 + s.f2);
+    s.L3 = spring::RoundedLength(s.L0 + s.f3);
     s.f1 = 0;
     s.L1 = s.L0;
     s.F1 = s.F0;
-    s.H = RoundToStep(0.01, s.L2 - s.L1);
+    s.H = spring::RoundedLength(s.L2 - s.L1);
     // The report and the result files read the check's stroke and length where the wanted ones are.
     s.targetL2 = s.L2;
     s.targetH = s.H;
@@ -75,8 +75,10 @@ spring::CheckClick VerifyCalcLogic::ClickOk() {
     focus_.reset();
     double left = 0;
     double right = 0;
+    // A hook its field refused (none, or one beyond what the field holds) stops the check as one of no length.
     if (!FieldValue(Text(ProjectField::LeftHook), left) || !FieldValue(Text(ProjectField::RightHook), right) || left <= 0
-        || right <= 0 || s.F2 <= 0) {
+        || right <= 0 || s.F2 <= 0 || !spring::DesignValueAccepted(ProjectField::LeftHook, left)
+        || !spring::DesignValueAccepted(ProjectField::RightHook, right)) {
         return spring::CheckClick::Ignored;
     }
     s.L_Left_Hook = left;

@@ -365,6 +365,10 @@ bool Norvex::ServeApi(const QString& service, QString& error) {
         FApiHost.reset();
         return false;
     }
+    // The host goes on without the bus: the session log says why its automation clients cannot reach it any more.
+    FApiPresence->onGone = [service] {
+        SystemLogWarning(QStringLiteral("The session bus is lost: the API served as %1 cannot be reached any more").arg(service));
+    };
     SystemLogEvent(QStringLiteral("API served on the session bus as ") + service);
     return true;
 }

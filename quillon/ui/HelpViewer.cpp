@@ -60,17 +60,6 @@ QString pageFile(const QString& page) {
     return path;
 }
 
-// The help's pictures are read through the suite's picture guard like every other picture.
-class HelpBrowser : public QTextBrowser {
-public:
-    QVariant loadResource(int type, const QUrl& name) override {
-        if (type != QTextDocument::ImageResource)
-            return QTextBrowser::loadResource(type, name);
-        const QVariant loaded = QTextBrowser::loadResource(QTextDocument::UnknownResource, name);
-        return suite::pictures::ReadPicture(loaded.toByteArray());
-    }
-};
-
 bool show(const QString& path) {
     if (path.isEmpty())
         return false;
@@ -78,7 +67,10 @@ bool show(const QString& path) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return true;
     if (!help().window) {
-        auto* browser = new HelpBrowser();
+        auto* browser = new QTextBrowser();
+        // The help's pictures (and backgrounds, style sheets) are read through the suite's picture guard like
+        // every other picture: the page's names are resolved against it and read by the guard alone.
+        browser->setDocument(new suite::pictures::GuardedDocument(browser));
         browser->setObjectName(QStringLiteral("HelpWindow"));
         browser->setAttribute(Qt::WA_DeleteOnClose);
         browser->setOpenExternalLinks(false);

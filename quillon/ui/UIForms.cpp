@@ -51,7 +51,11 @@ void freeWindow(std::unique_ptr<Logic>& logic, std::unique_ptr<Widget>& widget) 
 
 }  // namespace
 
-UIForms::UIForms() = default;
+UIForms::UIForms() {
+    // The server's names and descriptions reach tooltips and labels of every window, the main window's or not:
+    // shown as written, never as HTML.
+    if (WithWidgets()) suite::pictures::ShowTextsAsWritten();
+}
 
 UIForms::~UIForms() {
     FreeAdviceForm();
@@ -76,7 +80,11 @@ UIForms::~UIForms() {
 }
 
 bool UIForms::WithWidgets() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    // Every window of the component is made after this question: Qt's own dialogs and buttons in it speak Russian
+    // like the component, in a host without Qt's Russian translation too.
+    qttexts::InstallQtRussianTexts();
+    return true;
 }
 
 UIForms* FormsOf(SISystemState* state) {
@@ -87,10 +95,8 @@ std::unique_ptr<BrowserWindow> UIForms::CreateMainWindow(SISystemState& state, b
     state_ = &state;
     auto form = std::make_unique<MainForm>(this);
     if (WithWidgets()) {
-        // Qt's own dialogs (print, save, the message boxes' buttons) speak Russian like the browser.
-        qttexts::InstallQtRussianTexts();
-        // The server's names and descriptions reach tooltips: shown as written, never as HTML.
-        suite::pictures::ShowToolTipsAsWritten();
+        // The server's names and descriptions reach tooltips and labels: shown as written, never as HTML.
+        suite::pictures::ShowTextsAsWritten();
         QWidget* owner = asMainWindow ? nullptr : QWidget::find(WId(ownerHandle));
         mainWidget_ = std::make_unique<MainWindow>(*form, owner);
     }
@@ -193,7 +199,6 @@ void UIForms::FreeAddFindCondForm() {
 
 void UIForms::ShowServerUnavailable(const QString& text) {
     if (!WithWidgets()) return;
-    qttexts::InstallQtRussianTexts();
     ShowMessage(text, ProductTitle(), MsgIcon::Error);
 }
 

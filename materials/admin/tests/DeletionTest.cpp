@@ -13,6 +13,7 @@
 #include "materials/forms/ManagedForm.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace materials::admintest {
@@ -113,6 +114,41 @@ TEST_F(DeletionTest, ASortamentWithInstancesShowsItsInstancesAndOkDeletesThemWit
     const auto& listed = GetApplyAbilityList().Objects();
     EXPECT_NE(std::find(listed.begin(), listed.end(), st3), listed.end());
     EXPECT_NE(std::find(listed.begin(), listed.end(), bars), listed.end());
+}
+
+// A deletion that takes other objects with it waits for its OK: Enter pressed in its list (one Enter too many after
+// the command) cancels, and nothing goes.
+TEST_F(DeletionTest, EnterInADeletionWindowThatTakesOtherObjectsCancels) {
+    struct TCase {
+        const char* Name;
+        om::Object* Target;
+        std::function<bool()> Delete;
+    };
+    const std::vector<TCase> cases = {
+        {"group", steels, [this] { return DeleteTreeObjectWithCheck(steels, true); }},
+        {"sortament with instances", round, [this] { return DeleteObjectWithCheck(round); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int windows = 0;
+        TModalRunnerScope runner([&](QDialog& dialog) {
+            ++windows;
+            dialog.show();
+            QTreeWidget* list = dialog.findChild<QTreeWidget*>();
+            EXPECT_NE(list, nullptr);
+            if (!list) return int(QDialog::Rejected);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            const int result = dialog.isVisible() ? QDialog::Rejected : dialog.result();
+            dialog.hide();
+            return result;
+        });
+        EXPECT_FALSE(c.Delete());
+        EXPECT_EQ(windows, 1);
+        EXPECT_FALSE(c.Target->isDeleted());
+        EXPECT_FALSE(st3->isDeleted());
+        EXPECT_FALSE(d10->isDeleted());
+    }
 }
 
 TEST_F(DeletionTest, ASortamentWithTypoSizesOnlyIsFatAndGoesWithDetailsAfterTheQuestion) {

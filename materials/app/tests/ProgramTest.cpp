@@ -1,9 +1,16 @@
 // The program itself, started as users and the session bus start it.
 
+#include "materials/app/tests/AppTestApplication.h"
 #include "materials/app/tests/DamagedCatalog.h"
 #include "materials/foundation/RegistryXML.h"
+#include "platform/bus/PrivateBus.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
+#include "platform/testing/XWindows.h"
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -185,6 +192,114 @@ TEST_F(AppProgramFixture, AutomationStartWithoutClientsEnds) {
     EXPECT_TRUE(lock.tryLock(0)) << "the single-instance lock is free again";
 }
 
+// A session bus of the test's own that the test kills under the program, and a client on it.
+class AppLostBusFixture : public AppProgramFixture {
+protected:
+    void SetUp() override {
+        // The test's waits run the event loop.
+        materials::AppTestApplication();
+        AppProgramFixture::SetUp();
+        ASSERT_TRUE(sessionBus.IsRunning()) << sessionBus.ErrorText().toStdString();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus.Address());
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+    // Starts the program with the arguments and waits until it has taken its name on the bus.
+    void StartOnTheBus(const QStringList& arguments) {
+        program.setProcessEnvironment(environment);
+        program.start(ProgramUnderTest(), arguments);
+        ASSERT_TRUE(program.waitForStarted(suite::testing::kDeadlineMs)) << program.errorString().toStdString();
+        QDBusConnection client = sessionBus.Connection();
+        QDBusServiceWatcher watcher(kName, client, QDBusServiceWatcher::WatchForRegistration);
+        ASSERT_TRUE(suite::testing::WaitForSignal(&watcher, &QDBusServiceWatcher::serviceRegistered, [&] {
+            return program.state() == QProcess::NotRunning || client.interface()->isServiceRegistered(kName).value();
+        })) << "the program did not take its name";
+        ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    }
+    // A client of the program: it holds a provider until the bus goes.
+    void MakeAProvider() {
+        const QDBusMessage made = sessionBus.Connection().call(
+            QDBusMessage::createMethodCall(kName, QStringLiteral("/com/zorvan/Materials"),
+                                           QStringLiteral("com.zorvan.Materials.Server"), QStringLiteral("CreateProvider")),
+            QDBus::Block, suite::testing::kDeadlineMs);
+        ASSERT_EQ(made.type(), QDBusMessage::ReplyMessage) << made.errorMessage().toStdString();
+    }
+    bool LockFree() const {
+        QLockFile lock(Folder("run") + QStringLiteral("/MaterialsMutexName.lock"));
+        return lock.tryLock(0);
+    }
+
+    static inline const QString kName = QStringLiteral("com.zorvan.Materials");
+    bus::PrivateBus sessionBus;
+    QProcess program;
+};
+
+// The session bus killed under a program started for a client (the daemon crashed, or the memory killer took it)
+// takes the client with it, and no later client can reach the program: it ends, saying why on its error output,
+// and lets the single-instance lock go, so that the next start, through a new bus or from the desktop, runs.
+TEST_F(AppLostBusFixture, AProgramStartedForAClientWhoseBusIsKilledEndsAndTheNextStartRuns) {
+    SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
+    // As the bus starts it for a client's call: it waits for that client.
+    environment.insert(QStringLiteral("DBUS_STARTER_ADDRESS"), sessionBus.Address());
+    environment.insert(QStringLiteral("DBUS_STARTER_BUS_TYPE"), QStringLiteral("session"));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheBus({QStringLiteral("--automation")}));
+    ASSERT_NO_FATAL_FAILURE(MakeAProvider());
+    EXPECT_FALSE(LockFree());
+
+    sessionBus.Kill();
+    ASSERT_TRUE(program.waitForFinished(suite::testing::kDeadlineMs)) << "the program lives on without its bus";
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("the program ends: the session bus is lost"))) << errors.toStdString();
+    EXPECT_TRUE(LockFree()) << "the single-instance lock is free again";
+
+    // Started by hand on a new bus, without clients: it runs and ends as such a start does.
+    environment.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
+    environment.remove(QStringLiteral("DBUS_STARTER_BUS_TYPE"));
+    output.clear();
+    EXPECT_EQ(RunOnBus(busRun, {QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
+}
+
+// A desktop program serves clients on the bus beside its user. The bus killed under it leaves it reachable by
+// nobody: it tells its user in a box and, once he has read it, closes as "Выход" does, and lets the single-instance
+// lock go, so that his next start (on the session's new bus) runs. On an X server of the test's own, where the test
+// answers the box as the user would.
+class AppLostBusOnDisplay : public AppLostBusFixture {};
+
+TEST_F(AppLostBusOnDisplay, ADesktopProgramWhoseBusIsKilledTellsItsUserAndCloses) {
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    suite::testing::XWindows screen;
+    ASSERT_TRUE(screen.IsConnected()) << "an X display";
+    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheBus({}));
+    ASSERT_NO_FATAL_FAILURE(MakeAProvider());
+    ASSERT_TRUE(screen.WaitForWindow(std::regex(kMainWindow), suite::testing::kDeadlineMs)) << "the main window";
+
+    sessionBus.Kill();
+    const auto box = screen.WaitForDrawnWindow(std::regex("^Велмира$"), suite::testing::kDeadlineMs);
+    ASSERT_TRUE(box) << "no box told the user; the program " << (program.state() == QProcess::Running ? "runs" : "ended");
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program waits for its user to read the box";
+    QProcess enter;
+    enter.start(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(box->id),
+                          QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(enter.waitForFinished(suite::testing::kDeadlineMs));
+
+    ASSERT_TRUE(program.waitForFinished(suite::testing::kDeadlineMs)) << "the program lives on without its bus";
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("the program ends: the session bus is lost"))) << errors.toStdString();
+    EXPECT_TRUE(LockFree()) << "the single-instance lock is free again";
+}
+
 // A catalog named by a mistyped path is no new catalog: the start fails, says so, and ends with a failure code.
 TEST_F(AppProgramFixture, MistypedCatalogPathFailsTheStart) {
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
@@ -213,7 +328,7 @@ TEST_F(AppProgramFixture, DamagedCatalogUnderAutomationIsTracedAndEndsWithCodeOn
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << text.toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("[Tracer_1] TObjectSpace.Connect"));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных:"))) << text.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных (файл \""))) << text.toStdString();
     EXPECT_TRUE(text.contains(file)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("malformed"))) << text.toStdString();
 }
@@ -521,7 +636,8 @@ TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack)
 }
 
 // A program the bus starts on a catalog it cannot open (the user's configured server is down) answers the call it
-// was started for with the reason, without the password, writes the reason to its trace log, and ends.
+// was started for with the reason and the catalog's server, without the password, writes the reason to its trace
+// log, and ends.
 TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) {
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
@@ -550,7 +666,7 @@ TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) 
     const QString answer = QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
     EXPECT_TRUE(answer.contains(u"com.zorvan.Materials.Error.Failed"_qs)) << answer.toStdString();
     EXPECT_TRUE(answer.contains(u"Ошибка соединения с базой данных"_qs)) << answer.toStdString();
-    EXPECT_TRUE(answer.contains(u"Port=1"_qs)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"база данных \"catalog\" на сервере 127.0.0.1:1"_qs)) << answer.toStdString();
     EXPECT_FALSE(answer.contains(u"Secret42"_qs)) << answer.toStdString();
 
     QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));

@@ -20,6 +20,14 @@
 #   group-gone     two users A and B: A makes a group G; B reads G; A deletes G; B makes a material in G and reads
 #                  G; A makes a group H; B reads H and makes a material M in H; A deletes H, reads H and deletes H
 #                  again.
+#   group-grown    two users A and B: A makes a group G and a material X in it; B reads G and its name (not its parts); A
+#                  makes a material Y in G; B deletes G; A reads Y; B reads G, counts its parts and deletes G again.
+#   overwrite      two users A and B: A makes a property definition, a material M and M's value of it, 7820; B reads
+#                  M's values as XML; A sets the value to 7830; B, not having read M again, sets it to 7840; B reads
+#                  M's values as XML and sets the value to 7840 again.
+#   requests       one user, the other program of a test that is the first: asks the requests of the JSON list in the
+#                  environment variable SHARED_CATALOG_REQUESTS ([[request, {attribute: value}], ...]; a number is
+#                  sent as a bus double).
 #   keys           one user on a SQLite catalog: the client makes a group and a material M; asks GetObject for M's
 #                  database id ("P<id>") as a document and as a material, and for the identity numbers "M1" ... "M150"
 #                  as materials (keys the program gives its objects in memory), noting the name each answer carries;
@@ -49,7 +57,9 @@ steps = []
 
 
 def attributes(**values):
-    return dbus.Array([dbus.Struct((dbus.Int32(-1), name, dbus.String(value, variant_level=1)), signature='isv')
+    """Texts as texts; a value of a bus type (dbus.Double) as it is."""
+    return dbus.Array([dbus.Struct((dbus.Int32(-1), name, dbus.String(value, variant_level=1) if isinstance(value, str)
+                                    else value.__class__(value, variant_level=1)), signature='isv')
                        for name, value in values.items()], signature='(isv)')
 
 
@@ -248,6 +258,51 @@ def group_gone():
         return {'G': g, 'H': h, 'M': m}
 
 
+def group_grown():
+    with clients('A', 'B') as (a, b):
+        g = a.create(group_xml('Растущая группа'))
+        x = a.create(material('Сталь X', g))
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=g, Action='get')
+        b.ask('evaluateexpression', ClassID='MaterialGroup', ObjectID=g, Expression='self.name')
+        y = a.create(material('Сталь Y', g))
+        b.ask('objectdelete', ClassID='MaterialGroup', ObjectID=g)
+        a.ask('properties', ClassID='Material', ObjectID=y, Action='get')
+        b.ask('properties', ClassID='MaterialGroup', ObjectID=g, Action='get')
+        b.ask('evaluateexpression', ClassID='MaterialGroup', ObjectID=g, Expression='self.parts->size')
+        b.ask('objectdelete', ClassID='MaterialGroup', ObjectID=g)
+        return {'G': g, 'X': x, 'Y': y}
+
+
+def overwrite():
+    with clients('A', 'B') as (a, b):
+        defs = a.create('<newobject><classname>PropDefGroup</classname><name>Свойства</name>'
+                        '<propdefdomain>0</propdefdomain></newobject>')
+        density = a.create('<newobject><classname>PropDef</classname><name>Плотность</name><code>DENS</code>'
+                           '<proptype>0</proptype><partof><objectid>%s</objectid></partof></newobject>' % defs)
+        g = a.create(group_xml('Стали'))
+        m = a.create(material('40Х', g))
+
+        def value(user, number):
+            return user.ask('setproperty', ClassID='Material', ObjectID=m, PropID=density, ValueType='1',
+                            Value=dbus.Double(number))  # a number as a client sends one
+
+        value(a, 7820)
+        b.ask('propertiesasxml', ClassID='Material', ObjectID=m, Action='get')
+        value(a, 7830)
+        value(b, 7840)
+        b.ask('propertiesasxml', ClassID='Material', ObjectID=m, Action='get')
+        value(b, 7840)
+        return {'M': m, 'PropDef': density}
+
+
+def requests():
+    with clients('A') as a:
+        for request, values in json.loads(os.environ['SHARED_CATALOG_REQUESTS']):
+            a.ask(request, **dict((name, dbus.Double(value) if isinstance(value, (int, float)) else value)
+                                  for name, value in values.items()))
+        return {}
+
+
 def number_keys():
     import sqlite3
     with clients('A') as a:
@@ -277,6 +332,7 @@ def number_keys():
 status = 1
 try:
     keys = {'delete-change': delete_change, 'full': full, 'locked': locked, 'lost': lost, 'group-gone': group_gone,
+            'group-grown': group_grown, 'overwrite': overwrite, 'requests': requests,
             'keys': number_keys}[scenario]()
     with open(os.path.join(results, 'steps.json'), 'w') as out:
         json.dump({'keys': keys, 'steps': steps}, out, ensure_ascii=False, indent=1)

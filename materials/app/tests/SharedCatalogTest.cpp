@@ -2,18 +2,34 @@
 // it, as the session bus starts it for clients that are not our code (python3-dbus, SharedCatalog.py): what is
 // written is never lost, a refused change is never written later, and each failure is answered as what it is.
 
+#include "materials/app/tests/AppTestApplication.h"
 #include "materials/app/tests/SharedCatalog.h"
+#include "materials/app/tests/StartedDesktop.h"
+#include "materials/catalog/MainWindow.h"
+#include "materials/forms/FormManager.h"
+#include "materials/forms/ManagedForm.h"
+#include "materials/foundation/DialogTools.h"
+#include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
+#include "materials/propvalues/PropValueDialog.h"
+#include "materials/space/ObjectSpace.h"
+#include "platform/testing/Waiting.h"
 #include "platform/testing/OutsideProgram.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Servers.h"
 
+#include <QAction>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +183,64 @@ TEST_P(AppSharedCatalogTest, AMaterialMadeInADeletedGroupAndADeletionOfAGroupAdd
     EXPECT_FALSE(StoredValue(catalog->Connection(), material, QStringLiteral("Сталь другой программы")).has_value());
 }
 
+// Two programs on one catalog: B read group G (not its parts); A made material Y in G since. B's deletion of G, which
+// reads G's parts, is refused whole (106, saying another program changed or added to G) and G, X and Y stay; B, reading G anew, counts both
+// materials and its next deletion takes them along.
+TEST_P(AppSharedCatalogTest, ADeletionOfAGroupAMaterialWasAddedToSinceItWasReadIsRefusedWhole) {
+    const ScenarioRun run = RunByTwo("group-grown");
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 10) << Describe(run);
+    for (int n : {0, 1, 2, 3, 4, 6, 7, 8, 9}) EXPECT_EQ(run.Step(n).value(u"code").toInt(-1), 0) << n << Describe(run);
+    EXPECT_EQ(run.Step(3).value(u"attributes").toObject().value(u"").toString(), u"Растущая группа"_qs) << Describe(run);
+    const QJsonObject refused = run.Step(5);
+    EXPECT_EQ(refused.value(u"request").toString(), u"objectdelete"_qs);
+    EXPECT_EQ(refused.value(u"code").toInt(-1), 106) << Describe(run);
+    EXPECT_EQ(refused.value(u"message").toString(),
+              u"Невозможно удалить объект.\nУдаление не записано: другая программа изменила объекты или добавила к ним "
+              u"данные:\nГруппа материалов \"Растущая группа\""_qs)
+        << Describe(run);
+    EXPECT_EQ(run.Step(8).value(u"attributes").toObject().value(u"").toString(), u"2"_qs)
+        << "B reads G anew with both materials: " << Describe(run);
+    const auto stored = [&](const char* table, const char* key) {
+        return StoredValue(catalog->Connection(), QStringLiteral("SELECT BOLD_ID FROM %1 WHERE OBJECTID = ?").arg(QLatin1String(table)),
+                           run.keys.value(QLatin1String(key)).toString())
+            .has_value();
+    };
+    EXPECT_FALSE(stored("ABSTREENODE", "G")) << "G goes with the second deletion";
+    EXPECT_FALSE(stored("MATERIAL", "X"));
+    EXPECT_FALSE(stored("MATERIAL", "Y"));
+}
+
+// Two programs on one catalog: A and B read material M's density, 7820; A sets 7830. B, who has not read M again,
+// sets 7840: refused whole (the catalog's failure 1000 saying another program changed the value), 7830 stays, and B
+// reads M anew with A's 7830; set again, B's 7840 is stored.
+TEST_P(AppSharedCatalogTest, AChangeOfAValueAnotherProgramChangedSinceItWasReadIsRefusedWhole) {
+    const ScenarioRun run = RunByTwo("overwrite");
+    ASSERT_TRUE(run.failure.isEmpty()) << Describe(run);
+    ASSERT_EQ(run.steps.size(), 10) << Describe(run);
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 8, 9}) EXPECT_EQ(run.Step(n).value(u"code").toInt(-1), 0) << n << Describe(run);
+    const auto xmlValue = [&](int n) {
+        const QString xml = run.Step(n).value(u"attributes").toObject().value(u"xml").toString();
+        const auto found = QRegularExpression(QStringLiteral(" Value=\"([^\"]*)\"")).match(xml);
+        return found.hasMatch() ? found.captured(1) : xml;
+    };
+    EXPECT_EQ(xmlValue(5), u"7820"_qs) << Describe(run);
+    const QJsonObject refused = run.Step(7);
+    EXPECT_EQ(refused.value(u"request").toString(), u"setproperty"_qs);
+    EXPECT_EQ(refused.value(u"code").toInt(-1), 1000) << Describe(run);
+    EXPECT_TRUE(refused.value(u"message").toString().startsWith(
+        u"Изменения не записаны: другая программа изменила объекты:\n"_qs))
+        << Describe(run);
+    EXPECT_EQ(xmlValue(8), u"7830"_qs) << "B reads M anew with A's value: " << Describe(run);
+    const std::optional<QString> stored = StoredValue(
+        catalog->Connection(),
+        QStringLiteral("SELECT v.BU_ORIGIN FROM PROPVALUE v JOIN MATERIAL m ON v.PROPHAVINGOBJECT = m.BOLD_ID "
+                       "WHERE m.OBJECTID = ?"),
+        run.keys.value(u"M").toString());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_DOUBLE_EQ(stored->toDouble(), 7840.0) << "B's value stored once B had read A's";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, AppSharedCatalogTest, ::testing::Values(CatalogKind::SQLite, CatalogKind::PostgreSQL),
                          [](const ::testing::TestParamInfo<CatalogKind>& info) {
                              return std::string(info.param == CatalogKind::SQLite ? "SQLite" : "PostgreSQL");
@@ -313,6 +387,180 @@ TEST(AppLostServerTest, AStoppedServerIsAnsweredAsLostAndAFreshProgramServesWhen
         m = StoredCode(catalog.Connection(), run.keys.value(u"M").toString());
     }
     EXPECT_EQ(m, std::optional<QString>(QStringLiteral("L-2")));
+}
+
+}  // namespace
+
+namespace {
+
+// The program on the desktop (started in this process on the demo catalog, its main window shown, in edit mode)
+// and another program on the same catalog file: the automation program the session bus starts for a client that is
+// not our code (SharedCatalog.py "requests").
+class AppDesktopBesideAnotherProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SUITE_REQUIRE_PROGRAM(daemon, "dbus-daemon", "dbus");
+        SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = Folder(variable);
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(variable, folder.toLocal8Bit());
+        }
+        materials::AppTestApplication();
+        materials::GetFormManager().Reset();
+        materials::TStartOptions options;
+        options.Demo = true;
+        services = materials::StartDesktop(options, true);
+        ASSERT_TRUE(services);
+        window = services->MainWindow();
+        window->Logic().SetEditMode(true);
+        ASSERT_TRUE(window->Logic().IsEditMode());
+    }
+    void TearDown() override {
+        services.reset();
+        materials::GetCoreObject().ReleaseMutex();
+        materials::GetCoreObject().SetError({}, false);
+        materials::GetFormManager().Reset();
+    }
+    QString Folder(const char* name) const { return QDir(root.path()).filePath(QString::fromLatin1(name)); }
+    materials::TObjectSpace& Space() const { return *services->ObjectSpace(); }
+    QString Connection() const {
+        return QStringLiteral("Provider=SQLite;Data Source=") + Space().Persistence()->Database().databaseName();
+    }
+    // The other program asks the requests ([request, {attribute: value}], a number sent as a bus double) and ends.
+    ScenarioRun Other(const QJsonArray& requests) {
+        qputenv("SHARED_CATALOG_REQUESTS", QJsonDocument(requests).toJson(QJsonDocument::Compact));
+        ScenarioRun run = RunScenario(QStringLiteral("requests"), Connection(), {Folder("other")});
+        qunsetenv("SHARED_CATALOG_REQUESTS");
+        return run;
+    }
+    // The node of the material tree whose object is a material of the name (the tree's nodes read as a user opens
+    // them); invalid when there is none.
+    QModelIndex MaterialNode(const QString& name, const QModelIndex& parent = {}) {
+        materials::TCatalogTreeModel& tree = window->Logic().Tree(materials::mtMaterial);
+        tree.EnsureChildren(parent);
+        for (int row = 0; row < tree.rowCount(parent); ++row) {
+            const QModelIndex node = tree.index(row, 0, parent);
+            om::Object* o = tree.ObjectAt(node);
+            if (o && o->isA(u"Material") && o->get(u"name").toString() == name) return node;
+            if (o && o->isA(u"MaterialGroup"))
+                if (const QModelIndex below = MaterialNode(name, node); below.isValid()) return below;
+        }
+        return {};
+    }
+    // The material selected in the tree as a click selects it.
+    om::Object* SelectMaterial(const QString& name) {
+        window->Logic().SetActiveTab(materials::mtMaterial);
+        const QModelIndex node = MaterialNode(name);
+        if (!node.isValid()) return nullptr;
+        window->TreeView(materials::mtMaterial)->setFocus();
+        window->TreeView(materials::mtMaterial)->setCurrentIndex(node);
+        QCoreApplication::processEvents();
+        return window->Logic().Tree(materials::mtMaterial).ObjectAt(node);
+    }
+    QAction* Action(const char* name) { return window->Logic().Action(QString::fromLatin1(name)); }
+
+    QTemporaryDir root;
+    materials::TScriptedMessageService boxes;
+    materials::TMessageServiceScope boxScope{boxes};
+    std::unique_ptr<materials::TDesktopStartupServices> services;
+    materials::TfrmClient* window = nullptr;
+};
+
+// Two programs on 40Х's density, 7820: the desktop program shows it, the other program sets 7830. The user, who has
+// not read 40Х again, changes the value in the value dialog to 7840: the save is refused whole with one box naming
+// the value, 7830 stays stored and is what the program shows now; changed again, the user's 7840 is stored.
+TEST_F(AppDesktopBesideAnotherProgramTest, AValueDialogOverAValueAnotherProgramChangedIsRefusedAndShowsItsValue) {
+    om::Object* steel = SelectMaterial(QStringLiteral("40Х"));
+    ASSERT_TRUE(steel);
+    materials::TExpressionListModel& values = window->Logic().PropertyValues();
+    int densityRow = -1;
+    for (int row = 0; row < values.rowCount(); ++row)
+        if (materials::TextOf(materials::LinkOf(values.ObjectAt(row), u"propDef"), u"name") == u"Плотность")
+            densityRow = row;
+    ASSERT_GE(densityRow, 0);
+    om::Object* density = values.ObjectAt(densityRow);
+    ASSERT_DOUBLE_EQ(density->get(u"bu_Origin").toDouble(), 7820.0);
+    const QString densityDef = materials::TextOf(materials::LinkOf(density, u"propDef"), u"objectID");
+    const ScenarioRun other = Other(QJsonArray{QJsonArray{
+        QStringLiteral("setproperty"), QJsonObject{{"ClassID", "Material"}, {"ObjectID", materials::TextOf(steel, u"objectID")},
+                                                   {"PropID", densityDef}, {"ValueType", "1"}, {"Value", 7830}}}});
+    ASSERT_TRUE(other.failure.isEmpty()) << Describe(other);
+    ASSERT_EQ(other.Step(0).value(u"code").toInt(-1), 0) << Describe(other);
+    const auto stored = [&] {
+        const std::optional<QString> value = StoredValue(
+            Connection(), QStringLiteral("SELECT BU_ORIGIN FROM PROPVALUE WHERE BOLD_ID = ?"), QString::number(density->dbId()));
+        return value ? value->toDouble() : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(stored(), 7830.0);
+    int dialogs = 0;
+    const materials::TModalRunnerScope runner([&](QDialog& dialog) {
+        ++dialogs;
+        auto* number = dialog.findChild<QLineEdit*>(QStringLiteral("edNumberSimple"));
+        EXPECT_TRUE(number) << "the dialog edits a single number";
+        if (number) number->setText(QStringLiteral("7840"));
+        dynamic_cast<materials::TfrmPropValueEditor&>(dialog).PressOk();
+        return dialog.result();
+    });
+    const auto editDensity = [&] {
+        window->PropertyGrid()->setFocus();
+        window->PropertyGrid()->setCurrentIndex(window->PropertyGrid()->model()->index(densityRow, 0));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(Action("ActionPropertiesUpdate")->isEnabled());
+        Action("ActionPropertiesUpdate")->trigger();
+        QCoreApplication::processEvents();
+    };
+    boxes.Clear();
+    editDensity();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              u"Изменения не записаны: другая программа изменила объекты:\nМатериал \"40Х\", свойство \"Плотность\""_qs)
+        << boxes.Last().Text.toStdString();
+    EXPECT_DOUBLE_EQ(stored(), 7830.0) << "the refused save stored nothing";
+    EXPECT_EQ(Space().GetSystem()->dirtyCount(), 0);
+    EXPECT_DOUBLE_EQ(density->get(u"bu_Origin").toDouble(), 7830.0) << "the program reads the other program's value";
+    // The user has seen 7830 now: the change goes through.
+    boxes.Clear();
+    editDensity();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    EXPECT_DOUBLE_EQ(stored(), 7840.0);
+}
+
+// "Изменить объект..." (F4) on a material another program deleted since the tree showed it opens no window: the user
+// is told at once, naming the material, and the material leaves the tree.
+TEST_F(AppDesktopBesideAnotherProgramTest, AnEditOfAnObjectAnotherProgramDeletedIsToldBeforeItsWindowOpens) {
+    om::Object* steel = SelectMaterial(QStringLiteral("40Х"));
+    ASSERT_TRUE(steel);
+    om::Object* gone = Space().GetSystem()->create(u"Material");
+    gone->set(u"name", QStringLiteral("Сталь на удаление"));
+    gone->set(u"partOf", steel->get(u"partOf"));
+    gone->set(u"ability", om::Value(qint32(1)));  // applicable: the tree shows it
+    Space().UpdateDatabase();
+    window->Logic().Tree(materials::mtMaterial).ApplyPendingChanges();
+    const qint64 id = gone->dbId();
+    ASSERT_EQ(SelectMaterial(QStringLiteral("Сталь на удаление")), gone);
+    const ScenarioRun other = Other(QJsonArray{QJsonArray{
+        QStringLiteral("objectdelete"), QJsonObject{{"ClassID", "Material"}, {"ObjectID", materials::TextOf(gone, u"objectID")}}}});
+    ASSERT_TRUE(other.failure.isEmpty()) << Describe(other);
+    ASSERT_EQ(other.Step(0).value(u"code").toInt(-1), 0) << Describe(other);
+    int dialogs = 0;
+    const materials::TModalRunnerScope runner([&](QDialog& dialog) {
+        ++dialogs;
+        return int(QDialog::Rejected) + 0 * dialog.result();
+    });
+    boxes.Clear();
+    // F4 runs from the event loop, as the user's key does.
+    QTimer::singleShot(0, qApp, [&] { Action("ActionUpdate")->trigger(); });
+    ASSERT_TRUE(suite::testing::WaitUntil([&] { return !boxes.Shown().empty(); }));
+    EXPECT_EQ(dialogs, 0) << "no edit window opened";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, u"Другая программа удалила объект из справочника:\nМатериал \"Сталь на удаление\""_qs);
+    EXPECT_EQ(Space().GetSystem()->objectByDbId(id), nullptr) << "the material left memory";
+    EXPECT_FALSE(MaterialNode(QStringLiteral("Сталь на удаление")).isValid()) << "the tree reads anew without it";
+    EXPECT_TRUE(MaterialNode(QStringLiteral("40Х")).isValid());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "materials/space/CoreObject.h"
 #include "platform/bus/FlatObjects.h"
 #include "platform/bus/ObjectService.h"
+#include "platform/bus/PrivateBus.h"
 #include "platform/testing/Waiting.h"
 
 #include <QDBusArgument>
@@ -42,6 +43,24 @@ bool Answered(const QDBusPendingCall& pending, int deadlineMs = suite::testing::
     return suite::testing::WaitForSignal(&watcher, &QDBusPendingCallWatcher::finished,
                                          [&] { return watcher.isFinished(); }, deadlineMs);
 }
+
+// The window a request opens for its client: shown, then `meanwhile` runs (what takes the window away from the user),
+// and the window's result is kept. A user who never comes back: the window is rejected after 30 s, so that the test
+// fails instead of hanging when nothing closes it.
+struct TWindowForClient {
+    bool shown = false;
+    int result = -1;
+    TModalRunnerScope runner;
+    explicit TWindowForClient(std::function<void()> meanwhile)
+        : runner([this, meanwhile = std::move(meanwhile)](QDialog& dialog) {
+              shown = true;
+              QTimer::singleShot(30000, &dialog, &QDialog::reject);
+              dialog.show();
+              meanwhile();
+              result = dialog.exec();
+              return result;
+          }) {}
+};
 
 TEST_P(AutomationBusTest, ExecuteQueryCarriesTypesOrderDuplicatesAndMarksUnchanged) {
     const QString path = NewProvider();
@@ -332,13 +351,7 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
         ASSERT_TRUE(Answered(created));
         const QString path = created.reply().arguments().value(0).value<QDBusObjectPath>().path();
         ASSERT_FALSE(path.isEmpty()) << created.reply().errorMessage().toStdString();
-        bool shown = false;
-        int result = -1;
-        TModalRunnerScope runner([&](QDialog& dialog) {
-            shown = true;
-            // A user who never comes back: the test fails instead of hanging when nothing closes the window.
-            QTimer::singleShot(30000, &dialog, &QDialog::reject);
-            dialog.show();
+        TWindowForClient window([&] {
             if (leaves) {
                 // The connection closes with the last object that refers to it.
                 QDBusConnection::disconnectFromBus(name);
@@ -347,8 +360,6 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
                 a->asyncCall(QDBusMessage::createMethodCall(dest, path, QString::fromLatin1(kAutomationProviderInterface),
                                                             QStringLiteral("Release")));
             }
-            result = dialog.exec();
-            return result;
         });
         QDBusMessage call = QDBusMessage::createMethodCall(dest, path, QString::fromLatin1(kAutomationProviderInterface),
                                                            QStringLiteral("ExecuteQuery"));
@@ -362,8 +373,8 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
         ASSERT_TRUE(leaves || Answered(pending));
         ASSERT_TRUE(wait([&] { return service->ProviderCount() == before; }))
             << service->ProviderCount();
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(result, int(QDialog::Rejected));
+        EXPECT_TRUE(window.shown);
+        EXPECT_EQ(window.result, int(QDialog::Rejected));
         if (!leaves) {
             EXPECT_EQ(pending.reply().errorName(), QString::fromLatin1(kAutomationCancelledError));
             QDBusConnection::disconnectFromBus(name);
@@ -372,6 +383,51 @@ TEST_P(AutomationBusTest, AProviderThatGoesWhileItsWindowIsOpenEndsItsCallAndThe
         QString message;
         EXPECT_EQ(Request(QStringLiteral("taskinfo"), {}, &message), 0) << message.toStdString();
     }
+}
+
+// The session bus killed under the server (its daemon crashed, or the memory killer took it) takes every client
+// with it: the providers go as when their clients left the bus, a window open for one is cancelled and its call
+// ends, and the server is told once, so that the program decides whether it ends.
+TEST_P(AutomationBusTest, AKilledBusTakesTheProvidersAndTheirWindowsAndIsTold) {
+    bus::PrivateBus killed;
+    ASSERT_TRUE(killed.IsRunning()) << killed.ErrorText().toStdString();
+    TAutomationService server(killed.Connection());
+    ASSERT_TRUE(server.Register());
+    server.SetGraceTime(60000);
+    int told = 0;
+    server.OnBusLost = [&] { ++told; };
+    const QString name = QStringLiteral("automation-client-%1").arg(++clients);
+    QDBusConnection caller = QDBusConnection::connectToBus(killed.Address(), name);
+    const QString served = killed.Connection().baseService();
+    const auto call = [&](const QString& path, const char* interface, const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(served, path, QString::fromLatin1(interface), method);
+        message.setArguments(arguments);
+        return caller.asyncCall(message, 60000);
+    };
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        QDBusPendingCall created = call(QString::fromLatin1(kAutomationRootPath), kAutomationServerInterface,
+                                        QStringLiteral("CreateProvider"), {});
+        ASSERT_TRUE(Answered(created));
+        paths << created.reply().arguments().value(0).value<QDBusObjectPath>().path();
+        ASSERT_FALSE(paths.last().isEmpty()) << created.reply().errorMessage().toStdString();
+    }
+    ASSERT_EQ(server.ProviderCount(), 2);
+    TWindowForClient window([&] { killed.Kill(); });
+    // The client awaits no answer: it goes with the bus.
+    call(paths.first(), kAutomationProviderInterface, QStringLiteral("ExecuteQuery"),
+         {QStringLiteral("selectgroup"), Attributes({{-1, u"ClassID"_qs, QDBusVariant(u"MaterialGroup"_qs)},
+                                                     {-1, u"Client"_qs, QDBusVariant(0)}})});
+    EXPECT_TRUE(suite::testing::WaitUntil([&] { return told > 0 && server.ProviderCount() == 0 && window.result != -1; }))
+        << "told " << told << ", providers " << server.ProviderCount() << ", window " << window.result;
+    EXPECT_TRUE(window.shown);
+    EXPECT_EQ(window.result, int(QDialog::Rejected));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(server.BusLost());
+    QDBusConnection::disconnectFromBus(name);
+    // The server of the test run's own bus serves on.
+    QString message;
+    EXPECT_EQ(Request(QStringLiteral("taskinfo"), {}, &message), 0) << message.toStdString();
 }
 
 // One call carrying more text than a service takes (here a request name of 70 MiB: a D-Bus array holds at most

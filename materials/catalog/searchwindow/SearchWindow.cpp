@@ -45,7 +45,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -617,8 +616,7 @@ void TfrmSearch::reject() {
 
 TfrmSearch* SearchWindow() { return SearchWindowRef(); }
 
-TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate,
-                             QWidget* owner) {
+TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate) {
     QPointer<TfrmSearch>& window = SearchWindowRef();
     if (window && &window->Logic().Space() != &space) delete window.data();
     if (!window) window = new TfrmSearch(space);
@@ -626,13 +624,6 @@ TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<
     window->Logic().Locate = std::move(locate);
     window->Logic().Context().Validate();
     window->SyncView();
-    // The window blocks the main window while it is open: the window manager keeps it above the main window (a
-    // click on the disabled main window must not hide it). Not a child widget: that would be disabled with it.
-    if (QWidget* client = owner ? owner->window() : GetFormManager().Client();
-        client && client != window && client->windowHandle()) {
-        window->winId();
-        window->windowHandle()->setTransientParent(client->windowHandle());
-    }
     window->show();
     window->raise();
     return window;

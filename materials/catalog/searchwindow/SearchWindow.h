@@ -217,11 +217,9 @@ private:
     bool filling_ = false;
 };
 
-// The one search window of the process, made on first use; Locate shows a reference in the catalog.
-// `owner` is the main window the search blocks (the form manager's client when not given): the search window is its
-// transient, kept above it by the window manager.
-TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate,
-                             QWidget* owner = nullptr);
+// The one search window of the process, made on first use; Locate shows a reference in the catalog. It blocks the
+// main window and is its transient (the form manager's rule for blocking windows).
+TfrmSearch* ShowSearchWindow(TCatalogSpace& space, bool editMode, std::function<bool(const QString&)> locate);
 TfrmSearch* SearchWindow();
 
 }  // namespace materials

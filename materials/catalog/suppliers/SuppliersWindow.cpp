@@ -68,7 +68,9 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     : TManagedForm(parent), space_(space), logic_(std::make_unique<TSuppliersLogic>(space)) {
     setObjectName(QStringLiteral("frmSuppliers"));
     setWindowTitle(Tr(QStringLiteral("Производители и поставщики"), kSuppliersWindowSection));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+    // A dialog-type window: the window manager keeps it above the main window it disables (X11 managers are told the
+    // owner of a dialog only).
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMinimumSize(800, 600);
     resize(895, 668);
@@ -258,6 +260,7 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     root->addWidget(status);
 
     addActions(l.Actions());
+    GiveActionsTheirPictures(l.Actions());
     connect(btv_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& node) { logic_->SetSupplierNode(node); });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int tab) { logic_->SetActiveTab(tab); });

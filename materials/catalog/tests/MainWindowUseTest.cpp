@@ -27,6 +27,7 @@
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
 #include "platform/testing/WindowWaiting.h"
+#include "platform/testing/WindowManagerOnScreen.h"
 #include "platform/testing/XWindows.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTest>
 #include <QTreeView>
 #include <QWindow>
@@ -97,6 +100,31 @@ protected:
     std::unique_ptr<TfrmClient> window;
 };
 
+// A tool bar button's tooltip names its command's shortcut, in every tool bar of the window and as the command's
+// caption reads now: "Удалить объект (Del)".
+TEST_F(MainWindowUseTest, ToolBarTipsNameTheShortcuts) {
+    Logic().SetEditMode(true);
+    SelectAnglePair();
+    int named = 0;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            QAction* action = button->defaultAction();
+            if (!action || action->shortcut().isEmpty() || !button->isVisible()) continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            const QPoint at = button->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+            QApplication::sendEvent(button, &help);
+            const QString keys = action->shortcut().toString(QKeySequence::NativeText);
+            EXPECT_TRUE(QToolTip::text().startsWith(action->toolTip())) << QToolTip::text().toStdString();
+            EXPECT_TRUE(QToolTip::text().contains(keys)) << QToolTip::text().toStdString();
+            ++named;
+            QToolTip::hideText();
+        }
+    EXPECT_GE(named, 10) << "the main tool bar and the panels' bars have commands with shortcuts";
+    QAction* remove = Logic().Action(QStringLiteral("ActionDelete"));
+    EXPECT_EQ(ToolBarButtonTip(*remove), remove->toolTip() + QStringLiteral(" (Del)"));
+}
+
 // Escape belongs to dialogs: the main window stays open on it wherever the focus is, and in the search box it
 // sends the focus back to the active tree.
 TEST_F(MainWindowUseTest, EscapeNeverClosesTheMainWindow) {
@@ -150,42 +178,7 @@ TEST_F(MainWindowUseTest, TheSearchWindowIsTransientForTheMainWindowItBlocks) {
     delete search;  // the window of this test's catalog
 }
 
-// An X server's window manager (openbox), started before the windows it manages, ended after them.
-class WindowManagerOnScreen {
-protected:
-    WindowManagerOnScreen() {
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !screen.IsConnected()) return;
-        manager.setProgram(QStringLiteral("openbox"));
-        manager.setArguments({QStringLiteral("--sm-disable")});
-        manager.start();
-        if (manager.waitForStarted()) WaitOnScreen([this] { return screen.WindowManagerRunning(); });
-    }
-    ~WindowManagerOnScreen() {
-        if (manager.state() == QProcess::NotRunning) return;
-        manager.terminate();
-        manager.waitForFinished();
-    }
-    // Runs the event loop until `done` holds, looking again after each thing the X server reports.
-    bool WaitOnScreen(const std::function<bool()>& done) {
-        QSocketNotifier notifier(screen.FileDescriptor(), QSocketNotifier::Read);
-        // What a look itself read from the server is looked at before waiting on the connection again.
-        const auto look = [&] {
-            do {
-                if (done()) return true;
-            } while (screen.TakeEvents());
-            return false;
-        };
-        return suite::testing::WaitForSignal(&notifier, &QSocketNotifier::activated, look);
-    }
-    // Whether the window manager stacks `upper` above `lower` (both its clients).
-    bool StackedAbove(WId upper, WId lower) {
-        const std::vector<xcb_window_t> stacking = screen.ClientStacking();
-        const auto at = [&](WId id) { return std::find(stacking.begin(), stacking.end(), xcb_window_t(id)); };
-        return at(upper) != stacking.end() && at(lower) != stacking.end() && at(upper) > at(lower);
-    }
-    suite::testing::XWindows screen;
-    QProcess manager;
-};
+using suite::testing::WindowManagerOnScreen;
 
 // Tells of every window of the program shown while it lives.
 class TShownWindows : public QObject {
@@ -225,14 +218,19 @@ TEST_F(MainWindowUseOnDisplay, TheSearchWindowAndItsConditionEditorStayAboveTheW
     EXPECT_EQ(screen.TransientFor(searchId), main);
 
     // A click on the main window where the search window does not cover it: the manager makes the main window
-    // active and raises it, with its transient above it.
+    // active and raises it, with its transient above it; the program hands the activation on to the search window.
     const QPoint point = window->geometry().bottomLeft() + QPoint(10, -10);
     ASSERT_FALSE(search->frameGeometry().contains(point)) << "the point is on the main window";
-    QProcess click;
-    click.start(xdotool, {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                          QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(click.waitForFinished());
-    ASSERT_TRUE(WaitOnScreen([&] { return screen.ActiveWindow() == main; })) << "the click reached the manager";
+    bool clicked = false;
+    const QMetaObject::Connection heard = QObject::connect(
+        qApp, &QGuiApplication::focusWindowChanged, qApp,
+        [&](QWindow* focus) { clicked = clicked || focus == window->windowHandle(); });
+    ASSERT_TRUE(ClickAt(xdotool, point));
+    ASSERT_TRUE(WaitOnScreen([&] {
+        clicked = clicked || screen.ActiveWindow() == main;
+        return clicked && screen.ActiveWindow() == searchId;
+    })) << "the click reached the manager, and the search window is active again";
+    QObject::disconnect(heard);
     EXPECT_TRUE(StackedAbove(searchId, main));
 
     bool editorAbove = false;
@@ -296,6 +294,71 @@ TEST_F(MainWindowUseOnDisplay, TheTypoSizeWindowStaysAboveTheMainWindowWhileItsE
     EXPECT_TRUE(sizesAbove);
     EXPECT_TRUE(editorOnTop) << "the editor opened above the windows";
     EXPECT_TRUE(sizesAboveMain);
+}
+
+// F10 opens the menu bar as on any desktop: its first menu opens with the keys in it, Escape closes it.
+TEST_F(MainWindowUseOnDisplay, F10OpensTheMenuBar) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    window->TreeView(mtMaterial)->setFocus();
+    ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QStringLiteral("F10")}));
+    ASSERT_TRUE(suite::testing::WaitUntil([] { return QApplication::activePopupWidget() != nullptr; }))
+        << "F10 opened a menu";
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("&Файл"));
+    ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(suite::testing::WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(window->isVisible()) << "Escape closed the menu, not the window";
+}
+
+// Alt+X ("Выход") ends the work wherever the focus is in the window, the "Свойства" grid of a material included.
+TEST_F(MainWindowUseOnDisplay, AltXClosesTheMainWindowWhereverTheFocusIs) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    SelectAnglePair();
+    const std::vector<std::pair<const char*, QWidget*>> places = {
+        {"properties", window->PropertyGrid()}, {"tree", window->TreeView(mtSortament)},
+        {"typo-sizes", window->TypoSizeGrid()}, {"summary", window->SummaryGrid()},
+        {"search", window->SearchBox()->GetSearchEdit()}};
+    for (const auto& [name, place] : places) {
+        SCOPED_TRACE(name);
+        if (!window->isVisible()) {
+            window->show();
+            window->activateWindow();
+        }
+        ASSERT_TRUE(suite::testing::WaitForActive(window->windowHandle()));
+        place->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(suite::testing::WaitUntil([place] { return QApplication::focusWidget() == place; }));
+        ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QStringLiteral("alt+x")}));
+        EXPECT_TRUE(suite::testing::WaitUntil([this] { return !window->isVisible(); })) << "Alt+X closed the window";
+    }
+}
+
+// Ctrl+Tab goes to the next tree tab with the keys in its tree ("Сортаменты" from "Материалы" at once, not eleven Tab
+// presses away); Ctrl+Shift+Tab goes back, round the tabs.
+TEST_F(MainWindowUseOnDisplay, CtrlTabGoesToTheNextTreeWithTheKeysInIt) {
+    SUITE_REQUIRE_DISPLAY();
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    Logic().SetActiveTab(mtMaterial);
+    window->PropertyGrid()->setFocus(Qt::OtherFocusReason);
+    ProcessEvents();
+    struct TStep {
+        const char* Keys;
+        int Tab;
+    };
+    constexpr int kLast = -1;  // before the first tab, the last one shown (the classifier's once the catalog has one)
+    for (const TStep& step : {TStep{"ctrl+Tab", mtSortament}, TStep{"ctrl+Tab", mtProcessing},
+                              TStep{"ctrl+shift+Tab", mtSortament}, TStep{"ctrl+shift+Tab", mtMaterial},
+                              TStep{"ctrl+shift+Tab", kLast}}) {
+        SCOPED_TRACE(step.Keys);
+        const int expected = step.Tab != kLast ? step.Tab : Logic().IsTabVisible(mtLegacy) ? int(mtLegacy) : int(mtGost);
+        ASSERT_TRUE(Xdotool(xdotool, {QStringLiteral("key"), QString::fromLatin1(step.Keys)}));
+        QTreeView* tree = window->TreeView(expected);
+        EXPECT_TRUE(suite::testing::WaitUntil([&] { return QApplication::focusWidget() == tree; }))
+            << "the keys are in the tree of tab " << expected;
+        EXPECT_EQ(Logic().ActiveTab(), expected);
+    }
 }
 
 // The program's main window over a catalog file of the test's own with the demo catalog and the catalog's windows,

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,56 @@ TEST_F(ManagedFormFixture, StoredPlacementReopensAtTheLastSizeAfterFlush) {
     reopened.resize(100, 100);
     reopened.show();
     EXPECT_EQ(reopened.size(), QSize(431, 287));
+}
+
+// A placement stored on a larger screen (the main window's 1090 x 738 on 1024 x 768) reopens wholly on the screen
+// the window meets now: as large as the available area, never below the window's minimum, at the stored place where
+// it fits.
+TEST_F(ManagedFormFixture, APlacementStoredOnALargerScreenIsFittedToTheScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    struct TCase {
+        QRect Stored;
+        QSize Minimum;
+        bool Fits;  // the stored size fits the screen: only the place changes
+    };
+    const std::vector<TCase> cases = {
+        {QRect(area.left() + 40, area.top() + 30, area.width() + 66, area.height() - 120), QSize(100, 100), false},
+        {QRect(area.left() + 40, area.top() + 30, area.width() + 200, area.height() + 200), QSize(100, 100), false},
+        {QRect(area.right() - 50, area.bottom() - 50, 300, 200), QSize(100, 100), true},
+        {QRect(area.left() + 10, area.top() + 10, area.width() + 66, 300), QSize(area.width() + 20, 100), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4").arg(c.Stored.x()).arg(c.Stored.y()).arg(c.Stored.width())
+                         .arg(c.Stored.height()).toStdString());
+        TCustomRegistry& registry = GetRegistryXML();
+        registry.OpenKey(QStringLiteral("\\startup"));
+        registry.OpenKey(QStringLiteral("TPlacedDialog"));
+        registry.WriteInteger(QStringLiteral("Left"), c.Stored.x());
+        registry.WriteInteger(QStringLiteral("Top"), c.Stored.y());
+        registry.WriteInteger(QStringLiteral("Width"), c.Stored.width());
+        registry.WriteInteger(QStringLiteral("Height"), c.Stored.height());
+        TPlacedDialog dialog;
+        dialog.setMinimumSize(c.Minimum);
+        dialog.show();
+        const QRect shown = dialog.geometry();
+        const std::string at = QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                   .arg(shown.height()).toStdString();
+        if (c.Minimum.width() > area.width()) {
+            EXPECT_EQ(shown.width(), c.Minimum.width()) << "never below its minimum: " << at;
+            EXPECT_LT(shown.left(), area.left() + 10) << "its start on the screen: " << at;
+        } else {
+            EXPECT_TRUE(area.contains(shown)) << at;
+            if (c.Fits) {
+                EXPECT_EQ(shown.size(), c.Stored.size()) << at;
+            } else {
+                // The decoration's share of the screen is all a fitted window gives up.
+                EXPECT_GT(shown.width(), area.width() - 40) << at;
+            }
+        }
+        dialog.close();
+    }
 }
 
 TEST_F(ManagedFormFixture, StoredSettingsLoadBesidePlacementAndFlushOnClose) {

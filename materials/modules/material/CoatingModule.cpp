@@ -17,6 +17,7 @@
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/Designations.h"
 #include "materials/propdefs/PropDefManager.h"
+#include "platform/pictures/Pictures.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,6 +35,8 @@
 #include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,11 +71,14 @@ QTextEdit* readOnlyText(QWidget* parent) {
     return text;
 }
 
-// The description of an object as plain text (the frame reads it through its own logic).
+// The description of an object (the frame reads it through its own logic), in a document of the edit's own that
+// reads its pictures through the picture guard as the frame's does (a plain copy would read them itself).
 void showDescription(QTextEdit* edit, om::Object* object) {
     TDescriptionEditorLogic logic;
     logic.SetOwnerObject(object);
-    edit->setDocument(logic.Document().clone(edit));
+    auto* document = new suite::pictures::GuardedDocument(edit);
+    QTextCursor(document).insertFragment(QTextDocumentFragment(&logic.Document()));
+    edit->setDocument(document);
 }
 
 }  // namespace

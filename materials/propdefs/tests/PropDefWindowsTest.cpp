@@ -207,6 +207,24 @@ TEST_F(PropDefTest, ANewDefinitionIsAnEnumerationThatCannotFinishWithoutAValue) 
     EXPECT_EQ(undo.Level(), 0);
 }
 
+// The status line names the property as the user typed it: a name that looks like markup shows as written, not in
+// bold.
+TEST_F(PropDefTest, TheStatusLineShowsATypedNameAsWritten) {
+    const QString name = QStringLiteral("<b>Марка</b>");
+    QString status;
+    Qt::TextFormat format = Qt::AutoText;
+    Script({[&](QDialog& d) {
+        Edit(d, "edName")->setText(name);
+        d.show();
+        (void)d.grab();
+        status = WizardOf(d).StatusBarText()->text();
+        format = WizardOf(d).StatusBarText()->textFormat();
+    }});
+    EXPECT_EQ(ExecutePropDefWizard(*space, 0, nullptr, false, {}, commonGroup), nullptr);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(status, QStringLiteral("Свойство: ") + name);
+}
+
 TEST_F(PropDefTest, LeavingTheTypeStepAsTextDeletesTheEnumerationValues) {
     om::Object* def = Def(QStringLiteral("Цвет"), commonGroup, 1);
     Item(def, QStringLiteral("Красный"));

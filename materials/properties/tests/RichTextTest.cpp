@@ -1,5 +1,7 @@
 #include "materials/properties/RichText.h"
+#include "materials/properties/DescriptionEditor.h"
 #include "materials/properties/tests/DesignationFixture.h"
+#include "platform/pictures/Pictures.h"
 #include "platform/testing/CaseName.h"
 #include "platform/testing/DamagedPictures.h"
 
@@ -9,8 +11,10 @@
 #include <QFile>
 #include <QImage>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -101,9 +105,11 @@ TEST_F(RichTextTest, PicturesAreEmbeddedAndReadBack) {
     EXPECT_TRUE(found);
 }
 
-// A description holding a damaged picture (a PNG whose chunk runs past its end took the server from 49 to 849 MB):
-// read for its text (the object's checksum, "descriptionAsString") and read and laid out for the editor, it costs
-// less than 64 MiB of memory, and the picture shows as nothing.
+// A description holding a damaged picture (a PNG whose chunk runs past its end took the server from 49 to 849 MB),
+// named by its bytes or by its file's name or address: read for its text (the object's checksum,
+// "descriptionAsString"), and read, laid out and painted by the description pane, it costs less than 64 MiB of
+// memory, and the picture shows as the refused picture (a name the guard answered with nothing would be read by
+// Qt's own decoders) or as the harmless picture it also is.
 class DamagedDescriptionPictureTest : public RichTextTest,
                                       public ::testing::WithParamInterface<suite::testing::DamagedPicture> {
 protected:
@@ -120,23 +126,40 @@ protected:
         const QByteArray html = QByteArray("<html><body><p>Сталь<img src=\"data:image/png;base64,") + png.toBase64() +
                                 "\"></p></body></html>";
         (void)RichTextToPlainText(html);
-        QTextDocument warm;
-        LoadDescriptionDocument(html, warm);
-        (void)warm.size();
+        TfrmDescriptionEditor pane;
+        LoadDescriptionDocument(html, pane.Logic().Document());
+        pane.show();
+        (void)pane.grab();
     }
 };
 
-TEST_P(DamagedDescriptionPictureTest, IsReadQuicklyWithLittleMemoryAndShowsAsNothing) {
+TEST_P(DamagedDescriptionPictureTest, IsReadAndShownWithLittleMemoryAsTheRefusedPictureOrItself) {
     const suite::testing::DamagedPicture& picture = GetParam();
-    const QByteArray html = QByteArray("<html><body><p>Сталь<img src=\"data:") + picture.mime + ";base64," +
-                            picture.bytes.toBase64() + "\"></p></body></html>";
-    const suite::testing::PeakMemory peak;
-    EXPECT_TRUE(RichTextToPlainText(html).startsWith(u"Сталь"_qs));
-    QTextDocument document;
-    LoadDescriptionDocument(html, document);
-    const QSizeF laidOut = document.size();
-    EXPECT_LT(peak.GrownMiB(), 64);
-    EXPECT_LT(laidOut.width(), 500) << "the picture shows as nothing";
+    QTemporaryDir folder;
+    const QString file = suite::testing::WriteDamagedPicture(folder.path(), picture, QStringLiteral(".mng"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString addresses[] = {
+        QStringLiteral("data:%1;base64,%2").arg(QLatin1String(picture.mime), QString::fromLatin1(picture.bytes.toBase64())),
+        file, QUrl::fromLocalFile(file).toString()};
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.left(80).toStdString());
+        const QByteArray html = (QStringLiteral("<html><body><p>Сталь<img src=\"%1\"></p></body></html>").arg(address)).toUtf8();
+        suite::testing::SoilFreeMemory();
+        const suite::testing::PeakMemory peak;
+        EXPECT_TRUE(RichTextToPlainText(html).startsWith(u"Сталь"_qs));
+        TfrmDescriptionEditor pane;
+        pane.resize(400, 200);
+        LoadDescriptionDocument(html, pane.Logic().Document());
+        pane.show();
+        (void)pane.grab();
+        const QSizeF laidOut = pane.Logic().Document().size();
+        EXPECT_LT(peak.GrownMiB(), 64);
+        EXPECT_LT(laidOut.width(), 500) << "the picture shows as the refused one or as itself";
+        const QImage shown =
+            pane.Logic().Document().resource(QTextDocument::ImageResource, QUrl(address)).value<QImage>();
+        EXPECT_TRUE(picture.picture.isNull() ? suite::pictures::IsRefusedPicture(shown)
+                                             : suite::testing::ReadAsItMayBe(picture, shown));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, DamagedDescriptionPictureTest, ::testing::ValuesIn(suite::testing::DamagedPictures()),

@@ -82,8 +82,13 @@ TEST_P(SpaceSchemaTest, CreatedSchemaMatchesTheCatalogColumnByColumn) {
             if (pg && type.startsWith(u"VARCHAR")) type.replace(u"VARCHAR"_qs, u"CHARACTER VARYING"_qs);
             want.insert(c.key().toLower(), type);
         }
+        // The change stamp of each object's rows, beside the mapping's columns.
+        if (it.key() == u"BOLD_OBJECT") want.insert(QStringLiteral("bold_time_stamp"), QStringLiteral("INTEGER"));
         EXPECT_EQ(db->ColumnTypes(database, it.key()), want) << it.key().toStdString();
     }
+    EXPECT_EQ(db->ColumnTypes(database, QStringLiteral("BOLD_TIMESTAMP")),
+              (QMap<QString, QString>{{QStringLiteral("bold_time_stamp"), QStringLiteral("INTEGER")}}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_TIMESTAMP WHERE BOLD_TIME_STAMP = 0")), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT DATA FROM VERSION WHERE ID = 'VERSION'")).toString(), u"3.1"_qs);
     EXPECT_EQ(GetDatabaseVersion(database), kCurrentDatabaseVersion);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_TABLES")), 66);

@@ -327,6 +327,132 @@ TEST_P(SpacePersistenceTest, ADeletionOfAnObjectAnotherProgramAddedToRefusesTheS
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MATERIAL")), 1);
 }
 
+// This program read two materials and a group (not its parts); another program wrote since: a material's name, or a
+// new material in the group (which stamps the group). What this program then writes over rows the other wrote, or
+// deletes along with them (the group with the parts its deletion reads now), refuses the save whole with
+// EObjectsChanged naming them and stores nothing; the same write once they are read again goes through. Writes that
+// overwrite nothing the other wrote go through at once: a material of each program in one group, a change of another
+// material.
+TEST_P(SpacePersistenceTest, AWriteOverRowsAnotherProgramWroteSinceTheyWereReadRefusesTheSave) {
+    om::Object* group = Create(u"MaterialGroup");
+    group->set(u"name", QStringLiteral("Общая группа"));
+    om::Object* steel = Create(u"Material");
+    steel->set(u"name", QStringLiteral("Сталь 20"));
+    steel->set(u"partOf", group);
+    om::Object* other20 = Create(u"Material");
+    other20->set(u"name", QStringLiteral("Сталь 30"));
+    persistence->Save();
+    ASSERT_TRUE(persistence->ChangeStamps());
+    const qint64 groupId = group->dbId(), steelId = steel->dbId(), otherId = other20->dbId();
+    struct Case {
+        const char* what;
+        std::function<void(OtherProgram&)> theirs;  // the other program's write
+        std::function<void(om::System&)> ours;       // this program's, over what it read before
+        const char* refused;                         // the message's first line; null: stored
+    };
+    const auto byId = [](om::System& s, qint64 id) { return s.objectByDbId(id); };
+    const Case cases[] = {
+        {"the same material renamed, then its code changed",
+         [&](OtherProgram& o) { o.Read(steelId)->set(u"name", QStringLiteral("Сталь 20 другой программы")); },
+         [&](om::System& s) { byId(s, steelId)->set(u"code", QStringLiteral("K-1")); },
+         "Изменения не записаны: другая программа изменила объекты:"},
+        {"a material made in the group, then another made here in it",
+         [&](OtherProgram& o) {
+             om::Object* made = o.system->create(u"Material");
+             made->set(u"name", QStringLiteral("Ещё сталь другой программы"));
+             made->set(u"partOf", o.Read(groupId));
+         },
+         [&](om::System& s) {
+             om::Object* made = s.create(u"Material");
+             made->set(u"name", QStringLiteral("Сталь этой программы"));
+             made->set(u"partOf", byId(s, groupId));
+         },
+         nullptr},
+        {"one material renamed, another changed here",
+         [&](OtherProgram& o) { o.Read(steelId)->set(u"name", QStringLiteral("Сталь 20 снова")); },
+         [&](om::System& s) { byId(s, otherId)->set(u"code", QStringLiteral("K-2")); },
+         nullptr},
+        {"a material made in the group, then the group deleted with its parts read now",
+         [&](OtherProgram& o) {
+             om::Object* made = o.system->create(u"Material");
+             made->set(u"name", QStringLiteral("Сталь другой программы"));
+             made->set(u"partOf", o.Read(groupId));
+         },
+         [&](om::System& s) { byId(s, groupId)->deleteObject(); },
+         "Удаление не записано: другая программа изменила объекты или добавила к ним данные:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reopen();
+        // Read here: the material and the group, not the group's parts.
+        for (om::Object* o : persistence->ObjectsByIds({groupId, steelId, otherId})) o->get(u"name");
+        {
+            OtherProgram other(*db, mapping);
+            c.theirs(other);
+            other.persistence.Save();
+        }
+        const int rows = Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT"));
+        const QString steelName = Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(steelId)).toString();
+        c.ours(*system);
+        if (!c.refused) {
+            EXPECT_NO_THROW(persistence->Save());
+            continue;
+        }
+        try {
+            persistence->Save();
+            ADD_FAILURE() << "the save answered success";
+        } catch (const EObjectsChanged& error) {
+            EXPECT_TRUE(error.Message().startsWith(QString::fromUtf8(c.refused) + u'\n')) << error.Message().toStdString();
+        }
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT")), rows) << "nothing of the save is stored";
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME FROM MATERIAL WHERE BOLD_ID = %1").arg(steelId)).toString(), steelName);
+        // Read again, the same write goes through.
+        Reopen();
+        persistence->ObjectsByIds({groupId, steelId, otherId});
+        c.ours(*system);
+        EXPECT_NO_THROW(persistence->Save());
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ABSTREENODE")), 0) << "the group went at last";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT CODE FROM MATERIAL WHERE BOLD_ID = %1").arg(otherId)).toString(), u"K-2"_qs);
+}
+
+// A catalog of 3.1 made before the change stamps gets them when it is opened for writing, and its rows count as
+// older than any read; one open for reading only opens and reads without them.
+TEST_P(SpacePersistenceTest, ACatalogWithoutChangeStampsGetsThemAndOneOpenForReadingOpensWithout) {
+    Create(u"Material")->set(u"name", QStringLiteral("Сталь 20"));
+    persistence->Save();
+    persistence.reset();
+    for (const char* sql : {"DROP TABLE BOLD_TIMESTAMP", "ALTER TABLE BOLD_OBJECT DROP COLUMN BOLD_TIME_STAMP"})
+        ExecuteStatement(database, QString::fromLatin1(sql));
+    Reopen();
+    EXPECT_TRUE(persistence->ChangeStamps());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BOLD_OBJECT WHERE BOLD_TIME_STAMP IS NULL")), 1);
+    std::vector<om::Object*> read = persistence->LoadExtent(Class(u"Material"));
+    ASSERT_EQ(read.size(), 1u);
+    read[0]->set(u"code", QStringLiteral("K-1"));
+    EXPECT_NO_THROW(persistence->Save());
+    if (GetParam() != SqlTestKind::SQLite) return;
+    persistence.reset();
+    for (const char* sql : {"DROP TABLE BOLD_TIMESTAMP", "ALTER TABLE BOLD_OBJECT DROP COLUMN BOLD_TIME_STAMP"})
+        ExecuteStatement(database, QString::fromLatin1(sql));
+    const QString file = database.databaseName();
+    QSqlDatabase reading = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reading"));
+    {
+        reading.setDatabaseName(file);
+        reading.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ASSERT_TRUE(reading.open());
+        const std::unique_ptr<om::System> readingSystem = CreateBusinessSystem();
+        TCatalogPersistence readOnly(*readingSystem, reading, mapping);
+        EXPECT_FALSE(readOnly.ChangeStamps());
+        const std::vector<om::Object*> found = readOnly.LoadExtent(*readingSystem->typeSystem().classInfo(u"Material"));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->get(u"code").toString(), u"K-1"_qs);
+        reading.close();
+    }
+    reading = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reading"));
+}
+
 // An object another program stored after this one read the whole class is found by its identifier: the database
 // is asked when memory holds none.
 TEST_P(SpacePersistenceTest, AnObjectStoredAfterTheClassWasReadIsFoundByItsIdentifier) {

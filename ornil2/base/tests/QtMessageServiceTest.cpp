@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include "ornil2/base/QtMessageService.h"
 #include "ornil2/base/tests/TestApplication.h"
+#include "platform/testing/DamagedPictures.h"
 
 using namespace ornil2;
 
@@ -88,6 +91,46 @@ TEST(Ornil2QtMessageServiceTest, ABoxGoesAboveTheMainWindowsLastActivePopup) {
     });
     EXPECT_EQ(SysMessageBox(u"Файл сохранен", u"Vantrel", MB_OK, 0), IDOK);
     EXPECT_EQ(owner, &dialog);
+    SetMessageService(nullptr);
+}
+
+// A box's text names files and documents: a name holding markup (a heading, a picture named by its file) is shown as
+// written, and the picture is never read, within 64 MiB of memory while the box is shown and painted.
+TEST(Ornil2QtMessageServiceTest, ABoxShowsFileNamesAsWritten) {
+    ornil2::testing::TestApplication();
+    QTemporaryDir folder;
+    QString picture;
+    for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures())
+        if (QByteArray(damaged.mime) == "video/x-mng")
+            picture = suite::testing::WriteDamagedPicture(folder.path(), damaged, QStringLiteral(".mng"));
+    ASSERT_FALSE(picture.isEmpty());
+    const QString name = QStringLiteral("<h1>План</h1><img src=\"%1\">.txt").arg(picture);
+    const std::u16string text = (QStringLiteral("Файл \"%1\"\nизменен другой программой.\nПеречитать?").arg(name)).toStdU16String();
+    RecordingMainWindow window;
+    QtMessageService service(&window);
+    SetMessageService(&service);
+    Qt::TextFormat format = Qt::AutoText;
+    QString written;
+    double grown = 0;
+    bool shown = false;
+    const suite::testing::PeakMemory peak;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        (void)box->grab();
+        shown = true;
+        grown = peak.GrownMiB();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        format = label->textFormat();
+        written = label->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(SysMessageBox(text.c_str(), u"Vantrel", MB_YESNO | MB_ICONQUESTION, 0), IDNO);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(written, QString::fromStdU16String(text));
+    EXPECT_TRUE(shown);
+    EXPECT_LT(grown, 64);
     SetMessageService(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <pugixml.hpp>
 
@@ -240,6 +241,29 @@ TEST(PartsServerTools, CallsOverTheLimitOrOfTheWrongShapeAreRefusedAndTheServerS
                            QStringLiteral("status text Сервер готов к работе")})
                   .join(QLatin1Char('\n'))
                   .toStdString());
+}
+
+// The bus killed under the server (its daemon crashed, or the memory killer took it): no client can reach the server
+// any more, and it ends, saying why, instead of living on for nobody.
+TEST(PartsServerTools, AServerWhoseBusIsKilledEndsSayingWhy) {
+    ServerTestApplication("outside_partsserver_tests");
+    bus::PrivateBus killed;
+    ASSERT_TRUE(killed.IsRunning()) << killed.ErrorText().toStdString();
+    QTemporaryDir storage;
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), killed.Address());
+    environment.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
+    server.setProcessEnvironment(environment);
+    server.start(QStringLiteral(PARTSSERVER_PROGRAM), {QStringLiteral("--dbus"), QStringLiteral("--storage"), storage.path()});
+    ASSERT_NO_THROW(ReadAnnouncements(server));
+    killed.Kill();
+    const bool ended = server.waitForFinished(suite::testing::kDeadlineMs);
+    if (!ended) server.kill();
+    ASSERT_TRUE(ended) << "the server lives on without its bus";
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    const QByteArray errors = server.readAllStandardError();
+    EXPECT_TRUE(errors.contains("partsserver: the session bus is lost")) << errors.toStdString();
 }
 
 TEST(PartsServerTools, XmllintCountsTheFolderRows) {

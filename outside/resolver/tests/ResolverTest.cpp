@@ -90,6 +90,16 @@ TEST_F(ResolverTest, TheBusStartsTheResolverWhichResolvesOnlyInASession) {
     EXPECT_EQ(Call("ResolveDocument", {QStringLiteral("ГОСТ 7798-70")}).value(1).toInt(), 2);
 }
 
+// The bus killed under the stand-in (its daemon crashed, or the memory killer took it): the program ends, saying why.
+TEST_F(ResolverTest, TheResolverEndsWithItsKilledBusSayingWhy) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    bus.Kill();
+    ASSERT_TRUE(program.waitForFinished(suite::testing::kDeadlineMs)) << "the resolver lives on without its bus";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_TRUE(errors.contains("rexnal-resolver: the session bus is lost")) << errors.toStdString();
+}
+
 TEST_F(ResolverTest, SwitchesFailTheFirstLoginAndHideEveryDocument) {
     Start({QStringLiteral("--fail-first-login"), QStringLiteral("--missing-document"), QStringLiteral("--map"),
            QStringLiteral(RESOLVER_DATA_DIR "/documents.tsv")});

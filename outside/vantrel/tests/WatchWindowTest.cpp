@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "ornil2/base/MessageBoxes.h"
@@ -116,6 +117,21 @@ TEST(WatchWindowTest, ASaveCutShortFailsAndLeavesTheFile) {
     EXPECT_EQ(contents(file), "one");
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_TRUE(name == "a.txt" || name == "a.txt.bak") << name.toStdString();
+}
+
+// The status line names the file: a name holding markup shows as written, never as a heading.
+TEST(WatchWindowTest, TheStatusLineShowsTheFileNameAsWritten) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("<h1>План.txt"));
+    write(file, "one");
+    WatchWindow window(file, [](const QString&) {});
+    window.show();
+    (void)window.grab();
+    const QLabel* status = window.findChild<QLabel*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(window.Status().contains(file)) << window.Status().toStdString();
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    EXPECT_LT(status->sizeHint().height(), 2 * status->fontMetrics().height()) << "no heading";
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -66,33 +68,47 @@ TEST_P(PicturesTest, DamagedPicturesAreRefusedOrReadAsTheyMayBeQuicklyAndWithLit
     EXPECT_EQ(device.pos(), 0);
 }
 
-// The pictures an HTML text names, wherever it names them (an image's address in either quotes, the background of the text, a table, a paragraph), come to a document through the guard while it reads the text and
-// lays it out: a damaged one shows as nothing, within 64 MiB of memory, and a harmless one as itself.
+// The pictures an HTML text names, wherever it names them (an image's address in either quotes, the background of
+// the text, a table, a paragraph) and however (the picture's bytes in a data address, its file's name, its file's
+// address), come to a document through the guard while it reads the text, lays it out and paints it: a damaged one
+// shows as the refused picture (never as nothing, which would let Qt read the file by its name itself), within
+// 64 MiB of memory, and a harmless one as itself.
 TEST_P(PicturesTest, PicturesAnHtmlTextNamesAnywhereComeThroughTheGuard) {
     const suite::testing::DamagedPicture& picture = GetParam();
-    const QString address = QStringLiteral("data:%1;base64,%2").arg(QLatin1String(picture.mime),
-                                                                     QString::fromLatin1(picture.bytes.toBase64()));
+    QTemporaryDir folder;
+    const QString file = suite::testing::WriteDamagedPicture(folder.path(), picture, QStringLiteral(".mng"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString addresses[] = {
+        QStringLiteral("data:%1;base64,%2").arg(QLatin1String(picture.mime), QString::fromLatin1(picture.bytes.toBase64())),
+        file, QUrl::fromLocalFile(file).toString()};
     const QString texts[] = {
         QStringLiteral("<p>Сталь<img src='%1'></p>"),
         QStringLiteral("<body background=\"%1\"><p>Сталь</p></body>"),
         QStringLiteral("<table style=\"background-image: url(%1)\"><tr><td>Сталь</td></tr></table>"),
         QStringLiteral("<p style=\"background-image: url('%1')\">Сталь</p>"),
     };
-    for (const QString& text : texts) {
-        const QString html = QStringLiteral("<html>") + text.arg(address) + QStringLiteral("</html>");
-        SCOPED_TRACE(text.toStdString());
-        for (const bool guarded : {false, true}) {
-            SCOPED_TRACE(guarded ? "a guarded document" : "a plain document given the resources");
-            suite::testing::SoilFreeMemory();
-            const suite::testing::PeakMemory peak;
-            std::unique_ptr<QTextDocument> document(guarded ? new suite::pictures::GuardedDocument : new QTextDocument);
-            if (!guarded) suite::pictures::AddGuardedResources(html, *document);
-            document->setHtml(html);
-            EXPECT_LT(document->size().width(), 500) << "the picture shows as nothing or as itself";
-            const QImage shown = document->resource(QTextDocument::ImageResource, QUrl(address)).value<QImage>();
-            EXPECT_LT(peak.GrownMiB(), 64);
-            EXPECT_TRUE(suite::testing::ReadAsItMayBe(picture, shown));
-            EXPECT_EQ(shown.isNull(), picture.picture.isNull());
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.left(80).toStdString());
+        for (const QString& text : texts) {
+            const QString html = QStringLiteral("<html>") + text.arg(address) + QStringLiteral("</html>");
+            SCOPED_TRACE(text.toStdString());
+            for (const bool guarded : {false, true}) {
+                SCOPED_TRACE(guarded ? "a guarded document" : "a plain document given the resources");
+                suite::testing::SoilFreeMemory();
+                const suite::testing::PeakMemory peak;
+                std::unique_ptr<QTextDocument> document(guarded ? new suite::pictures::GuardedDocument : new QTextDocument);
+                if (!guarded) suite::pictures::AddGuardedResources(html, *document);
+                document->setHtml(html);
+                EXPECT_LT(document->size().width(), 500) << "the picture shows as the refused one or as itself";
+                QImage canvas(600, 400, QImage::Format_ARGB32);
+                QPainter painter(&canvas);
+                document->drawContents(&painter);
+                painter.end();
+                const QImage shown = document->resource(QTextDocument::ImageResource, QUrl(address)).value<QImage>();
+                EXPECT_LT(peak.GrownMiB(), 64);
+                EXPECT_TRUE(picture.picture.isNull() ? suite::pictures::IsRefusedPicture(shown)
+                                                     : suite::testing::ReadAsItMayBe(picture, shown));
+            }
         }
     }
 }

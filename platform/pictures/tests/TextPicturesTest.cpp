@@ -5,13 +5,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +32,7 @@ void EnsureApplication() {
     if (QCoreApplication::instance()) return;
     new QApplication(argc, argv);
     suite::testing::WarmUpPictureDecoders();
-    ASSERT_TRUE(suite::pictures::ShowToolTipsAsWritten());
+    ASSERT_TRUE(suite::pictures::ShowTextsAsWritten());
 }
 
 // The tooltip on show, a label of Qt's own.
@@ -124,6 +128,77 @@ TEST_P(TextPicturesTest, TooltipsNamingPicturesShowTheTextAsWritten) {
     }
 }
 
+// A text shown by a label, as the windows show catalogs' names, files' names and servers' answers: the label that
+// shows it, once its window is shown and painted.
+struct LabelRoad {
+    const char* name;
+    std::function<const QLabel*(QWidget& window, const QString& text)> shown;
+};
+
+std::vector<LabelRoad> LabelRoads() {
+    return {
+        {"a window's label",
+         [](QWidget& window, const QString& text) {
+             auto* label = new QLabel(text);
+             (new QVBoxLayout(&window))->addWidget(label);
+             return label;
+         }},
+        {"a status line",
+         [](QWidget& window, const QString& text) {
+             auto* bar = new QStatusBar;
+             (new QVBoxLayout(&window))->addWidget(bar);
+             auto* label = new QLabel;
+             bar->addWidget(label, 1);
+             label->setText(text);
+             return label;
+         }},
+        {"a message box",
+         [](QWidget& window, const QString& text) {
+             auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Материалы"), text, QMessageBox::Ok);
+             box->setWindowFlags(Qt::Widget);
+             (new QVBoxLayout(&window))->addWidget(box);
+             return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+         }},
+        {"an input dialog's prompt",
+         [](QWidget& window, const QString& text) {
+             auto* dialog = new QInputDialog;
+             dialog->setWindowFlags(Qt::Widget);
+             dialog->setLabelText(text);
+             (new QVBoxLayout(&window))->addWidget(dialog);
+             return dialog->findChild<QLabel*>();
+         }},
+    };
+}
+
+// A name that names a damaged picture (an object named <img src="...">), shown by a label of a window, a status
+// line, a message box or a dialog of Qt's, decodes nothing: the label shows the text as written, within 64 MiB,
+// whether the picture is named by its bytes or its file.
+TEST_P(TextPicturesTest, LabelsNamingPicturesShowTheTextAsWritten) {
+    const suite::testing::DamagedPicture& picture = GetParam();
+    QTemporaryDir folder;
+    const QString file = suite::testing::WriteDamagedPicture(folder.path(), picture, QStringLiteral(".mng"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString addresses[] = {DataAddress(picture.bytes, picture.mime), file,
+                                 QUrl::fromLocalFile(file).toString()};
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.left(80).toStdString());
+        for (const LabelRoad& road : LabelRoads()) {
+            SCOPED_TRACE(road.name);
+            suite::testing::SoilFreeMemory();
+            const suite::testing::PeakMemory peak;
+            const QString text = QStringLiteral("Болт <img src=\"%1\">").arg(address);
+            QWidget window;
+            const QLabel* label = road.shown(window, text);
+            ASSERT_NE(label, nullptr);
+            window.show();
+            (void)window.grab();
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(label->text(), text);
+            EXPECT_LT(peak.GrownMiB(), 64);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Damaged, TextPicturesTest, ::testing::ValuesIn(suite::testing::DamagedPictures()),
                          suite::testing::NameOf<&suite::testing::DamagedPicture::name>());
 
@@ -157,6 +232,17 @@ TEST(TextPicturesGoodTest, TooltipsShowTheirTextsAsWritten) {
             }
         }
     }
+}
+
+// A label the program makes rich text on purpose (its own markup around outside text it escapes) stays rich.
+TEST(TextPicturesGoodTest, ALabelMadeRichOnPurposeStaysRich) {
+    EnsureApplication();
+    QWidget window;
+    auto* label = new QLabel(&window);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<b>%1</b>").arg(QStringLiteral("Болт <М12>").toHtmlEscaped()));
+    window.show();
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
 }
 
 }  // namespace

@@ -122,6 +122,29 @@ TEST_F(DrivaxReportTest, TableNumberIsKeptInItsRangeAndRebuildsTheReport) {
     EXPECT_TRUE(rebuilt.contains(QStringLiteral("A ГОСТ 1284.1-89"))) << rebuilt.toStdString();
 }
 
+// The printed report of a drive of 90 mm at 1450 rpm: its speed and its ratio to the 0.001 the results list shows,
+// with the decimal comma (the report's text is the same under every locale).
+TEST_F(DrivaxReportTest, PrintedSpeedAndRatioHaveTheResultsPrecision) {
+    state.D1 = 90;
+    state.N1 = 1450;
+    LoadSection(state, catalog, 1);
+    CalcVariant(state, catalog, ModeChooseDriven);
+    QString text;
+    ShowDriveReport(nullptr, state, [&](ReportPreviewWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            text = pdfOf(window, QStringLiteral("speed.pdf"));
+            window.reject();
+        });
+    });
+    const QRegularExpression speed(QStringLiteral("Скорость ремня на ведущем шкиве\\s+6,833\\s+м/с"));
+    EXPECT_TRUE(speed.match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("6,83296"))) << text.toStdString();
+    const QRegularExpression ratio(QStringLiteral("Передаточное отношение\\s+(\\d+,\\d+)\\s"));
+    const QRegularExpressionMatch m = ratio.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    EXPECT_LE(m.captured(1).size() - m.captured(1).indexOf(u','), 4) << m.captured(1).toStdString();
+}
+
 // Every tool-bar command is reached by a key named in its hint, and its button by Tab.
 TEST_F(DrivaxReportTest, ToolBarCommandsHaveShortcutsAndFocus) {
     MainWindowLogic main(state);

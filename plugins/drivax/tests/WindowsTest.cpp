@@ -1,10 +1,13 @@
 #include "platform/testing/CaseName.h"
 #include "platform/testing/RequiredTool.h"
+#include "plugins/common/MathRoutines.h"
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginHost.h"
+#include "plugins/common/TextRoutines.h"
 #include "plugins/common/tests/TypedKeys.h"
 #include "plugins/drivax/CalcWindow.h"
 #include "plugins/drivax/DataFile.h"
+#include "plugins/drivax/DriveCalc.h"
 #include "plugins/drivax/MainWindow.h"
 #include "plugins/drivax/DriveReport.h"
 #include "plugins/drivax/NumEdit.h"
@@ -273,12 +276,39 @@ TEST(DrivaxDriveReportTest, WorkedVariantInReportForm) {
     LoadSection(s, catalog, 1);
     CalcVariant(s, catalog, ModeChooseDriven);
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("D2")), QStringLiteral("250"));
-    EXPECT_EQ(DriveReportValue(s, QStringLiteral("U")), QStringLiteral("2,0202"));
+    // The ratio and the reserve factor as the results list rounds them.
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("U")), QStringLiteral("2,02"));
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("Kf")), QStringLiteral("1,2"));
-    EXPECT_EQ(DriveReportValue(s, QStringLiteral("FactorStock")), QStringLiteral("1,63086"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("FactorStock")), QStringLiteral("1,631"));
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("Pul_Fi1")), QStringLiteral(" 36°00'"));
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("NameBelt")), QStringLiteral("A ГОСТ 1284.1-89"));
     EXPECT_EQ(DriveReportValue(s, QStringLiteral("TypeBelt")), QStringLiteral("кордшнуровой"));
+}
+
+// The report prints the drive's computed quantities to the 0.001 of the results list (a list row's ratio and reserve
+// factor read the same there), or to fewer decimals when the settings ask for them; lengths and diameters keep theirs.
+TEST(DrivaxDriveReportTest, ComputedQuantitiesArePrintedToTheResultsPrecision) {
+    const DriveCatalog catalog = testing::SectionACatalog();
+    DriveState s = testing::WorkedExampleState();
+    s.D1 = 90;
+    s.N1 = 1450;
+    LoadSection(s, catalog, 1);
+    CalcVariant(s, catalog, ModeChooseDriven);
+    ASSERT_NEAR(s.V1, 6.83296, 5e-6);
+    VariantRow row;
+    StoreVariantResults(s, CalcRoad::Design, row);
+    const auto listed = [](double x) { return CommaDecimalText(QString::number(x, 'f', 3)); };
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("V1")), QStringLiteral("6,833"));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("V2")), listed(RoundToStep(0.001, (1 - s.Eps) * s.V1)));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("U")), listed(row.U));
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("FactorStock")), listed(row.KZ));
+    for (const char* name : {"SigmaR", "SigmaD"}) {
+        const QString value = DriveReportValue(s, QString::fromLatin1(name)).value_or(QString());
+        EXPECT_LE(value.size() - value.indexOf(u','), 4) << name << " " << value.toStdString();
+    }
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("D1")), QStringLiteral("90"));
+    s.SizeDecimalViewR = 1;
+    EXPECT_EQ(DriveReportValue(s, QStringLiteral("V1")), QStringLiteral("6,8"));
 }
 
 class MessageRecorder : public Prompter {

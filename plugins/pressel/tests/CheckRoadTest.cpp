@@ -112,6 +112,21 @@ TEST_F(CheckFormTest, CoilRulesOfTheExistingSpringAndItsIncrement) {
     EXPECT_TRUE(VerifyCalcLogic::FilterDeltaKey(QStringLiteral("-2,500"), u'5').drop) << "six characters at most";
 }
 
+// Coils taken away that leave the changed spring's free length no longer than the solid length the report prints
+// beside it: the check says it cannot be made, and prints no report with L0 shorter than L3.
+TEST_F(CheckFormTest, ChangedSpringNoLongerThanItsSolidLengthIsImpossible) {
+    VerifyCalcLogic logic(f.core, f.plugin);
+    const SpringState& s = f.core.state;
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-1")));
+    ASSERT_EQ(logic.ClickOk(), CheckClick::Checked);
+    EXPECT_GT(s.L0 + s.deltaN * s.t, s.L3);
+    EXPECT_TRUE(f.prompter.messages.isEmpty());
+
+    ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-8")));
+    EXPECT_EQ(logic.ClickOk(), CheckClick::Impossible);
+    EXPECT_EQ(f.prompter.messages, QStringList{QStringLiteral("Pressel | Невозможно произвести расчет!")});
+}
+
 TEST_F(CheckFormTest, InvalidTextsKeepTheFocusSilentlyAndImpossibleLengthsDoNothing) {
     VerifyCalcLogic logic(f.core, f.plugin);
     EXPECT_FALSE(logic.FieldChanged(VerifyField::Dpr, QStringLiteral("abc")));

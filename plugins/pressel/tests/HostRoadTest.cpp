@@ -24,11 +24,11 @@ protected:
         plugins::spring::testing::InstallPluginFolder(install.path(), QStringLiteral(PRESSEL_PATH),
                                                        {QStringLiteral("Pressel_pr.frf"), QStringLiteral("Pressel_ts.frf")});
     }
-    QString run(const QString& script, const QString& exportName = QStringLiteral("CalcProject")) {
+    QString run(const QString& script, const QString& exportName = QStringLiteral("CalcProject"), QString folder = {}) {
         return outside::host::testing::RunDesignHost(
                    QStringLiteral(DESIGN_HOST_PATH), dataHome.path(),
                    {QStringLiteral("--script"), script, QStringLiteral("--timeout"), QStringLiteral("20"),
-                    install.filePath(QStringLiteral("Pressel.so")), exportName, results.path()})
+                    install.filePath(QStringLiteral("Pressel.so")), exportName, folder.isEmpty() ? results.path() : folder})
             .out;
     }
 
@@ -85,6 +85,23 @@ TEST_F(HostRoadTest, CancelledDrawingWritesNothing) {
                                            "window:TFormVisualVerify,key:Esc,window:TFormVerifyCalc,key:Esc"),
                             QStringLiteral("CalcVerify"));
     EXPECT_TRUE(out.contains(QStringLiteral("result: 0\nresult files:\n"))) << out.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder that does not exist is said before the form is shown, so that no one designs a spring whose result
+// files cannot be written; the call returns what a cancelled dialogue returns.
+TEST_F(HostRoadTest, AMissingDataFolderIsSaidBeforeTheForm) {
+    const QString missing = results.filePath(QStringLiteral("no/such/folder"));
+    for (const char* exportName : {"CalcProject", "CalcVerify"}) {
+        const QString out = run(QStringLiteral("ok"), QString::fromLatin1(exportName), missing);
+        EXPECT_EQ(out, QStringLiteral("message: Pressel: Папка данных %1 не доступна: такой папки нет\n"
+                                      "Результаты расчета некуда записать.\nresult: 0\nresult files:\n")
+                           .arg(missing))
+            << exportName << ": " << out.toStdString();
+    }
 }
 
 }  // namespace

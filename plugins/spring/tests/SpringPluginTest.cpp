@@ -193,16 +193,18 @@ TEST_F(SpringPluginTest, ResultTellsHowTheDialogueEnded) {
          },
          true, 0, 0},
     };
+    // A data folder that exists: one that does not is refused before any form.
+    const QByteArray data = dataHome.path().toUtf8();
     for (const Case& c : cases) {
         prompter.questions.clear();
         prompter.answerYes = c.answerYes;
         onShown(c.action);
-        EXPECT_EQ(plugin.Run(SpringRoad::Verify, nullptr, "/tmp/data"), c.result) << c.what;
+        EXPECT_EQ(plugin.Run(SpringRoad::Verify, nullptr, data.constData()), c.result) << c.what;
         EXPECT_EQ(prompter.questions.size(), c.questions) << c.what;
         EXPECT_EQ(lastRoad, SpringRoad::Verify);
     }
     EXPECT_EQ(prompter.questions.value(0), QString());
-    EXPECT_EQ(plugin.dataFolder, QStringLiteral("/tmp/data/"));
+    EXPECT_EQ(plugin.dataFolder, dataHome.path() + u'/');
     EXPECT_EQ(plugin.helpFile, pluginFolder + QStringLiteral("Helvo.hlp"));
 }
 

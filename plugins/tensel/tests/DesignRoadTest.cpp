@@ -77,6 +77,31 @@ TEST_F(DesignRoadTest, FieldRules) {
     EXPECT_FALSE(logic.FilterKey(ProjectField::F2, QStringLiteral("1,5"), u'.'));
 }
 
+// The design form's fields have no typing limit, yet take no more than the check form's fields hold (six characters,
+// eight for F2), as from a file: an absurd force typed never reaches the search, which would name D1 for it.
+TEST_F(DesignRoadTest, AbsurdTypedValuesAreRefusedAndTheSearchNamesNoValueForThem) {
+    const QString absurd = QStringLiteral("1") + QString(308, u'0');
+    for (ProjectField field : {ProjectField::Diam, ProjectField::LeftHook, ProjectField::RightHook, ProjectField::F0,
+                               ProjectField::F1, ProjectField::F2, ProjectField::H, ProjectField::L2}) {
+        EXPECT_FALSE(logic.FieldChanged(field, absurd)) << int(field);
+    }
+    EXPECT_FALSE(logic.FieldChanged(ProjectField::F2, QStringLiteral("100000000")));
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::F2, QStringLiteral("99999999")));
+    EXPECT_TRUE(logic.FieldChanged(ProjectField::F2, QStringLiteral("100")));
+    EXPECT_DOUBLE_EQ(f.core.state.D1, 20);
+    EXPECT_DOUBLE_EQ(f.core.state.F2, 100);
+    // "OK" reads the hooks from their fields: one the field refused takes the focus again.
+    EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
+    EXPECT_EQ(logic.FocusField(), ProjectField::LeftHook);
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::LeftHook, QStringLiteral("30")));
+    EXPECT_EQ(logic.ClickOk(), DesignClick::Refused);
+    EXPECT_EQ(logic.FocusField(), ProjectField::RightHook);
+    ASSERT_TRUE(logic.FieldChanged(ProjectField::RightHook, QStringLiteral("30")));
+    EXPECT_DOUBLE_EQ(f.core.state.L_Right_Hook, 30);
+    EXPECT_EQ(logic.ClickOk(), DesignClick::Searched);
+    EXPECT_TRUE(f.prompter.messages.isEmpty()) << f.prompter.messages.join(u'\n').toStdString();
+}
+
 TEST_F(DesignRoadTest, ForceOrderAndHookLengthsAreCheckedBeforeTheSearch) {
     ASSERT_TRUE(logic.FieldChanged(ProjectField::F0, QStringLiteral("10")));
     ASSERT_TRUE(logic.FieldChanged(ProjectField::F1, QStringLiteral("10")));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace plugins::tensel {
@@ -72,6 +73,24 @@ TEST(ExtensionCalc, FailuresDoubleTheTargetsAndOtherMaterialIgnoresTheTables) {
     f.core.CalcSpring();
     EXPECT_DOUBLE_EQ(s.rTau, 640);
     EXPECT_TRUE(f.prompter.messages.isEmpty());
+}
+
+// A length beyond what a double holds fails as any other arithmetic: the stroke between a length far below the free
+// length (F1 under F0) and one far above it becomes twice the target, as does the length at F2, never infinite.
+TEST(ExtensionCalc, LengthsBeyondWhatADoubleHoldsDoubleTheTargets) {
+    TenselFixture f;
+    SpringState& s = f.core.state;
+    SetWorkedExample(s);
+    s.F0 = 100;
+    s.F1 = 0;
+    s.F2 = 200;
+    // A wire so thin on so soft a material that the extensions are ±1e308, finite, and their difference is not.
+    s.d = 1e-70;
+    s.G = 6.4e-21;
+    f.core.CalcSpring();
+    ASSERT_TRUE(std::isfinite(s.f1) && std::isfinite(s.f2));
+    EXPECT_DOUBLE_EQ(s.H, 2 * s.targetH);
+    EXPECT_DOUBLE_EQ(s.L2, 2 * s.targetL2);
 }
 
 TEST(ExtensionCalc, LookupLeavesTheAllowableStressInTheState) {

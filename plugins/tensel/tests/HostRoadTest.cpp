@@ -3,6 +3,7 @@
 #include "outside/host/tests/DesignHostRun.h"
 #include "plugins/spring/tests/SpringTestSupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -20,11 +21,11 @@ protected:
         plugins::spring::testing::InstallPluginFolder(install.path(), QStringLiteral(TENSEL_PATH),
                                                        {QStringLiteral("Tensel_pr.frf"), QStringLiteral("Tensel_ts.frf")});
     }
-    QString run(const QString& script, const QString& exportName) {
+    QString run(const QString& script, const QString& exportName, QString folder = {}) {
         return outside::host::testing::RunDesignHost(
                    QStringLiteral(DESIGN_HOST_PATH), dataHome.path(),
                    {QStringLiteral("--script"), script, QStringLiteral("--timeout"), QStringLiteral("20"),
-                    install.filePath(QStringLiteral("Tensel.so")), exportName, results.path()})
+                    install.filePath(QStringLiteral("Tensel.so")), exportName, folder.isEmpty() ? results.path() : folder})
             .out;
     }
 
@@ -85,6 +86,26 @@ TEST_F(TenselHostRoadTest, CheckReportDrawingAndConfirmation) {
     EXPECT_EQ(spring[5], QStringLiteral("    2.00"));
     EXPECT_EQ(spring[6], QStringLiteral("    10.0"));
     EXPECT_EQ(spring[10], QStringLiteral("   82.00"));
+}
+
+// A data folder that cannot take the result files is said before the form is shown: one that does not exist, and a
+// file named as the folder. The call returns what a cancelled dialogue returns.
+TEST_F(TenselHostRoadTest, ADataFolderThatCannotTakeTheResultsIsSaidBeforeTheForm) {
+    const QString missing = results.filePath(QStringLiteral("no-such-folder"));
+    const QString out = run(QStringLiteral("ok"), QStringLiteral("CalcProject"), missing);
+    EXPECT_EQ(out, QStringLiteral("message: Tensel: Папка данных %1 не доступна: такой папки нет\n"
+                                  "Результаты расчета некуда записать.\nresult: 0\nresult files:\n")
+                       .arg(missing))
+        << out.toStdString();
+
+    QFile file(results.filePath(QStringLiteral("a-file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString check = run(QStringLiteral("ok"), QStringLiteral("CalcVerify"), file.fileName());
+    EXPECT_TRUE(check.startsWith(QStringLiteral("message: Tensel: Папка данных %1 не доступна: это не папка\n").arg(file.fileName())))
+        << check.toStdString();
+    EXPECT_TRUE(check.contains(QStringLiteral("\nresult: 0\n"))) << check.toStdString();
+    EXPECT_FALSE(check.contains(QStringLiteral("timeout"))) << "no form was shown";
 }
 
 }  // namespace

@@ -9,13 +9,19 @@
 
 #include "quillon/component/Content.h"
 #include "quillon/component/Favorites.h"
+#include "platform/pictures/Pictures.h"
+#include "platform/testing/DamagedPictures.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +241,44 @@ TEST(UiHelpTest, ContextsTopicsAndKeywordsOpenTheirPages) {
     EXPECT_FALSE(ShowHelpContext(2));
     EXPECT_FALSE(ShowHelpTopic(QStringLiteral("CFG_Tunes_DCOM")));
     EXPECT_TRUE(LastShownHelpPage().endsWith(QStringLiteral("/index.htm")));
+    SetHelpFolder(QStringLiteral(SUITE_TEST_DATA_DIR "/help"));
+    CloseHelp();
+}
+
+// A help page naming damaged pictures by their files beside it shows each as the refused picture (or as the
+// harmless picture it also is): the page's pictures come through the picture guard alone, within 64 MiB of memory
+// while the window is shown and painted.
+TEST(UiHelpTest, ThePicturesOfAPageComeThroughTheGuard) {
+    QTemporaryDir folder;
+    QString page = QStringLiteral("<html><body><p>Справка</p>");
+    std::vector<std::pair<suite::testing::DamagedPicture, QString>> pictures;
+    for (const suite::testing::DamagedPicture& damaged : suite::testing::DamagedPictures()) {
+        const QString file = suite::testing::WriteDamagedPicture(folder.path(), damaged, QStringLiteral(".mng"));
+        ASSERT_FALSE(file.isEmpty());
+        const QString name = QFileInfo(file).fileName();
+        page += QStringLiteral("<p><img src=\"%1\"></p>").arg(name);
+        pictures.emplace_back(damaged, name);
+    }
+    QFile out(folder.filePath(QStringLiteral("pictures.htm")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((page + QStringLiteral("</body></html>")).toUtf8());
+    out.close();
+    SetHelpFolder(folder.path());
+    suite::testing::SoilFreeMemory();
+    const suite::testing::PeakMemory peak;
+    ASSERT_TRUE(ShowHelpTopic(QStringLiteral("pictures")));
+    QTextBrowser* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("HelpWindow")) window = qobject_cast<QTextBrowser*>(widget);
+    ASSERT_NE(window, nullptr);
+    (void)window->grab();
+    EXPECT_LT(peak.GrownMiB(), 64);
+    for (const auto& [damaged, name] : pictures) {
+        SCOPED_TRACE(damaged.name);
+        const QImage shown = window->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        EXPECT_TRUE(damaged.picture.isNull() ? suite::pictures::IsRefusedPicture(shown)
+                                             : suite::testing::ReadAsItMayBe(damaged, shown));
+    }
     SetHelpFolder(QStringLiteral(SUITE_TEST_DATA_DIR "/help"));
     CloseHelp();
 }

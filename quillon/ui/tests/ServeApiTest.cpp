@@ -104,6 +104,7 @@ protected:
         python = found;
         ASSERT_TRUE(privateBus.IsRunning()) << privateBus.ErrorText().toStdString();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), privateBus.Address());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
         host.setProcessEnvironment(environment);
         host.start(QStringLiteral(VANTREL_HOST), {QStringLiteral("serve-api"), QString::fromLatin1(kApiService)});
         QString hostOut;
@@ -131,6 +132,7 @@ protected:
     }
 
     QString python;
+    QTemporaryDir dataHome;
     bus::PrivateBus privateBus{QStringList{QStringLiteral(PARTSSERVER_SERVICE_DIR)}};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess host;
@@ -155,6 +157,22 @@ TEST_F(UiServeApiTest, APython3ClientWalksTheApiOverTheSessionBus) {
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("ended")));
+}
+
+// The session bus killed under the host (its daemon crashed, or the memory killer took it): the host goes on, as a
+// host does without its bus, and the component's session log says why its automation clients cannot reach it.
+TEST_F(UiServeApiTest, AKilledBusLeavesTheHostRunningAndIsToldInTheSessionLog) {
+    EXPECT_EQ(runClient(kInstancesScript, {QStringLiteral("CLS_BOLT_GOST7798")}), "CLS_BOLT_GOST7798=object\n");
+    const QString log = dataHome.filePath(QStringLiteral("Zorvan/Norvex/Quillon.log"));
+    privateBus.Kill();
+    const QByteArray told = QStringLiteral("The session bus is lost: the API served as %1 cannot be reached any more")
+                                .arg(QLatin1String(kApiService))
+                                .toUtf8();
+    EXPECT_TRUE(suite::testing::WaitForFile(log, [&](const QByteArray& text) {
+        const QByteArray utf8 = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2).toUtf8();
+        return utf8.contains(told);
+    })) << "nothing in " << log.toStdString();
+    EXPECT_EQ(host.state(), QProcess::Running) << host.readAllStandardError().toStdString();
 }
 
 // The index exports restart the parts server under a running API: its classes come with their typo-size tables

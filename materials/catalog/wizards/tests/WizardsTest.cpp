@@ -18,6 +18,8 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationPatternEditor.h"
+#include "platform/testing/CaseName.h"
+#include "platform/testing/DamagedPictures.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -29,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -453,8 +456,8 @@ TEST_F(CatalogWizardTest, MaterialWizardSaysAMaterialNotApplicableIsHiddenInTheA
     config->set(u"abilityChecked", true);
     ExecuteMaterialWizard(*space, 0, nullptr, false, steels);
     EXPECT_TRUE(shownUnticked);
-    EXPECT_EQ(text, QStringLiteral("Материал без признака \"Применяемость\" не будет показан в дереве: включен режим "
-                                   "\"Показать материалы с учетом применяемости\""));
+    EXPECT_EQ(text, QStringLiteral("Материал без признака \"Применяемость\" скрыт в режиме \"Показать материалы с учетом "
+                                   "применяемости\": новый материал будет показан в дереве только до его обновления"));
     EXPECT_TRUE(goneTicked);
     EXPECT_TRUE(goneOutsideTheMode);
 }
@@ -817,6 +820,57 @@ TEST_F(CatalogWizardTest, PicturesOfTheGroupAndSupplierWizardsAndTheSupplierSele
     ExecuteSupplierSelect(*space, mmk, [](om::Object*) {});
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("SupplierSelect.png"))));
 }
+
+// A material whose name names a damaged picture (an <img src="..."> stored by "createobjectbyxml"), by its bytes or
+// by its file's name: F3 shows it in the material wizard in inform mode, whose window lays the name out in its
+// fields, its status line and its tooltips. The window, shown and painted, takes less than 64 MiB of memory, and its
+// status line shows the name as written.
+class DamagedPictureNameTest : public CatalogWizardTest,
+                               public ::testing::WithParamInterface<suite::testing::DamagedPicture> {};
+
+TEST_P(DamagedPictureNameTest, TheMaterialWizardInInformModeShowsTheNameAsWritten) {
+    const suite::testing::DamagedPicture& picture = GetParam();
+    QTemporaryDir folder;
+    const QString file = suite::testing::WriteDamagedPicture(folder.path(), picture, QStringLiteral(".mng"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString addresses[] = {
+        QStringLiteral("data:%1;base64,%2").arg(QLatin1String(picture.mime), QString::fromLatin1(picture.bytes.toBase64())),
+        file};
+    // What the first window of a program pays once (its fonts, styles and pictures).
+    Script({[](TStdWizardForm& f) {
+        f.show();
+        (void)f.grab();
+    }});
+    InformObjectByClass(Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels));
+    for (const QString& address : addresses) {
+        const QString name = QStringLiteral("<img src=\"%1\">").arg(address);
+        SCOPED_TRACE(name.left(80).toStdString());
+        om::Object* material = Leaf(QStringLiteral("Material"), name, steels);
+        QString status;
+        Qt::TextFormat format = Qt::AutoText;
+        double grown = 0;
+        bool shown = false;
+        suite::testing::SoilFreeMemory();
+        const suite::testing::PeakMemory peak;
+        Script({[&](TStdWizardForm& f) {
+            f.show();
+            (void)f.grab();
+            shown = true;
+            grown = peak.GrownMiB();
+            status = f.StatusBarText()->text();
+            format = f.StatusBarText()->textFormat();
+        }});
+        InformObjectByClass(material);
+        EXPECT_TRUE(shown);
+        EXPECT_LT(grown, 64);
+        EXPECT_EQ(format, Qt::PlainText);
+        // The name field holds 255 characters.
+        EXPECT_TRUE(status.contains(name.left(255))) << status.left(80).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedPictureNameTest, ::testing::ValuesIn(suite::testing::DamagedPictures()),
+                         suite::testing::NameOf<&suite::testing::DamagedPicture::name>());
 
 }  // namespace
 }  // namespace materials::catalogtest

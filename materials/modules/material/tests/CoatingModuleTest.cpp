@@ -9,6 +9,7 @@
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/core/tests/ValueDialogStandIn.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/forms/WizardForm.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -713,6 +714,28 @@ TEST_P(CoatingModuleTest, TheWizardsPatternStepWaitsForAPattern) {
     Pattern(zinc, {finish});
     EXPECT_NE(update.Wizard().ComputeCheckSum(), before);
     update.ObjectWizard()->Cancel();
+}
+
+// The status line names the coating kind as the user typed it: a name that looks like markup shows as written, not
+// in bold.
+TEST_P(CoatingModuleTest, TheWizardsStatusLineShowsATypedNameAsWritten) {
+    const QString name = QStringLiteral("<b>Цинковое</b>");
+    QString status;
+    Qt::TextFormat format = Qt::AutoText;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TStdWizardForm&>(dialog);
+        form.ShowAndStart();
+        form.findChild<QComboBox*>(QStringLiteral("edName"))->setEditText(name);
+        form.show();
+        (void)form.grab();
+        status = form.StatusBarText()->text();
+        format = form.StatusBarText()->textFormat();
+        form.hide();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(ExecuteCoatingWizard(*space, 0, nullptr, false, kinds), nullptr);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_TRUE(status.endsWith(name)) << status.toStdString();
 }
 
 TEST_P(CoatingModuleTest, TheWindowsShowTreesGridsAndLists) {
