@@ -6,6 +6,7 @@
 #include "platform/bus/PrivateBus.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
+#include "platform/testing/XWindows.h"
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -266,24 +267,37 @@ TEST_F(AppLostBusFixture, AProgramStartedForAClientWhoseBusIsKilledEndsAndTheNex
     EXPECT_EQ(RunOnBus(busRun, {QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
 }
 
-// A desktop program serves clients on the bus beside its user. The bus killed under it takes its clients, not its
-// user's work: it goes on with everything he has open (nothing unsaved is lost), says on its error output that
-// clients cannot reach it any more, and keeps the single-instance lock that its running window holds.
-TEST_F(AppLostBusFixture, ADesktopProgramWhoseBusIsKilledGoesOnForItsUser) {
+// A desktop program serves clients on the bus beside its user. The bus killed under it leaves it reachable by
+// nobody: it tells its user in a box and, once he has read it, closes as "Выход" does, and lets the single-instance
+// lock go, so that his next start (on the session's new bus) runs. On an X server of the test's own, where the test
+// answers the box as the user would.
+class AppLostBusOnDisplay : public AppLostBusFixture {};
+
+TEST_F(AppLostBusOnDisplay, ADesktopProgramWhoseBusIsKilledTellsItsUserAndCloses) {
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    suite::testing::XWindows screen;
+    ASSERT_TRUE(screen.IsConnected()) << "an X display";
+    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     ASSERT_NO_FATAL_FAILURE(StartOnTheBus({}));
     ASSERT_NO_FATAL_FAILURE(MakeAProvider());
+    ASSERT_TRUE(screen.WaitForWindow(std::regex(kMainWindow), suite::testing::kDeadlineMs)) << "the main window";
 
     sessionBus.Kill();
-    QByteArray errors;
-    const auto told = [&] {
-        errors += program.readAllStandardError();
-        return errors.contains("the session bus is lost") || program.state() == QProcess::NotRunning;
-    };
-    ASSERT_TRUE(suite::testing::WaitForSignal(&program, &QProcess::readyReadStandardError, told)) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("automation clients cannot reach the program any more, it goes on for its user"))
-        << errors.toStdString();
-    EXPECT_EQ(program.state(), QProcess::Running) << errors.toStdString();
-    EXPECT_FALSE(LockFree()) << "the running program keeps its lock";
+    const auto box = screen.WaitForDrawnWindow(std::regex("^Велмира$"), suite::testing::kDeadlineMs);
+    ASSERT_TRUE(box) << "no box told the user; the program " << (program.state() == QProcess::Running ? "runs" : "ended");
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program waits for its user to read the box";
+    QProcess enter;
+    enter.start(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(box->id),
+                          QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(enter.waitForFinished(suite::testing::kDeadlineMs));
+
+    ASSERT_TRUE(program.waitForFinished(suite::testing::kDeadlineMs)) << "the program lives on without its bus";
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("the program ends: the session bus is lost"))) << errors.toStdString();
+    EXPECT_TRUE(LockFree()) << "the single-instance lock is free again";
 }
 
 // A catalog named by a mistyped path is no new catalog: the start fails, says so, and ends with a failure code.
@@ -314,7 +328,7 @@ TEST_F(AppProgramFixture, DamagedCatalogUnderAutomationIsTracedAndEndsWithCodeOn
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << text.toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("[Tracer_1] TObjectSpace.Connect"));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных:"))) << text.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных (файл \""))) << text.toStdString();
     EXPECT_TRUE(text.contains(file)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("malformed"))) << text.toStdString();
 }
@@ -622,7 +636,8 @@ TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack)
 }
 
 // A program the bus starts on a catalog it cannot open (the user's configured server is down) answers the call it
-// was started for with the reason, without the password, writes the reason to its trace log, and ends.
+// was started for with the reason and the catalog's server, without the password, writes the reason to its trace
+// log, and ends.
 TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) {
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
@@ -651,7 +666,7 @@ TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) 
     const QString answer = QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
     EXPECT_TRUE(answer.contains(u"com.zorvan.Materials.Error.Failed"_qs)) << answer.toStdString();
     EXPECT_TRUE(answer.contains(u"Ошибка соединения с базой данных"_qs)) << answer.toStdString();
-    EXPECT_TRUE(answer.contains(u"Port=1"_qs)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"база данных \"catalog\" на сервере 127.0.0.1:1"_qs)) << answer.toStdString();
     EXPECT_FALSE(answer.contains(u"Secret42"_qs)) << answer.toStdString();
 
     QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));
