@@ -1,7 +1,7 @@
 #pragma once
 // Plugs the automation server into the model and the object space: the coatings' visibility under the user's
-// material filter (CoatingFitsFilter of the space's model services), and the servers' rebinding after the object space reloaded.
-// It restores what it replaced when it goes.
+// material filter (CoatingFitsFilter of the space's model services), and the servers' rebinding after the object
+// space reloaded. It restores what it replaced when it goes.
 //
 //   TObjectSpace space; TAutomationBinding automation(space);
 

@@ -103,8 +103,8 @@ TEST_F(ModelServicesDefaultsTest, QueueingIntoAListItsOwnerLeftOutIsReported) {
     suite::testing::CapturedProgrammingErrors reports;
     QueueFollowUp(TFollowUpList::Composites, *material);
     ASSERT_EQ(reports.texts.size(), 1);
-    EXPECT_TRUE(reports.texts.front().contains(QStringLiteral("\"composites\""))) << reports.texts.front();
-    EXPECT_TRUE(reports.texts.front().contains(QStringLiteral("administration"))) << reports.texts.front();
+    EXPECT_TRUE(reports.texts.front().contains(QStringLiteral("\"composites\""))) << reports.texts.front().toStdString();
+    EXPECT_TRUE(reports.texts.front().contains(QStringLiteral("administration"))) << reports.texts.front().toStdString();
     EXPECT_TRUE(queued.isEmpty());
     QueueFollowUp(TFollowUpList::Designation, *material);
     EXPECT_EQ(reports.texts.size(), 1) << "the properties registered none of their lists";
