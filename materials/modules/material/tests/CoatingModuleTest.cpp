@@ -566,8 +566,9 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
     edited->Accept();
     objectSpace->UpdateDatabase();
 
-    // Read back by a second object space.
+    // Read back by a second object space, whose designations the engine builds as the first's.
     TObjectSpace second;
+    InstallDesignationServices(second.Services());
     ASSERT_TRUE(Connect(second));
     TCatalogSpace other(*second.GetSystem(), &second.Evaluator()->model());
     om::Object* bronze2 = FindObjectByKey(*second.GetSystem(), QStringLiteral("Material"), TextOf(bronze, u"objectID"));
