@@ -45,10 +45,12 @@ set(SUITE_RUSSIAN_TESTS
   materials_window_tests om_ocl_tests plugins_common_tests plugins_common_widgets_tests spring_logic_tests spring_tests
   pressel_logic_tests pressel_tests tensel_logic_tests tensel_tests drivax_tests)
 
-# suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
+# suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test. A programming
+# error the code reports fails the running case (platform/testing/ProgrammingErrors.cpp).
 function(suite_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/platform/testing/TestCopyLocale.cpp)
+  add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/platform/testing/TestCopyLocale.cpp
+    ${CMAKE_SOURCE_DIR}/platform/testing/ProgrammingErrors.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_testing GTest::gtest GTest::gmock GTest::gtest_main)
   # The code under test is the libraries' optimised code; the test bodies themselves, heavy with assertion
   # templates, compile a quarter faster at -O1.

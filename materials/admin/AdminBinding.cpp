@@ -18,37 +18,51 @@
 
 namespace materials {
 
-void InstallAdminFollowUpLists() {
-    RegisterFollowUpList(
-        QStringLiteral("applicability"), [](om::Object& object) { GetApplyAbilityList().AddMaterial(&object, false); },
+namespace {
+
+const TFollowUpList kAdminLists[] = {TFollowUpList::Applicability, TFollowUpList::Rename, TFollowUpList::Composites,
+                                     TFollowUpList::ReleaseCategories};
+
+class TAdminDeletion : public IObjectDeletion {
+public:
+    bool DeleteObjectWithCheck(om::Object& object, om::Object* extra, bool deleteMode, const QString& question,
+                               bool showWindow, int askMode) override {
+        return materials::DeleteObjectWithCheck(&object, extra, deleteMode, question, showWindow, askMode);
+    }
+    bool DeleteTreeObjectWithCheck(om::Object& group, bool ask) override {
+        return materials::DeleteTreeObjectWithCheck(&group, ask);
+    }
+};
+
+}  // namespace
+
+void InstallAdminFollowUpLists(TModelServices& services) {
+    FollowUpServices& lists = services.FollowUps();
+    lists.Register(
+        TFollowUpList::Applicability, [](om::Object& object) { GetApplyAbilityList().AddMaterial(&object, false); },
         [](om::Object& object) { GetApplyAbilityList().Remove(&object); });
     // Objects about to be deleted and changed enumeration items: every instance they may name, whatever changed.
-    RegisterFollowUpList(QStringLiteral("rename"), [](om::Object& object) {
+    lists.Register(TFollowUpList::Rename, [](om::Object& object) {
         try {
             RenameSortamentExList().CollectAffected(&object, true);
         } catch (const om::ocl::Error&) {
             // nothing to rename through an expression the objects cannot answer
         }
     });
-    RegisterFollowUpList(
-        QStringLiteral("composites"), [](om::Object& object) { GetApplyCompositeList().AddWithParents(&object); },
+    lists.Register(
+        TFollowUpList::Composites, [](om::Object& object) { GetApplyCompositeList().AddWithParents(&object); },
         [](om::Object& object) { GetApplyCompositeList().Remove(&object); });
     // A deleted object takes back the references its categories gave to the objects it reached.
-    RegisterFollowUpList(QStringLiteral("releaseCategories"), [](om::Object& object) {
+    lists.Register(TFollowUpList::ReleaseCategories, [](om::Object& object) {
         if (auto* selectable = ModelCast<TSelectedAbleObject>(&object)) ReleaseAdmCategories(selectable);
     });
 }
 
-void InstallAdminDeletion() {
-    DeletionServices& deletion = DeletionServices::Installed();
-    deletion.deleteObjectWithCheck = [](om::Object& object, om::Object* extra, bool deleteMode, const QString& question,
-                                        bool showWindow, int askMode) {
-        return DeleteObjectWithCheck(&object, extra, deleteMode, question, showWindow, askMode);
-    };
-    deletion.deleteTreeObjectWithCheck = [](om::Object& group, bool ask) {
-        return DeleteTreeObjectWithCheck(&group, ask);
-    };
+void UninstallAdminFollowUpLists(TModelServices& services) {
+    for (const TFollowUpList list : kAdminLists) services.FollowUps().Unregister(list);
 }
+
+void InstallAdminDeletion(TExtensionSet& into) { into.Add<TAdminDeletion>(); }
 
 void InstallAdminWizardQuestions(TExtensionSet& into) {
     // Mode 1: the material becomes applicable; 0: it stops being so. The answer: go on.
@@ -64,11 +78,9 @@ TAdminBinding::TAdminBinding(TObjectSpace& space)
       previousRebind_(space.OnRebind),
       previousActivate_(space.OnActivate),
       previousUpdate_(space.RunDatabaseUpdate),
-      previousFollowUps_(FollowUpServices::Installed()),
-      previousDeletion_(DeletionServices::Installed()),
       extensions_(space.Extensions()) {
-    InstallAdminFollowUpLists();
-    InstallAdminDeletion();
+    InstallAdminFollowUpLists(space_.Services());
+    InstallAdminDeletion(extensions_);
     InstallAdminWizardQuestions(extensions_);
     space_.OnApplyUpdates = [this] {
         ExecuteApplyUpdates(space_);
@@ -99,10 +111,7 @@ TAdminBinding::~TAdminBinding() {
     space_.OnRebind = previousRebind_;
     space_.OnActivate = previousActivate_;
     space_.RunDatabaseUpdate = previousUpdate_;
-    FollowUpServices& followUps = FollowUpServices::Installed();
-    followUps.followUpLists = previousFollowUps_.followUpLists;
-    followUps.followUpForget = previousFollowUps_.followUpForget;
-    DeletionServices::Installed() = previousDeletion_;
+    UninstallAdminFollowUpLists(space_.Services());
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
     RenameSortamentExList().Forget();

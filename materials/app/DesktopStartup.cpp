@@ -142,7 +142,6 @@ void TDesktopStartupServices::CreateDataModules() {
     GetRegistryXML().LoadFromFile(ConfigFileName());
     InstallDesktopSecretStore();
     commonUtils_ = std::make_unique<TdmCommonUtils>();
-    InstallObjectImageIndex();
     objectSpace_ = std::make_unique<TObjectSpace>();
     // Bound before the connection, so that activation finishes the binding and the model's first derivations
     // already read the catalog.

@@ -6,6 +6,7 @@
 #include "materials/app/FatalSignals.h"
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
+#include "platform/ProgrammingError.h"
 #include "platform/pictures/Pictures.h"
 #include "platform/pictures/widgets/TextsAsWritten.h"
 #include "materials/app/StartWarmUp.h"
@@ -55,6 +56,10 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<TStartWarmUp> warmUp;
     if (!registration) warmUp = std::make_unique<TStartWarmUp>();
     InstallDefaultLocalizer();
+    // A programming error the program survives is a warning in its trace log, where its other failures go.
+    suite::setProgrammingErrorReport([](const QString& where, const QString& text) {
+        GetTracer().WriteFailureOrWarn(where, QStringLiteral("Warning: ") + text);
+    });
     if (!registration) {
         InstallPlatformTexts(*application);
         // The catalog's names, values and descriptions reach tooltips and labels: shown as written, never as HTML.

@@ -9,16 +9,23 @@
 
 namespace materials {
 
-TAutomationBinding::TAutomationBinding(TObjectSpace& space)
-    : space_(space),
-      previousRebind_(space.OnRebind),
-      previousCoatingFits_(ConfigurationFilterServices::Installed().coatingFitsFilter) {
+namespace {
+
+// The coatings' visibility under the user's material filter; the rest of the filters as they were.
+class TCoatingFilter : public ConfigurationFilterServices::Forward {
+public:
+    using Forward::Forward;
+    bool CoatingFitsFilter(om::Object& coating, const QString& objectId, const QString& propDefId) override {
+        return IsCoatingVisibleForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
+    }
+};
+
+}  // namespace
+
+TAutomationBinding::TAutomationBinding(TObjectSpace& space) : space_(space), previousRebind_(space.OnRebind) {
     RegisterExpressionTopic();
     RegisterCodificationTopics();
-    ConfigurationFilterServices::Installed().coatingFitsFilter = [](om::Object& coating, const QString& objectId,
-                                                                    const QString& propDefId) {
-        return IsCoatingVisibleForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
-    };
+    installs_.Add<ConfigurationFilterServices, TCoatingFilter>(space_.Services(), space_.Services());
     space_.OnRebind = [this](TObjectSpace& rebound) {
         if (previousRebind_) previousRebind_(rebound);
         RebindMaterialsServers();
@@ -27,7 +34,6 @@ TAutomationBinding::TAutomationBinding(TObjectSpace& space)
 
 TAutomationBinding::~TAutomationBinding() {
     space_.OnRebind = previousRebind_;
-    ConfigurationFilterServices::Installed().coatingFitsFilter = previousCoatingFits_;
 }
 
 }  // namespace materials

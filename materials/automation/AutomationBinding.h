@@ -1,11 +1,11 @@
 #pragma once
 // Plugs the automation server into the model and the object space: the coatings' visibility under the user's
-// material filter (the model's coatingFitsFilter), and the servers' rebinding after the object space reloaded.
-// It restores what it replaced when it goes.
+// material filter (CoatingFitsFilter of the space's model services), and the servers' rebinding after the object
+// space reloaded. It restores what it replaced when it goes.
 //
 //   TObjectSpace space; TAutomationBinding automation(space);
 
-#include "materials/model/ConfigurationFilterServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <functional>
 
@@ -23,7 +23,7 @@ public:
 private:
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousRebind_;
-    decltype(ConfigurationFilterServices::coatingFitsFilter) previousCoatingFits_;
+    TServiceInstalls installs_;
 };
 
 }  // namespace materials

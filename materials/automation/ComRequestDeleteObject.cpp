@@ -1,11 +1,12 @@
 #include "materials/automation/ComRequestDeleteObject.h"
 
+#include "materials/admin/CanDeleteGroup.h"
+#include "materials/admin/CanDeleteObject.h"
 #include "materials/admin/ObjectDetails.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/DeletionServices.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
 
@@ -25,13 +26,12 @@ bool holdsAnything(om::Object* node, QStringView member) {
 
 // Deletes the object as its kind asks (what the routines answer is not trusted: the object tells).
 void deleteByKind(om::Object* object, TComRequestEvaluator& e) {
-    DeletionServices& services = DeletionServices::Installed();
     if (ModelCast<TAbsTreeNode>(object)) {
-        if (services.deleteTreeObjectWithCheck) services.deleteTreeObjectWithCheck(*object, false);
+        DeleteTreeObjectWithCheck(object, false);
         return;
     }
     if (ModelCast<TAbsTreeLeaf>(object)) {
-        if (services.deleteObjectWithCheck) services.deleteObjectWithCheck(*object, nullptr, true, QString(), false, 0);
+        DeleteObjectWithCheck(object, nullptr, true, QString(), false, 0);
         return;
     }
     // A category leaves no holder without categories behind it.

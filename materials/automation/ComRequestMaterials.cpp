@@ -3,7 +3,7 @@
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/DesignationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/DatabaseLink.h"
 #include "platform/objectmodel/ocl/Semantics.h"
 
@@ -207,7 +207,6 @@ void substitutesOfInstance(TComRequestEvaluator& e, TSortamentEx* given) {
             substitution->substitutes(), variables);
         candidates.insert(candidates.end(), found.begin(), found.end());
     }
-    const auto& designation = DesignationServices::Installed().buildDesignation;
     for (om::Object* object : candidates) {
         auto* instance = ModelCast<TSortamentEx>(object);
         TSortamentMaterial* own = instance->sortamentMaterial();
@@ -218,7 +217,8 @@ void substitutesOfInstance(TComRequestEvaluator& e, TSortamentEx* given) {
         attributes.Add(QStringLiteral("Code"), instance->code());
         attributes.Add(QStringLiteral("Status"), QString::number(instance->options()));
         attributes.Add(QStringLiteral("Location"), instance->simpleLocation());
-        attributes.Add(QStringLiteral("Designation"), designation ? designation(*instance, 0) : QString());
+        attributes.Add(QStringLiteral("Designation"),
+                       ModelServicesOf(*instance).Designations().BuildDesignation(*instance, 0));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "materials/automation/Location.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DesignationServices.h"
+#include "materials/model/ModelServices.h"
 #include "outside/bosimple/Copy.h"
 
 namespace materials {
@@ -268,8 +268,8 @@ void AddPropertyValue(TPropValue* value, om::Object* owner, bo::AttributeCollect
 }
 
 void AddDesignationField(TSortamentEx* instance, bo::AttributeCollection& into) {
-    const auto& build = DesignationServices::Installed().buildDesignation;
-    into.AttributeByName(QStringLiteral("Designation"))->SetAsString(build ? build(*instance, 0) : QString());
+    into.AttributeByName(QStringLiteral("Designation"))
+        ->SetAsString(ModelServicesOf(*instance).Designations().BuildDesignation(*instance, 0));
 }
 
 void AddObjectAnswer(om::Object* x, bo::ObjectCollection& collection, bo::Object* target, om::Object* listLeaf,

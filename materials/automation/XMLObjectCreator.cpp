@@ -10,7 +10,7 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/CatalogPersistence.h"
@@ -997,7 +997,7 @@ om::Object* TXMLObjectCreator::CreateTypoSizeValue(pugi::xml_node node) {
     auto* s = ModelCast<TSortament>(Resolve(node, QStringLiteral("Sortament")));
     if (!ok() || !s) return nullptr;
     const std::vector<om::Object*> sizes = LivingOf(s->list(u"typoSizeValue").items());
-    const QString placeholder = TranslateModelText(QStringLiteral("Не настроен шаблон обозначения!"));
+    const QString placeholder = TranslateModelText(*s, QStringLiteral("Не настроен шаблон обозначения!"));
     if (sizes.size() == 1 && sizes.front()->get(u"itemValue").toString() == placeholder) sizes.front()->deleteObject();
     QString item;
     if (!Text(node, "itemvalue", 255, item)) return nullptr;

@@ -11,8 +11,8 @@
 #include "materials/forms/FormManager.h"
 #include "materials/forms/TreeViewManager.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DeletionServices.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/catalog/core/Extensions.h"
+#include "materials/model/ModelServices.h"
 
 namespace materials {
 
@@ -134,9 +134,10 @@ void TMainWindowLogic::NoticeHidden(om::Object* object, bool shownAnyway) {
     if (!IsLiving(object)) return;
     const QStringList reasons = NotFoundReasons(*object, {nfrAbility, nfrCategories});
     const QString name = TextOf(object, u"name");
-    notice_ = shownAnyway ? TranslateModelText(QStringLiteral("Новый объект \"%1\" показан в дереве до его обновления, "
-                                                              "хотя фильтр дерева его скрывает")).arg(name)
-                          : TranslateModelText(QStringLiteral("Объект \"%1\" не показан в дереве")).arg(name);
+    notice_ = shownAnyway ? TranslateModelText(*object, QStringLiteral("Новый объект \"%1\" показан в дереве до его "
+                                                                       "обновления, хотя фильтр дерева его скрывает"))
+                                .arg(name)
+                          : TranslateModelText(*object, QStringLiteral("Объект \"%1\" не показан в дереве")).arg(name);
     if (!reasons.isEmpty()) notice_ += QStringLiteral(": ") + reasons.join(QStringLiteral("; "));
     if (OnPanelsChanged) OnPanelsChanged();
 }
@@ -246,10 +247,9 @@ void TMainWindowLogic::SummaryDoubleClick() {
     else if (QAction* inform = Action(QStringLiteral("ActionSummaryInform")); inform->isEnabled()) inform->trigger();
 }
 
-bool TMainWindowLogic::CanDeleteWithCheck(om::Object* subject) {
-    if (IsKindOf(subject, u"AbsTreeNode")) return bool(DeletionServices::Installed().deleteTreeObjectWithCheck);
-    if (IsKindOf(subject, u"AbsTreeLeaf")) return bool(DeletionServices::Installed().deleteObjectWithCheck);
-    return false;
+bool TMainWindowLogic::CanDeleteWithCheck(om::Object* subject) const {
+    if (!ObjectDeletion(space_)) return false;
+    return IsKindOf(subject, u"AbsTreeNode") || IsKindOf(subject, u"AbsTreeLeaf");
 }
 
 void TMainWindowLogic::DeleteSubject() {
@@ -257,14 +257,9 @@ void TMainWindowLogic::DeleteSubject() {
     if (tab == mtLegacy) return;
     om::Object* subject = GetNodeSubject(tab, selected_[size_t(tab)]);
     if (!subject || subject->isDeleted() || !CanDeleteWithCheck(subject)) return;
-    // Copies: the deletion may reach windows that register or take away services.
-    if (IsKindOf(subject, u"AbsTreeNode")) {
-        const auto remove = DeletionServices::Installed().deleteTreeObjectWithCheck;
-        remove(*subject, true);
-    } else {
-        const auto remove = DeletionServices::Installed().deleteObjectWithCheck;
-        remove(*subject, nullptr, true, QString(), true, 1);
-    }
+    IObjectDeletion* deletion = ObjectDeletion(space_);
+    if (IsKindOf(subject, u"AbsTreeNode")) deletion->DeleteTreeObjectWithCheck(*subject, true);
+    else deletion->DeleteObjectWithCheck(*subject, nullptr, true, QString(), true, 1);
     cutObject_ = nullptr;
     cutTree_ = -1;
     Tree(tab).ApplyPendingChanges();

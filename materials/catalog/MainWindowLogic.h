@@ -161,11 +161,11 @@ public:
     void Paste();
     // "Изменить объект...": the subject's own window in update mode, then the tree follows the object.
     void UpdateSubject();
-    // "Удалить объект": a group through the model's deleteTreeObjectWithCheck, a leaf through deleteObjectWithCheck,
-    // each with its check window; the pending cut is dropped.
+    // "Удалить объект": a group through the administration's DeleteTreeObjectWithCheck, a leaf through
+    // DeleteObjectWithCheck (the space's IObjectDeletion), each with its check window; the pending cut is dropped.
     void DeleteSubject();
-    // Whether the service that deletes the subject is installed.
-    static bool CanDeleteWithCheck(om::Object* subject);
+    // Whether the subject is a group or a leaf and the space's registry has the deletion that deletes it.
+    bool CanDeleteWithCheck(om::Object* subject) const;
     // "Новая группа ...": the group wizard for the active tree's group class, under the nearest group at or above
     // the selection; the new group is selected.
     void NewTreeNode();

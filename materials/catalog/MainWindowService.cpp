@@ -7,7 +7,7 @@
 #include "materials/catalog/favorites/FavoritesWindow.h"
 #include "materials/catalog/suppliers/SuppliersWindow.h"
 #include "materials/forms/FormManager.h"
-#include "materials/model/ClassifierServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/space/ClassificationEngine.h"
 
 namespace materials {
@@ -125,7 +125,7 @@ void TMainWindowLogic::ApplyLegacyFilters() {
     if (!ExecuteLegacyFilters(space_)) return;
     const om::ClassInfo* cls = space_.System().typeSystem().classInfo(u"ClassificationDispatcher");
     for (om::Object* dispatcher : cls ? space_.System().allInstances(*cls) : std::vector<om::Object*>()) {
-        if (const auto& applyFilters = ClassifierServices::Installed().classifierApplyFilters) applyFilters(*dispatcher);
+        ModelServicesOf(*dispatcher).Classifier().ApplyFilters(*dispatcher);
         if (TClassificationEngine* engine = TClassificationEngine::EngineOf(*dispatcher)) engine->InvalidateClassifierTree();
     }
     // The classifier's root nodes are read again.

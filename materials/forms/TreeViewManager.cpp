@@ -5,7 +5,6 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/model/PresentationServices.h"
 #include "platform/objectmodel/Model.h"
 #include "platform/objectmodel/Object.h"
 
@@ -178,10 +177,6 @@ int GetObjectImageIndex(om::Object& object) {
     }
     if (ObjectIsA(&object, "CodificationTemplateItem")) return object.get(u"topic").toInt();
     return -1;
-}
-
-void InstallObjectImageIndex() {
-    PresentationServices::Installed().objectImageIndex = [](om::Object& object) { return GetObjectImageIndex(object); };
 }
 
 void SetTreeNodeObject(QTreeWidgetItem* node, om::Object* object) {

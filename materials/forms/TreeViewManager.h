@@ -46,8 +46,6 @@ TTreeImages TreeImagesOfClass(const om::ClassInfo& cls, bool expanded);
 TTreeImages ClassificationImagesOf(om::Object& object, bool expanded);
 // The derived imageIndex of a business object, the picture of its grid cells and lists.
 int GetObjectImageIndex(om::Object& object);
-// Makes GetObjectImageIndex the model's derivation of imageIndex (start-up does this once).
-void InstallObjectImageIndex();
 // The picture of a designation field definition comes from the designation engine, which installs it here; none
 // until then.
 void SetFieldDefImageIndexSource(std::function<int(om::Object&)> source);

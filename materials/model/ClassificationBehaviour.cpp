@@ -1,7 +1,7 @@
 // Behaviour of the classification routines and of the dispatcher that forwards to the classification engine.
 
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ClassifierServices.h"
+#include "materials/model/ModelServices.h"
 
 namespace materials {
 
@@ -39,23 +39,20 @@ bool TClassificationRoutine::ReverseDeriveMember(const om::MemberInfo& member, c
 }
 
 bool TClassificationDispatcher::CanCreateObject(const QString& expression, const QString& externalKey) {
-    const auto& engine = ClassifierServices::Installed().classifierCanCreate;
-    return engine && engine(*this, expression, externalKey);
+    return ModelServicesOf(*this).Classifier().CanCreateObject(*this, expression, externalKey);
 }
 
 bool TClassificationDispatcher::ValidateValue(const QString& expression, const QString& externalKey,
                                               const QString& data, QString& constraints) {
-    const auto& engine = ClassifierServices::Installed().classifierValidate;
-    return !engine || engine(*this, expression, externalKey, data, constraints);
+    return ModelServicesOf(*this).Classifier().ValidateValue(*this, expression, externalKey, data, constraints);
 }
 
 bool TClassificationDispatcher::ExecuteCommand(const QString& command, const QString& value, void* data) {
-    const auto& engine = ClassifierServices::Installed().classifierCommand;
-    return engine && engine(*this, command, value, data);
+    return ModelServicesOf(*this).Classifier().ExecuteCommand(*this, command, value, data);
 }
 
 void TClassificationDispatcher::ApplyFilters() {
-    if (const auto& applyFilters = ClassifierServices::Installed().classifierApplyFilters) applyFilters(*this);
+    ModelServicesOf(*this).Classifier().ApplyFilters(*this);
 }
 
 void TClassificationDispatcher::DiscardFilters() {

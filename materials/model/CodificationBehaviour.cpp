@@ -4,8 +4,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/CodificationServices.h"
-#include "materials/model/DesignationServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <QUuid>
 
@@ -74,14 +73,14 @@ bool TCodificationGroup::CanPaste(TCodificationGroup* newMember) {
 }
 
 bool TCodificationObject::DeriveMember(om::Derivation& d) {
-    const CodificationServices& services = CodificationServices::Installed();
+    CodificationServices& services = ModelServicesOf(*this).Codification();
     const bool plain = codificationMemberIs(d.member, u"code");
     if (plain || codificationMemberIs(d.member, u"delimitedCode")) {
         const QString delimiter = plain ? QString() : QStringLiteral(".");
-        d.value = om::Value(services.composeCodificationCode ? services.composeCodificationCode(*this, delimiter) : QString());
+        d.value = om::Value(services.ComposeCodificationCode(*this, delimiter));
         return true;
     }
-    const bool nilCode = services.hasNilMandatoryCode && services.hasNilMandatoryCode(*this);
+    const bool nilCode = services.HasNilMandatoryCode(*this);
     if (codificationMemberIs(d.member, u"hasNilMandatoryCode")) {
         d.value = om::Value(nilCode);
         return true;
@@ -112,14 +111,12 @@ bool TCodificationObject::DeriveMember(om::Derivation& d) {
 // ---- designation patterns ----
 
 QString TDesignationPattern::GetShema() {
-    const auto& schema = DesignationServices::Installed().designationSchema;
-    return schema ? schema(*this) : QString();
+    return ModelServicesOf(*this).Designations().DesignationSchema(*this);
 }
 
 void TDesignationPattern::RecalulateDesignations(bool withUpdateDataBase) {
     if (!NeedRecalculateDesignations) return;
-    if (const auto& recalculate = DesignationServices::Installed().recalculateDesignations)
-        recalculate(*this, withUpdateDataBase);
+    ModelServicesOf(*this).Designations().RecalculateDesignations(*this, withUpdateDataBase);
     NeedRecalculateDesignations = false;
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 // The codifier as the codes of a codification object derive through it (TCodificationObject).
 
-#include "materials/model/InstalledServices.h"
 #include "platform/objectmodel/Object.h"
-
-#include <functional>
 
 namespace materials {
 
-struct CodificationServices : InstalledServices<CodificationServices> {
+class CodificationServices {
+public:
+    virtual ~CodificationServices() = default;
     // The code of a codification object composed from its template (parts joined by the delimiter), and whether a
-    // mandatory part has no code. Unset: empty code, nothing missing.
-    std::function<QString(om::Object& codificationObject, const QString& delimiter)> composeCodificationCode;
-    std::function<bool(om::Object& codificationObject)> hasNilMandatoryCode;
+    // mandatory part has no code. The model's own: empty code, nothing missing.
+    virtual QString ComposeCodificationCode(om::Object& codificationObject, const QString& delimiter);
+    virtual bool HasNilMandatoryCode(om::Object& codificationObject);
 };
 
 }  // namespace materials

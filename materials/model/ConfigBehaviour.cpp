@@ -5,7 +5,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <QUuid>
 
@@ -254,7 +254,7 @@ bool TClassificationElement::DeriveMember(om::Derivation& d) {
         if (configMemberIs(d.member, u"display")) {
             QString text;
             switch (type) {
-            case 3: text = TranslateModelText(prop->value() != u"0" ? QStringLiteral("Да") : QStringLiteral("Нет")); break;
+            case 3: text = TranslateModelText(*this, prop->value() != u"0" ? QStringLiteral("Да") : QStringLiteral("Нет")); break;
             case 0: text = QString::number(prop->numberOriginal(), 'g', 15); break;
             case 1:
                 try {
@@ -281,7 +281,7 @@ bool TExternalPropDef::DeriveMember(om::Derivation& d) {
         case 3: text = QStringLiteral("Логический"); break;
         default: text = QStringLiteral("Текст"); break;
         }
-        d.value = om::Value(TranslateModelText(text));
+        d.value = om::Value(TranslateModelText(*this, text));
         return true;
     }
     return TClassificationElement::DeriveMember(d);

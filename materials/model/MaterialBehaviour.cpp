@@ -4,7 +4,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ConfigurationFilterServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <functional>
 
@@ -59,8 +59,7 @@ bool coatingVisible(TCoating* coating) {
     const QString objectId = config->filterObjectID();
     const QString propDefId = config->filterPropDefID();
     if (objectId.isEmpty() || propDefId.isEmpty()) return false;
-    const auto& fits = ConfigurationFilterServices::Installed().coatingFitsFilter;
-    return fits && fits(*coating, objectId, propDefId);
+    return ModelServicesOf(*coating).Filters().CoatingFitsFilter(*coating, objectId, propDefId);
 }
 }  // namespace
 
@@ -135,33 +134,27 @@ void TMaterialGroup::PrepareDelete() {
 
 bool TSupplier::DeriveMember(om::Derivation& d) {
     if (!materialMemberIs(d.member, u"visible")) return TAbsTreeLeaf::DeriveMember(d);
-    if (const auto& installed = ConfigurationFilterServices::Installed().supplierVisible) {
-        d.value = om::Value(installed(*this));
-        return true;
-    }
-    bool visible = true;
-    if (abilityChecked(*this)) {
-        visible = false;
-        for (TMaterial* material : material()) visible = visible || visibleOf(material);
-        for (TSortamentEx* instance : sortamentEx()) visible = visible || visibleOf(instance);
-    }
-    d.value = om::Value(visible);
+    d.value = om::Value(ModelServicesOf(*this).Filters().SupplierVisible(*this));
     return true;
 }
 
 bool TSupplierGroup::DeriveMember(om::Derivation& d) {
     if (!materialMemberIs(d.member, u"visible")) return TAbsTreeNode::DeriveMember(d);
-    if (const auto& installed = ConfigurationFilterServices::Installed().supplierVisible) {
-        d.value = om::Value(installed(*this));
-        return true;
-    }
-    bool visible = true;
-    if (abilityChecked(*this)) {
-        visible = false;
-        for (TAbsTreeElement* part : parts()) visible = visible || visibleOf(part);
-    }
-    d.value = om::Value(visible);
+    d.value = om::Value(ModelServicesOf(*this).Filters().SupplierVisible(*this));
     return true;
+}
+
+bool ConfigurationFilterServices::SupplierVisible(om::Object& supplierOrGroup) {
+    bool visible = true;
+    if (!abilityChecked(supplierOrGroup)) return visible;
+    visible = false;
+    if (auto* group = ModelCast<TSupplierGroup>(&supplierOrGroup)) {
+        for (TAbsTreeElement* part : group->parts()) visible = visible || visibleOf(part);
+    } else if (auto* supplier = ModelCast<TSupplier>(&supplierOrGroup)) {
+        for (TMaterial* material : supplier->material()) visible = visible || visibleOf(material);
+        for (TSortamentEx* instance : supplier->sortamentEx()) visible = visible || visibleOf(instance);
+    }
+    return visible;
 }
 
 // ---- property groups, domains and items ----

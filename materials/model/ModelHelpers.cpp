@@ -7,10 +7,7 @@
 #include "materials/foundation/DataStream.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/DesignationServices.h"
-#include "materials/model/FollowUpServices.h"
-#include "materials/model/ObjectLookupServices.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
@@ -38,7 +35,7 @@ TPropValue* helperOwnValue(om::Object* object, TPropDef* propDef, const QString&
 
 QString helperContextId(TContext* context) { return context ? context->objectID() : QString(); }
 
-void helperQueue(const QString& list, om::Object* object) {
+void helperQueue(TFollowUpList list, om::Object* object) {
     if (object) QueueFollowUp(list, *object);
 }
 
@@ -46,7 +43,7 @@ void helperReleaseCategories(om::Object& object) {
     auto* selectable = ModelCast<TSelectedAbleObject>(&object);
     if (!selectable) return;
     // The categories assigned to the object itself reached other objects: any holder makes it a candidate.
-    if (selectable->categoryAccessObject().Count() > 0) helperQueue(QStringLiteral("releaseCategories"), &object);
+    if (selectable->categoryAccessObject().Count() > 0) helperQueue(TFollowUpList::ReleaseCategories, &object);
 }
 
 // Deletes the assemblies derived from an object, the last first, so that the list never shifts under the loop.
@@ -168,8 +165,7 @@ TSupplierSortamentEx* FindSupplierSortamentEx(TSortamentEx* instance, TSupplier*
 om::Object* FindObjectByKey(om::System& system, const QString& className, const QString& key) {
     if (key.isEmpty()) return nullptr;
     try {
-        if (const auto& lookup = ObjectLookupServices::Installed().findObjectByKey) return lookup(system, className, key);
-        return helperSearchMemory(system, className, key);
+        return ModelServicesOf(system).Lookups().FindObjectByKey(system, className, key);
     } catch (const om::ocl::Error& e) {
         throw EMaterialsError(e.message());
     }
@@ -189,25 +185,31 @@ om::Object* FindObjectByObjectID(om::System& system, const QString& className, c
 
 namespace {
 
-om::Object* helperObjectWithCode(om::System& system, const QString& table, const QString& className,
-                                 const QString& code) {
-    if (ObjectLookupServices::Installed().findIdByCode) {
-        const qint64 id = ObjectLookupServices::Installed().findIdByCode(system, table, code);
-        return id >= 0 ? system.objectByDbId(id) : nullptr;
-    }
-    const om::ClassInfo* cls = system.typeSystem().classInfo(className);
+om::Object* helperObjectWithCode(om::System& system, const QString& table, const QString& code) {
+    return ModelServicesOf(system).Lookups().FindObjectByCode(system, table, code);
+}
+
+}  // namespace
+
+om::Object* ObjectLookupServices::FindObjectByKey(om::System& system, const QString& className, const QString& key) {
+    return helperSearchMemory(system, className, key);
+}
+
+om::Object* ObjectLookupServices::FindObjectByCode(om::System& system, const QString& table, const QString& code) {
+    const om::ClassInfo* cls =
+        system.typeSystem().classInfo(table == u"MATERIAL" ? QStringView(u"Material") : QStringView(u"SortamentEx"));
+    if (!cls) return nullptr;
     for (om::Object* object : system.allInstances(*cls))
         if (object->get(u"code").toString() == code) return object;
     return nullptr;
 }
 
-}  // namespace
+void ObjectLookupServices::ExpectStored(om::Object&) {}
 
 om::Object* FindObjectByCode(om::System& system, bool preferMaterial, const QString& code) {
     if (code.trimmed().isEmpty()) return nullptr;
-    om::Object* material = helperObjectWithCode(system, QStringLiteral("MATERIAL"), QStringLiteral("Material"), code);
-    om::Object* instance =
-        helperObjectWithCode(system, QStringLiteral("SORTAMENTEX"), QStringLiteral("SortamentEx"), code);
+    om::Object* material = helperObjectWithCode(system, QStringLiteral("MATERIAL"), code);
+    om::Object* instance = helperObjectWithCode(system, QStringLiteral("SORTAMENTEX"), code);
     if (material && instance) return preferMaterial ? material : instance;
     return material ? material : instance;
 }
@@ -255,7 +257,7 @@ TPropDef* GetHiddenPropDef(om::System& system) {
         if (!found->isDeleted()) return found;
     auto* created = system.create<TPropDef>();
     created->setObjectID(QString::fromUtf16(kHiddenPropDefObjectID));
-    const QString name = TranslateModelText(QStringLiteral("Вспомогательное"));
+    const QString name = TranslateModelText(system, QStringLiteral("Вспомогательное"));
     created->setName(name);
     created->setCode(name);
     created->setPropType(2);
@@ -296,9 +298,11 @@ TTypoSizeValue* AddTypoSizeValue(TSortament* sortament, bool reportLength) {
         if (propDef->propType() == 0) value->setFormatType(1);
     }
     CreateHiddenPropValue(size);
-    if (reportLength && !size->EnsureValidDesignation() && PresentationServices::Installed().showInformation)
-        PresentationServices::Installed().showInformation(TranslateModelText(
+    if (reportLength && !size->EnsureValidDesignation()) {
+        PresentationServices& presentation = ModelServicesOf(*size).Presentation();
+        presentation.ShowInformation(presentation.Translate(
             QStringLiteral("Не сформировано обозначение типоразмера.\nПревышена допустимая длина обозначения.")));
+    }
     return size;
 }
 
@@ -314,8 +318,7 @@ void EnsureTypoSizeValues(TTypoSizeValue* typoSizeValue) {
 }
 
 QImage GetBitMap(TPropHavingObject* object) {
-    const auto& draw = DesignationServices::Installed().designationBitmap;
-    return object && draw ? draw(*object) : QImage();
+    return object ? ModelServicesOf(*object).Designations().DesignationBitmap(*object) : QImage();
 }
 
 QString EncodePrefixSuffix(const QString& prefix, const QString& suffix) {
@@ -450,8 +453,8 @@ const char16_t* const kInformWindowRows[] = {
 // The routine of the object's window; empty when the row has none.
 std::function<bool(om::Object&, bool)> helperWindowOf(const om::Object& object, bool update) {
     const QString row = ObjectWindowRow(object, update);
-    if (row.isEmpty() || !PresentationServices::Installed().objectWindow) return {};
-    return PresentationServices::Installed().objectWindow(object, row);
+    if (row.isEmpty()) return {};
+    return ModelServicesOf(object).Presentation().ObjectWindow(object, row);
 }
 
 }  // namespace
@@ -477,8 +480,7 @@ bool EditObjectByClass(om::Object* object) {
     const auto open = helperWindowOf(*object, true);
     if (!open) return false;
     // An object another program deleted is told now, not when the user has edited it and pressed OK.
-    if (const auto expectStored = ObjectLookupServices::Installed().expectStored; expectStored && !object->isNew())
-        expectStored(*object);
+    if (!object->isNew()) ModelServicesOf(*object).Lookups().ExpectStored(*object);
     const bool changed = open(*object, true);
     // These windows edit in place and report no change to the caller.
     for (const char16_t* cls : {u"TypoSizeValue", u"CodificationObject", u"CompositePart"})
@@ -499,13 +501,13 @@ void InformObjectByClass(om::Object* object) {
 
 void PrepareDeleteHook(om::Object& object) {
     if (auto* value = ModelCast<TPropValue>(&object)) {
-        if (auto* owner = ModelCast<TSortamentEx>(value->propHavingObject())) helperQueue(QStringLiteral("rename"), owner);
+        if (auto* owner = ModelCast<TSortamentEx>(value->propHavingObject())) helperQueue(TFollowUpList::Rename, owner);
     } else if (object.isA(u"GOST_Mat") || object.isA(u"GOST_SORT") || object.isA(u"Shape")) {
-        helperQueue(QStringLiteral("rename"), &object);
+        helperQueue(TFollowUpList::Rename, &object);
     } else if (auto* material = ModelCast<TMaterial>(&object)) {
         helperDeleteDerivedAssemblies(material);
-        for (TMaterial* owner : material->compositeOwners()) helperQueue(QStringLiteral("composites"), owner);
-        if (material->compositeMembers().Count() > 0) helperQueue(QStringLiteral("composites"), material);
+        for (TMaterial* owner : material->compositeOwners()) helperQueue(TFollowUpList::Composites, owner);
+        if (material->compositeMembers().Count() > 0) helperQueue(TFollowUpList::Composites, material);
         // Like groups, instances and definitions, a material takes back what its categories gave.
         helperReleaseCategories(object);
     } else if (auto* group = ModelCast<TMaterialGroup>(&object)) {
@@ -523,11 +525,11 @@ void PrepareDeleteHook(om::Object& object) {
     } else if (auto* item = ModelCast<TPropDefEnumItem>(&object)) {
         for (TPropValue* value : item->propValue())
             if (auto* size = ModelCast<TTypoSizeValue>(value->propHavingObject()))
-                helperQueue(QStringLiteral("designation"), size);
+                helperQueue(TFollowUpList::Designation, size);
     } else if (auto* field = ModelCast<TFieldDef>(&object)) {
         TDesignationPattern* pattern = field->designationPattern();
         if (pattern && !pattern->isDeleted() && pattern->owner() && pattern->owner()->isA(u"GOST_TU"))
-            helperQueue(QStringLiteral("rename"), pattern->owner());
+            helperQueue(TFollowUpList::Rename, pattern->owner());
     } else if (auto* config = ModelCast<TUserConfig>(&object)) {
         // Looked up, not read through selRoot: reading that member would create the root being deleted.
         if (om::Object* root = FindObjectByObjectID(object.objectSystem(), QStringLiteral("SelRoot"), config->ID()))
@@ -556,18 +558,17 @@ void MemberChangedHook(om::Object& object, const om::MemberInfo& member) {
             if (sameName(c->name, name)) return true;
         return false;
     };
-    const QString applicability = QStringLiteral("applicability");
     if (is(u"partOf") && kindOf(u"AbsTreeElement")) {
-        helperQueue(applicability, newTarget());
-        if (kindOf(u"MaterialGroup")) helperQueue(QStringLiteral("composites"), &object);
+        helperQueue(TFollowUpList::Applicability, newTarget());
+        if (kindOf(u"MaterialGroup")) helperQueue(TFollowUpList::Composites, &object);
     }
     if ((is(u"gost_Mat") && kindOf(u"Material")) ||
         ((is(u"gost_SORT") || is(u"shape") || is(u"processing")) && kindOf(u"Sortament")) ||
         ((is(u"gost_TU") || is(u"material") || is(u"sortament")) && kindOf(u"SortamentMaterial")))
-        helperQueue(applicability, newTarget());
+        helperQueue(TFollowUpList::Applicability, newTarget());
     if (kindOf(u"PropDefEnumItem")) {
-        helperQueue(QStringLiteral("designation"), &object);
-        helperQueue(QStringLiteral("rename"), &object);
+        helperQueue(TFollowUpList::Designation, &object);
+        helperQueue(TFollowUpList::Rename, &object);
     }
 }
 

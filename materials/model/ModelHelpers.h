@@ -86,8 +86,8 @@ qint32 FieldDefAttributeType(TFieldDef* field);
 void ParseSpecialSymbolExpression(const QString& expression, QString& fontName, quint8& code);
 // The captions of a field in the pattern editor, through the given translation; the full name of a property field
 // also names the property's group.
-QString FieldDefShortName(TFieldDef* field, QString (*translate)(const QString&));
-QString FieldDefFullName(TFieldDef* field, QString (*translate)(const QString&));
+QString FieldDefShortName(TFieldDef* field, const std::function<QString(const QString&)>& translate);
+QString FieldDefFullName(TFieldDef* field, const std::function<QString(const QString&)>& translate);
 
 // Gives the fields of the left, top, bottom and right sequences, in that order, one running number from 0 as
 // their numb and nativeNumb.

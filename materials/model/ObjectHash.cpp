@@ -3,7 +3,7 @@
 #include "materials/model/ObjectHash.h"
 
 #include "materials/model/ModelCast.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <unordered_map>
 
@@ -12,8 +12,7 @@ namespace materials {
 QString DescriptionPlainText(TDescription* description) {
     if (!description) return QString();
     const QByteArray text = description->strings();
-    const auto& toPlainText = PresentationServices::Installed().richTextToPlainText;
-    return toPlainText ? toPlainText(text) : QString::fromUtf8(text);
+    return ModelServicesOf(*description).Presentation().RichTextToPlainText(text);
 }
 
 void WriteObjectID(om::Object* object, TDataStream& stream) {

@@ -5,9 +5,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DesignationServices.h"
-#include "materials/model/PresentationServices.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
 #include "materials/model/PropValueText.h"
 
@@ -366,7 +364,7 @@ TPropDef* TPropDef::CreateFrom(TPropDef* source, TPropDefGroup* targetGroup) {
                 return true;
         return false;
     };
-    const QString suffix = u' ' + TranslateModelText(QStringLiteral("(копия)"));
+    const QString suffix = u' ' + TranslateModelText(*copy, QStringLiteral("(копия)"));
     while (taken(name)) name += suffix;
     copy->setName(name);
     const auto copyDescription = [&](TBusinessClassesRoot* from, TBusinessClassesRoot* to) {
@@ -474,8 +472,7 @@ private:
 bool TPropHavingObject::DeriveMember(om::Derivation& d) {
     // The designation its pattern (dp) builds: a coating assignment's member is named by it.
     if (memberIs(d.member, u"designation")) {
-        const auto& build = DesignationServices::Installed().buildDesignation;
-        d.value = om::Value(build ? build(*this, 1) : QString());
+        d.value = om::Value(ModelServicesOf(*this).Designations().BuildDesignation(*this, 1));
         return true;
     }
     if (!memberIs(d.member, u"coPropValues")) return TSelectedAbleObject::DeriveMember(d);
@@ -541,14 +538,12 @@ bool TPropHavingObject::DeriveMember(om::Derivation& d) {
 
 double TMeasurementUnit::ToBasicUnit(double value) {
     double result = value;
-    const auto& convert = UnitConversionServices::Installed().toBasicUnit;
-    return convert && convert(*this, value, result) ? result : value;
+    return ModelServicesOf(*this).Units().ToBasicUnit(*this, value, result) ? result : value;
 }
 
 double TMeasurementUnit::FromBasicUnit(double value) {
     double result = value;
-    const auto& convert = UnitConversionServices::Installed().fromBasicUnit;
-    return convert && convert(*this, value, result) ? result : value;
+    return ModelServicesOf(*this).Units().FromBasicUnit(*this, value, result) ? result : value;
 }
 
 double TMeasurementUnit::ToUnit(TMeasurementUnit* unit, double value) {

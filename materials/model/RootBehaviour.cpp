@@ -5,9 +5,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ObjectHash.h"
 #include "materials/foundation/Crc64.h"
-#include "materials/model/DesignationServices.h"
-#include "materials/model/FollowUpServices.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <QUuid>
 
@@ -21,8 +19,7 @@ bool TBusinessClassesRoot::DeriveMember(om::Derivation& d) {
     if (d.member.index == M_imageIndex().index) {
         // A field definition's picture is that of its field type; every other object keeps its picture.
         if (isA(u"FieldDef")) d.subscribe(u"fieldType");
-        const auto& imageIndex = PresentationServices::Installed().objectImageIndex;
-        d.value = om::Value(qint32(imageIndex ? imageIndex(*this) : -1));
+        d.value = om::Value(qint32(ModelServicesOf(*this).Presentation().ObjectImageIndex(*this)));
         return true;
     }
     if (d.member.index == M_descriptionAsString().index) {
@@ -31,8 +28,7 @@ bool TBusinessClassesRoot::DeriveMember(om::Derivation& d) {
         if (isA(u"GOST_Proxy")) owner = static_cast<TGOST_Proxy*>(static_cast<om::Object*>(this))->gost();
         TDescription* description = owner ? static_cast<TBusinessClassesRoot*>(owner)->description() : nullptr;
         const QByteArray text = description ? description->strings() : QByteArray();
-        const auto& toPlainText = PresentationServices::Installed().richTextToPlainText;
-        d.value = om::Value(toPlainText ? toPlainText(text) : QString::fromUtf8(text));
+        d.value = om::Value(ModelServicesOf(*this).Presentation().RichTextToPlainText(text));
         return true;
     }
     if (d.member.index == M_derivedHash().index) {
@@ -126,14 +122,12 @@ void TPropHavingObject::PrepareDelete() {
 
 bool TPropHavingObject::EnsureValidDesignation() {
     if (!isA(u"TypoSizeValue")) return true;
-    const DesignationServices& services = DesignationServices::Installed();
-    if (!services.buildDesignation)
-        throw om::Error(QStringLiteral("The designation builder is not installed"));
+    DesignationServices& services = ModelServicesOf(*this).Designations();
+    if (!services.BuildsDesignations()) throw om::Error(QStringLiteral("The designation builder is not installed"));
     auto* size = static_cast<TTypoSizeValue*>(static_cast<om::Object*>(this));
-    if (services.ensureTypoSizeValues) services.ensureTypoSizeValues(*this);
-    else EnsureTypoSizeValues(size);
-    size->setItemValue(services.buildDesignation(*this, 1));
-    size->setItemKey(services.typoSizeItemKey ? services.typoSizeItemKey(*this) : size->GetItemKey());
+    services.EnsureTypoSizeValues(*this);
+    size->setItemValue(services.BuildDesignation(*this, 1));
+    size->setItemKey(services.TypoSizeItemKey(*this));
     return size->itemValue() != QStringLiteral("Обозначение не сформировано");
 }
 
@@ -225,8 +219,7 @@ void TAbsTreeElement::Paste(TAbsTreeElement* newMember, qint32 options) {
 namespace {
 
 void handOnChange(om::Object& object, const om::MemberInfo& member) {
-    if (const auto& hook = FollowUpServices::Installed().memberChangedHook) hook(object, member);
-    else MemberChangedHook(object, member);
+    ModelServicesOf(object).FollowUps().MemberChanged(object, member);
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DesignationServices.h"
-#include "materials/model/FollowUpServices.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <algorithm>
 
 namespace materials {
 
 namespace {
+
+// The localizer of the object's services, as the field names take it.
+std::function<QString(const QString&)> translateIn(om::Object& object) {
+    return [&object](const QString& text) { return TranslateModelText(object, text); };
+}
 
 bool sortMemberIs(const om::MemberInfo& member, const char16_t* name) {
     return member.name.compare(QStringView(name), Qt::CaseInsensitive) == 0;
@@ -41,7 +44,7 @@ void TSortament::CompleteCreate() {
     TAbsTreeLeaf::CompleteCreate();
     om::System& system = objectSystem();
     CreateAuxiliaryPattern(this);
-    const QString notSetUp = TranslateModelText(notSetUpText());
+    const QString notSetUp = TranslateModelText(system, notSetUpText());
     if (typoSizeValue().Count() == 0) {
         auto* size = system.create<TTypoSizeValue>();
         size->setSortament(this);
@@ -139,7 +142,7 @@ bool TTypoSizeValue::DeriveMember(om::Derivation& d) {
 
 void TSortamentEx::CompleteCreate() {
     TNameAbleObject::CompleteCreate();
-    QueueFollowUp(QStringLiteral("applicability"), *this);
+    QueueFollowUp(TFollowUpList::Applicability, *this);
 }
 
 void TSortamentEx::PrepareDelete() {
@@ -150,25 +153,26 @@ void TSortamentEx::PrepareDelete() {
 
 bool TSortamentEx::DeriveMember(om::Derivation& d) {
     if (sortMemberIs(d.member, u"derivedName")) {
-        const auto& build = DesignationServices::Installed().buildDesignation;
-        d.value = om::Value(build ? build(*this, 1) : QString());
+        d.value = om::Value(ModelServicesOf(*this).Designations().BuildDesignation(*this, 1));
         return true;
     }
     if (sortMemberIs(d.member, u"derivedOrder")) {
-        if (DesignationServices::Installed().sortamentExOrder) {
-            d.value = om::Value(DesignationServices::Installed().sortamentExOrder(*this));
-            return true;
-        }
-        // The instances sort by name; a pattern that orders by status puts the status digits in front.
-        TSortamentMaterial* link = sortamentMaterial();
-        TGOST_TU* document = link ? link->gost_TU() : nullptr;
-        TDesignationPattern* pattern = document ? document->designationPattern() : nullptr;
-        QString order = name();
-        if (pattern && pattern->orderingUseStatus()) order = QString::number(options()) + order;
-        d.value = om::Value(order.toUtf8());
+        d.value = om::Value(ModelServicesOf(*this).Designations().SortamentExOrder(*this));
         return true;
     }
     return TNameAbleObject::DeriveMember(d);
+}
+
+QByteArray DesignationServices::SortamentExOrder(om::Object& object) {
+    // The instances sort by name; a pattern that orders by status puts the status digits in front.
+    auto* instance = ModelCast<TSortamentEx>(&object);
+    if (!instance) return QByteArray();
+    TSortamentMaterial* link = instance->sortamentMaterial();
+    TGOST_TU* document = link ? link->gost_TU() : nullptr;
+    TDesignationPattern* pattern = document ? document->designationPattern() : nullptr;
+    QString order = instance->name();
+    if (pattern && pattern->orderingUseStatus()) order = QString::number(instance->options()) + order;
+    return order.toUtf8();
 }
 
 TPropValue* TSortamentEx::AddEnumPropValue(TPropDefEnumItem* item) {
@@ -213,7 +217,7 @@ void TDesignationPattern::CompleteCreate() {
     field->setBasedOn(nullptr);
     field->setNumb(0);
     field->setNativeNumb(0);
-    field->setExpression(TranslateModelText(notSetUpText()));
+    field->setExpression(TranslateModelText(*this, notSetUpText()));
 }
 
 bool TDesignationPattern::DeriveMember(om::Derivation& d) {
@@ -261,7 +265,7 @@ void ParseSpecialSymbolExpression(const QString& expression, QString& fontName, 
     code = ok && number >= 0 && number <= 255 ? quint8(number) : quint8(63);
 }
 
-QString FieldDefShortName(TFieldDef* field, QString (*translate)(const QString&)) {
+QString FieldDefShortName(TFieldDef* field, const std::function<QString(const QString&)>& translate) {
     switch (field->fieldType()) {
     case 0: {
         static const char16_t* const names[] = {u"Материал", u"Сортамент", u"Типоразмер", u"Документ на материал",
@@ -282,7 +286,7 @@ QString FieldDefShortName(TFieldDef* field, QString (*translate)(const QString&)
     }
 }
 
-QString FieldDefFullName(TFieldDef* field, QString (*translate)(const QString&)) {
+QString FieldDefFullName(TFieldDef* field, const std::function<QString(const QString&)>& translate) {
     if (field->fieldType() == 1 && field->propDef()) {
         TAbsTreeNode* group = field->propDef()->partOf();
         return QStringLiteral("%1. %2").arg(field->propDef()->name(), group ? group->name() : QString());
@@ -305,9 +309,9 @@ bool TFieldDef::DeriveMember(om::Derivation& d) {
     if (sortMemberIs(d.member, u"attributeType")) {
         d.value = om::Value(FieldDefAttributeType(this));
     } else if (sortMemberIs(d.member, u"shortName")) {
-        d.value = om::Value(FieldDefShortName(this, &TranslateModelText));
+        d.value = om::Value(FieldDefShortName(this, translateIn(*this)));
     } else if (sortMemberIs(d.member, u"fullName")) {
-        d.value = om::Value(FieldDefFullName(this, &TranslateModelText));
+        d.value = om::Value(FieldDefFullName(this, translateIn(*this)));
     } else {
         return TBusinessClassesRoot::DeriveMember(d);
     }

@@ -7,8 +7,8 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DeletionServices.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/catalog/core/Extensions.h"
+#include "materials/model/ModelServices.h"
 #include "materials/propdefs/PropDefTexts.h"
 
 #include <QAction>
@@ -41,9 +41,8 @@ const TResourceStringRegistration linksTexts{
      &rsLinksNone, &rsLinksRefused, &rsLinksCoating}};
 
 QImage ObjectImage(om::Object* object) {
-    const auto& imageIndex = PresentationServices::Installed().objectImageIndex;
-    if (!object || !imageIndex) return {};
-    const int index = imageIndex(*object);
+    if (!object) return {};
+    const int index = ModelServicesOf(*object).Presentation().ObjectImageIndex(*object);
     return index < 0 ? QImage() : CommonIcon(index).pixmap(16, 16).toImage();
 }
 
@@ -176,8 +175,8 @@ bool TPropDefLinksLogic::Prepare() {
         return false;
     }
     if (uses == 0 && !UsedByPatterns()) {
-        if (const auto& remove = DeletionServices::Installed().deleteObjectWithCheck)
-            deleted_ = remove(*propDef_, nullptr, true, QString(), true, 1);
+        if (IObjectDeletion* deletion = ObjectDeletion(space_))
+            deleted_ = deletion->DeleteObjectWithCheck(*propDef_, nullptr, true, QString(), true, 1);
         return false;
     }
     if (domainKind_ == 3 && !UsedByPatterns()) {
@@ -200,9 +199,9 @@ void TPropDefLinksLogic::DeleteCoatingDefinition() {
 }
 
 bool TPropDefLinksLogic::Delete() {
-    const auto& remove = DeletionServices::Installed().deleteObjectWithCheck;
-    if (!OkVisible() || !remove) return false;
-    deleted_ = remove(*propDef_, nullptr, true, QString(), true, 0);
+    IObjectDeletion* deletion = ObjectDeletion(space_);
+    if (!OkVisible() || !deletion) return false;
+    deleted_ = deletion->DeleteObjectWithCheck(*propDef_, nullptr, true, QString(), true, 0);
     return deleted_;
 }
 

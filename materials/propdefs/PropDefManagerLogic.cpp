@@ -10,7 +10,6 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DeletionServices.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
 #include "materials/propdefs/PropDefLinks.h"
@@ -284,9 +283,9 @@ void TPropDefManagerLogic::UpdateActions() {
     set("ActionNewPropDef", Action(QStringLiteral("ActionNewPropDef"))->isVisible() && any);
     set("ActionUpdate", settings_.Editable && any && HasObjectWindow(s, true));
     bool deletable = settings_.Editable && any && !IsUndeletableObjectID(TextOf(s, u"objectID"));
-    const DeletionServices& deletion = DeletionServices::Installed();
-    if (deletable && group) deletable = space_.ListOf(s, u"members").empty() && bool(deletion.deleteTreeObjectWithCheck);
-    if (deletable && propDef) deletable = bool(deletion.deleteObjectWithCheck);
+    const bool deletion = ObjectDeletion(space_) != nullptr;
+    if (deletable && group) deletable = space_.ListOf(s, u"members").empty() && deletion;
+    if (deletable && propDef) deletable = deletion;
     set("ActionDelete", deletable);
     set("ActionInform", any && HasObjectWindow(s, false));
     set("ActionObjectsInfo", propDef && bool(ShowLinks));
@@ -365,8 +364,8 @@ void TPropDefManagerLogic::Delete() {
     if (!Action(QStringLiteral("ActionDelete"))->isEnabled() || !s) return;
     if (IsKindOf(s, u"PropDef")) {
         if (ShowLinks) ShowLinks(s, true, 9);
-    } else if (const auto& deleteGroup = DeletionServices::Installed().deleteTreeObjectWithCheck) {
-        deleteGroup(*s, true);
+    } else if (IObjectDeletion* deletion = ObjectDeletion(space_)) {
+        deletion->DeleteTreeObjectWithCheck(*s, true);
     }
     cut_ = nullptr;
     if (s->isDeleted()) selected_ = QPersistentModelIndex();

@@ -6,7 +6,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/DeletionServices.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/space/ObjectSpace.h"
 #include "materials/properties/DescriptionEditor.h"
 #include "materials/propdefs/EnumItemEditor.h"
@@ -536,10 +536,11 @@ void TfrmPropDefWizard::UpdateItem() {
 
 void TfrmPropDefWizard::DeleteItem() {
     om::Object* item = FocusedItem();
-    if (wizard_.Mode() == wmInform || !item || !DeletionServices::Installed().deleteObjectWithCheck) return;
+    IObjectDeletion* deletion = ObjectDeletion(space_);
+    if (wizard_.Mode() == wmInform || !item || !deletion) return;
     const int row = items_->IndexOf(item);
     const QString question = WizardFormat(Tr(rsPdwDeleteItem), {TextOf(item, u"itemValue")});
-    if (!DeletionServices::Installed().deleteObjectWithCheck(*item, nullptr, true, question, true, 1)) return;
+    if (!deletion->DeleteObjectWithCheck(*item, nullptr, true, question, true, 1)) return;
     items_->Refresh();
     if (items_->Count() > 0) FocusItem(items_->ObjectAt(std::min(row, items_->Count() - 1)));
     wizard_.Refresh(true);

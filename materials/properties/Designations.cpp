@@ -6,7 +6,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/space/ModelServicesBinding.h"
 #include "materials/model/PropValueText.h"
 #include "materials/services/UserConfig.h"
 #include "materials/space/ObjectSpace.h"
@@ -291,11 +291,18 @@ QString PatternNotSetUpText() {
     return prepared.isEmpty() ? Tr(rsPatternNotSetUp) : prepared;
 }
 
+namespace {
+// A text of the model as the program's localizer gives it (the model's section), whichever object space made it.
+QString modelText(const QString& text) {
+    return Tr(text, QString::fromLatin1(TModelServicesBinding::kModelTextSection));
+}
+}  // namespace
+
 bool DesignationFormed(const QString& designation) {
     const QString text = trimBlanks(designation);
     if (text.isEmpty()) return false;
     for (const TResourceString* message : {&rsDesignationNotFormed, &rsPatternNotSetUp})
-        if (text == message->Loaded() || text == Tr(*message) || text == TranslateModelText(message->Loaded()))
+        if (text == message->Loaded() || text == Tr(*message) || text == modelText(message->Loaded()))
             return false;
     return text != DesignationNotFormedText() && text != PatternNotSetUpText();
 }

@@ -12,35 +12,69 @@
 
 namespace materials {
 
-void InstallDesignationServices() {
-    DesignationServices& services = DesignationServices::Installed();
-    services.buildDesignation = [](om::Object& object, int mode) { return BuildDesignation(&object, mode); };
-    services.designationSchema = [](om::Object& pattern) {
+namespace {
+
+// The engine's designations; the values and keys of typo-sizes are the model's own. Holds no state: one serves every
+// object space.
+class TDesignationEngine : public DesignationServices {
+public:
+    bool BuildsDesignations() const override { return true; }
+    QString BuildDesignation(om::Object& object, int mode) override { return materials::BuildDesignation(&object, mode); }
+    QString DesignationSchema(om::Object& pattern) override {
         return GetDesignationSchema(ModelCast<TDesignationPattern>(&pattern));
-    };
-    services.recalculateDesignations = [](om::Object& pattern, bool updateDatabase) {
+    }
+    void RecalculateDesignations(om::Object& pattern, bool updateDatabase) override {
         RecalculatePatternDesignations(ModelCast<TDesignationPattern>(&pattern), updateDatabase);
-    };
-    services.sortamentExOrder = [](om::Object& instance) {
+    }
+    QImage DesignationBitmap(om::Object& object) override { return GetDesignationBitmap(&object); }
+    QByteArray SortamentExOrder(om::Object& instance) override {
         return GetSortamentExOrderKey(ModelCast<TSortamentEx>(&instance)).toUtf8();
-    };
-    services.designationBitmap = [](om::Object& object) { return GetDesignationBitmap(&object); };
-    PresentationServices::Installed().richTextToPlainText = [](const QByteArray& blob) {
-        return RichTextToPlainText(blob);
-    };
-    RegisterFollowUpList(QStringLiteral("designation"), [](om::Object& object) { GetDesignationBuilder().AddObject(&object); });
+    }
+};
+
+DesignationServices& designationEngine() {
+    static TDesignationEngine engine;
+    return engine;
+}
+
+// The plain text of descriptions; the rest of the presentation as it was.
+class TRichTextPresentation : public PresentationServices::Forward {
+public:
+    using Forward::Forward;
+    QString RichTextToPlainText(const QByteArray& blob) override { return materials::RichTextToPlainText(blob); }
+};
+
+void registerDesignationList(TModelServices& services) {
+    services.FollowUps().Register(TFollowUpList::Designation,
+                                  [](om::Object& object) { GetDesignationBuilder().AddObject(&object); });
+}
+
+// What the engine gives the whole program.
+void installProgramWide() {
     SetFieldDefImageIndexSource([](om::Object& field) { return GetFieldDefImageIndex(ModelCast<TFieldDef>(&field)); });
     RegisterMaterialsGlossary();
 }
 
+}  // namespace
+
+void InstallDesignationServices(TModelServices& services) {
+    services.InstallBelow<DesignationServices>(designationEngine());
+    if (!services.HasInstalled<PresentationServices>() ||
+        !dynamic_cast<TRichTextPresentation*>(&services.Bottom<PresentationServices>()))
+        services.Keep<PresentationServices, TRichTextPresentation>(services);
+    registerDesignationList(services);
+    installProgramWide();
+}
+
+void InstallDesignationServices(om::System& system) { InstallDesignationServices(ModelServicesOf(system)); }
+
 TPropertiesBinding::TPropertiesBinding(TObjectSpace& space)
-    : space_(space),
-      previousActivate_(space.OnActivate),
-      previousRebind_(space.OnRebind),
-      previousDesignations_(DesignationServices::Installed()),
-      previousPresentation_(PresentationServices::Installed()),
-      previousFollowUps_(FollowUpServices::Installed()) {
-    InstallDesignationServices();
+    : space_(space), previousActivate_(space.OnActivate), previousRebind_(space.OnRebind),
+      designations_(space.Services(), designationEngine()) {
+    TModelServices& services = space_.Services();
+    installs_.Add<PresentationServices, TRichTextPresentation>(services, services);
+    registerDesignationList(services);
+    installProgramWide();
     space_.OnActivate = [this](TObjectSpace& activated) {
         InitDesignationTexts();
         if (previousActivate_) previousActivate_(activated);
@@ -56,16 +90,8 @@ TPropertiesBinding::TPropertiesBinding(TObjectSpace& space)
 TPropertiesBinding::~TPropertiesBinding() {
     space_.OnActivate = previousActivate_;
     space_.OnRebind = previousRebind_;
-    DesignationServices& designations = DesignationServices::Installed();
-    designations.buildDesignation = previousDesignations_.buildDesignation;
-    designations.designationSchema = previousDesignations_.designationSchema;
-    designations.recalculateDesignations = previousDesignations_.recalculateDesignations;
-    designations.sortamentExOrder = previousDesignations_.sortamentExOrder;
-    designations.designationBitmap = previousDesignations_.designationBitmap;
-    PresentationServices::Installed().richTextToPlainText = previousPresentation_.richTextToPlainText;
-    FollowUpServices& followUps = FollowUpServices::Installed();
-    followUps.followUpLists = previousFollowUps_.followUpLists;
-    followUps.followUpForget = previousFollowUps_.followUpForget;
+    space_.Services().FollowUps().Unregister(TFollowUpList::Designation);
+    installs_.Clear();
     SetFieldDefImageIndexSource(nullptr);
     GetDesignationBuilder().Clear();
 }

@@ -1,19 +1,19 @@
 #include "materials/propvalues/ContextWindows.h"
 
+#include "materials/admin/CanDeleteGroup.h"
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/controls/SearchBox.h"
 #include "materials/forms/ManagedForm.h"
-#include "materials/propvalues/HelpKey.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DeletionServices.h"
-#include "materials/services/UndoManager.h"
 #include "materials/properties/DescriptionEditor.h"
+#include "materials/propvalues/HelpKey.h"
 #include "materials/propvalues/PropValueDialog.h"
+#include "materials/services/UndoManager.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -287,10 +287,8 @@ void TContextManagerLogic::Delete() {
     cut_ = nullptr;
     if (auto* context = ModelCast<TContext>(s)) {
         DeleteContextWithCheck(space_, context);
-    } else if (DeletionServices::Installed().deleteTreeObjectWithCheck) {
-        DeletionServices::Installed().deleteTreeObjectWithCheck(*s, true);
-    } else if (ConfirmDelete(TextOf(s, u"name"))) {
-        s->deleteObject();
+    } else {
+        DeleteTreeObjectWithCheck(s, true);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/BusinessClasses.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ClassifierServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/PersistentObjects.h"
 #include "materials/space/CatalogPersistence.h"
 
@@ -188,7 +188,7 @@ TClassificationEngine::TClassificationEngine(om::System& system, TCatalogPersist
     }
     LibraryFolder = InstalledLibraryFolder();
     Engines()[&dispatcher_] = this;
-    InstallClassificationServices();
+    InstallClassificationServices(ModelServicesOf(system));
 
     // The readers and loaders outlive the engine in the system and the persistence: they do nothing once it is gone.
     self_ = std::make_shared<TClassificationEngine*>(this);
@@ -939,25 +939,35 @@ void TClassificationEngine::objectRestored(om::Object& object) {
 
 // ---- services ----
 
-void InstallClassificationServices() {
-    ClassifierServices& services = ClassifierServices::Installed();
-    if (services.classifierCommand) return;
-    services.classifierCommand = [](om::Object& dispatcher, const QString& command, const QString& value, void* data) {
+namespace {
+
+// The engine of each dispatcher; a dispatcher without one answers as the model does without a library. Holds no
+// state of its own, so one serves every object space.
+class TEngineClassifier : public ClassifierServices {
+public:
+    bool ExecuteCommand(om::Object& dispatcher, const QString& command, const QString& value, void* data) override {
         TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher);
         return engine && engine->ExecuteCommand(command, value, data);
-    };
-    services.classifierValidate = [](om::Object& dispatcher, const QString& expression, const QString& key,
-                                     const QString& data, QString& constraints) {
+    }
+    bool ValidateValue(om::Object& dispatcher, const QString& expression, const QString& key, const QString& data,
+                       QString& constraints) override {
         TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher);
         return !engine || engine->ValidateValue(expression, key, data, constraints);
-    };
-    services.classifierCanCreate = [](om::Object& dispatcher, const QString& expression, const QString& key) {
+    }
+    bool CanCreateObject(om::Object& dispatcher, const QString& expression, const QString& key) override {
         TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher);
         return engine && engine->CanCreateObject(expression, key);
-    };
-    services.classifierApplyFilters = [](om::Object& dispatcher) {
+    }
+    void ApplyFilters(om::Object& dispatcher) override {
         if (TClassificationEngine* engine = TClassificationEngine::EngineOf(dispatcher)) engine->ApplyFilters();
-    };
+    }
+};
+
+}  // namespace
+
+void InstallClassificationServices(TModelServices& services) {
+    static TEngineClassifier engines;
+    services.InstallBelow<ClassifierServices>(engines);
 }
 
 }  // namespace materials

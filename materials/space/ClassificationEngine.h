@@ -29,6 +29,7 @@
 namespace materials {
 
 class TCatalogPersistence;
+class TModelServices;
 
 // The fields of a record buffer of dllReadObject for a class (texts of 256 bytes, 32-bit integers).
 struct TClassificationRecordFields {
@@ -243,7 +244,8 @@ private:
     const om::MemberInfo* extKey_;
 };
 
-// Installs the engine operations of every dispatcher into the model's services (once per process).
-void InstallClassificationServices();
+// Installs the engine operations of every dispatcher as the classifier of the services, below whatever a test
+// installed over it (every engine made does, once for its system's services).
+void InstallClassificationServices(TModelServices& services);
 
 }  // namespace materials

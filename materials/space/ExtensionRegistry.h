@@ -3,9 +3,12 @@
 // materials/catalog/core/Extensions.h declares, each registered by the subsystem that made it. The program has one,
 // its object space's; the catalog spaces over the object space's system hand it to their windows.
 
+#include "platform/objectmodel/Object.h"
+
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +64,24 @@ signals:
 
 private:
     std::vector<IExtension*> extensions_;
+};
+
+// The window that opens an object of a class in update or inform mode (EditObjectByClass, InformObjectByClass,
+// HasObjectWindow of the model, which choose the row an object falls under, and which the object space's model
+// services find here): its id is the row's class
+// ("Material", "AbsTreeNode", ...), one window a row. The routine answers whether the object changed. A concrete
+// kind, not an interface: the model runs a copy of the routine, so a window that takes windows away while it runs
+// does not take itself away under its own feet.
+class TObjectWindow final : public IExtension {
+public:
+    using TRoutine = std::function<bool(om::Object& object, bool update)>;
+    TObjectWindow(QString rowClass, TRoutine open) : row_(std::move(rowClass)), open_(std::move(open)) {}
+    QString Id() const override { return row_; }
+    const TRoutine& Routine() const { return open_; }
+
+private:
+    QString row_;
+    TRoutine open_;
 };
 
 // The extensions one subsystem registered: made and registered by Add, unregistered and freed (the last first)

@@ -1,23 +1,20 @@
 #pragma once
-// The services of the running program that the business model reaches through its hooks (ModelServices.h): unit
-// conversion by the measurement manager, lookups of keys and codes that also read the catalog database, the
-// information box, the localizer, supplier visibility with its lists read from the database, and the type
-// information of the API class sets. Start-up and the tests bind them the same way:
+// The services of the running program that the business model of an object space calls (ModelServices.h),
+// installed on the space's own services: unit conversion by the measurement manager, lookups of keys and codes that
+// also read the catalog database, the check that a stored object is still there, the pictures of objects, the
+// information box, the localizer, the windows of objects from the space's registry (TObjectWindow), supplier
+// visibility with its lists read from the database, and the type information of the API class sets. Start-up and
+// the tests bind them the same way:
 //
 //   TObjectSpace space;
 //   TModelServicesBinding binding(space);     // before Connect: activation completes the binding
 //   space.Connect();
 //   ...                                        // the binding goes before the object space does
 //
-// Hooks whose subsystem does not exist yet (designation builder, codifier, classifier engine, editors and
-// wizards, rich-text reader, the lists of work done after a save) stay as they were: the model then derives its
-// empty values. The database-backed hooks answer for the object system of the bound object space only; any other
-// object system gets the answers of the objects in memory.
+// The concerns of subsystems above (designation builder, codifier, classifier engine, rich-text reader, the lists
+// of work done after a save) are theirs to install; until they do the model gives its own answers.
 
-#include "materials/model/ConfigurationFilterServices.h"
-#include "materials/model/ObjectLookupServices.h"
-#include "materials/model/PresentationServices.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <functional>
 
@@ -28,7 +25,7 @@ class TObjectSpace;
 class TModelServicesBinding {
 public:
     explicit TModelServicesBinding(TObjectSpace& space);
-    // The hooks and the activation step are given back as they were before the binding.
+    // The services and the activation step are given back as they were before the binding.
     ~TModelServicesBinding();
     TModelServicesBinding(const TModelServicesBinding&) = delete;
     TModelServicesBinding& operator=(const TModelServicesBinding&) = delete;
@@ -43,11 +40,8 @@ private:
 
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousActivate_;
-    UnitConversionServices previousUnits_;
-    ObjectLookupServices previousLookups_;
-    PresentationServices previousPresentation_;
-    ConfigurationFilterServices previousFilters_;
     const om::TypeSystem* previousTypeInfo_;
+    TServiceInstalls installs_;
 };
 
 }  // namespace materials

@@ -303,6 +303,7 @@ bool TObjectSpace::Activate() {
     try {
         if (!mapping_) mapping_ = std::make_shared<TCatalogMapping>(BusinessTypeSystem());
         system_ = CreateBusinessSystem();
+        system_->setServices(&services_);
         persistence_ = std::make_unique<TCatalogPersistence>(*system_, database_, mapping_);
         evaluator_ = std::make_unique<TCatalogEvaluator>(*system_, *persistence_);
         SetObjectFetcher(*system_, this);

@@ -12,6 +12,7 @@
 //   space.UndoManager()->Start(); ... ; space.UndoManager()->Commit();
 // Windows reach it through GetObjectSpace(object) and read objects with space.Persistence() and the tools.
 
+#include "materials/model/ModelServices.h"
 #include "materials/services/DatabaseLink.h"
 #include "materials/space/ClassificationEngine.h"
 #include "materials/space/ExtensionRegistry.h"
@@ -133,6 +134,9 @@ public:
     const TConnectionParams& Connection() const { return connection_; }
 
     om::System* GetSystem() const { return system_.get(); }
+    // The services the business model of this space's system calls (ModelServices.h): the model's own until the
+    // subsystems above install theirs; they stay with the space across its reloads.
+    TModelServices& Services() { return services_; }
     const om::TypeSystem* GetSystemTypeInfo() const { return system_ ? &system_->typeSystem() : nullptr; }
     TCatalogPersistence* Persistence() const { return persistence_.get(); }
     TCatalogEvaluator* Evaluator() const { return evaluator_.get(); }
@@ -210,6 +214,8 @@ private:
     std::unordered_set<const om::Object*> startChanges_;
     QSqlDatabase database_;
     std::shared_ptr<const TCatalogMapping> mapping_;
+    // Before the system: its objects reach the services until the last one is gone.
+    TModelServices services_;
     std::unique_ptr<om::System> system_;
     std::unique_ptr<TCatalogPersistence> persistence_;
     std::unique_ptr<TCatalogEvaluator> evaluator_;

@@ -15,7 +15,8 @@
 // Plug-in points: ExpressionEvaluator (model expressions), PersistenceController (members not yet loaded, link-objects
 // lists of loaded objects included; class extents and lookups by attribute for the expression interpreter),
 // setOutsideReader (members of partially external classes), SystemObserver (every change, with old values and
-// link positions: undo, persistence, windows), Subscriber (one member's next change).
+// link positions: undo, persistence, windows), Subscriber (one member's next change), SystemServices (what the
+// layers over a model keep with its system: the services its owner gives them).
 
 #include "platform/objectmodel/BlockArena.h"
 #include "platform/objectmodel/Object.h"
@@ -28,6 +29,14 @@
 #include <unordered_set>
 
 namespace om {
+
+// What the layers over a model keep with a system: the services of the system's owner (the program's object space)
+// that the model's code reaches from any of its objects. A layer derives its own table and finds it through
+// System::services().
+class SystemServices {
+public:
+    virtual ~SystemServices() = default;
+};
 
 // Room for `more` entries besides those held, in a vector or a hash table told of many additions ahead: never less
 // than twice what it holds, so that such hints given again and again cost no more than growing as the entries come.
@@ -160,6 +169,14 @@ public:
     ExpressionEvaluator* expressionEvaluator() const { return m_evaluator; }
     void setPersistence(PersistenceController* persistence) { m_persistence = persistence; }
     PersistenceController* persistence() const { return m_persistence; }
+    // The services of the system's owner, which outlive the system (setServices), or ones the system keeps and frees
+    // after its last object (keepServices); none until either is given.
+    void setServices(SystemServices* services) { m_services = services; }
+    void keepServices(std::unique_ptr<SystemServices> services) {
+        m_services = services.get();
+        m_keptServices = std::move(services);
+    }
+    SystemServices* services() const { return m_services; }
     // Members read from an outside source (partially external classes): `reader` gives them their values through
     // setLoadedValue when first read, for objects of `cls` and its subclasses; before the persistence is asked.
     using OutsideReader = std::function<void(Object&, const MemberInfo&)>;
@@ -236,6 +253,8 @@ private:
     };
     const InitPlan& initPlan(const ClassInfo& cls);
 
+    // The services the system keeps (keepServices): declared first, so that they go after every object.
+    std::unique_ptr<SystemServices> m_keptServices;
     // The blocks of held members of the objects: a freed block kept for the next object of its size; all freed
     // with the system.
     BlockArena m_arena{BlockArena::Options{256 * 1024, alignof(Value), false}};  // every block holds values first
@@ -272,6 +291,7 @@ private:
     std::unordered_map<const ClassInfo*, OutsideReader> m_outsideReaders;
     ExpressionEvaluator* m_evaluator = nullptr;
     PersistenceController* m_persistence = nullptr;
+    SystemServices* m_services = nullptr;
     quint64 m_nextSerial = 1;
     quint64 m_outsideTold = 0;  // notifications of outside subscribers so far
     std::vector<Invalidation>* m_invalidations = nullptr;  // the stack of the invalidation running, if one is

@@ -2,6 +2,7 @@
 // test's own, on SQLite and on PostgreSQL.
 
 #include "materials/admin/AdminBinding.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/ApplyUpdates.h"
 #include "materials/admin/CanDeleteObject.h"
@@ -19,7 +20,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DesignationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/UserConfig.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/CatalogMapping.h"
@@ -358,8 +359,8 @@ TEST_P(AdminDatabaseTest, TheLinkWindowListsTheToolLinksOfAReloadedCatalog) {
 // The names of the sortament instances follow a renamed material after the save: through the model and saved with
 // the follow-up, or, while the list writes directly, by SQL on the list's own connection.
 TEST_P(AdminDatabaseTest, TheFollowUpRenamesTheInstancesOfARenamedMaterial) {
-    const auto previousBuilder = DesignationServices::Installed().buildDesignation;
-    DesignationServices::Installed().buildDesignation = [](om::Object& object, int) {
+    TStandInDesignations designations(ModelServicesOf(System()));
+    designations.buildDesignation = [](om::Object& object, int) {
         om::Object* material = LinkOf(LinkOf(&object, u"sortamentMaterial"), u"material");
         return object.isA(u"SortamentEx") ? TextOf(material, u"name") + QStringLiteral(" круг") : QString();
     };
@@ -404,14 +405,13 @@ TEST_P(AdminDatabaseTest, TheFollowUpRenamesTheInstancesOfARenamedMaterial) {
     EXPECT_EQ(stored(instance), QStringLiteral("Ст3кп круг"));
     EXPECT_EQ(TextOf(instance, u"name"), QStringLiteral("Ст3кп круг"));
     EXPECT_EQ(System().dirtyCount(), 0);
-    DesignationServices::Installed().buildDesignation = previousBuilder;
 }
 
 // Deleting a designation mask renames, after the save, the instances of the patterns whose fields are masked.
 TEST_P(AdminDatabaseTest, ADeletedMaskKeyRenamesTheInstancesOfMaskedPatterns) {
-    const auto previousBuilder = DesignationServices::Installed().buildDesignation;
+    TStandInDesignations designations(ModelServicesOf(System()));
     // The name counts the masks there are.
-    DesignationServices::Installed().buildDesignation = [](om::Object& object, int) {
+    designations.buildDesignation = [](om::Object& object, int) {
         if (!object.isA(u"SortamentEx")) return QString();
         int masks = 0;
         for (om::Object* key : object.objectSystem().allInstances(*object.objectSystem().typeSystem().classInfo(u"ConfigKey")))
@@ -455,7 +455,6 @@ TEST_P(AdminDatabaseTest, ADeletedMaskKeyRenamesTheInstancesOfMaskedPatterns) {
     });
     EXPECT_EQ(stored(), QStringLiteral("круг 0"));
     EXPECT_TRUE(RenameSortamentExList().WatchMaskKeys) << "the follow-up watches the masks again";
-    DesignationServices::Installed().buildDesignation = previousBuilder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AdminDatabaseTest, sqltest::SqlTestKinds(), sqltest::SqlTestKindName);

@@ -21,8 +21,8 @@ bool SaveWindowShot(QWidget& window, const QString& name) {
     return false;
 }
 
-AdminFixture::AdminFixture() : savedServices(ModelServicesSnapshot::Take()) {
-    InstallAdminFollowUpLists();
+AdminFixture::AdminFixture() {
+    InstallAdminFollowUpLists(ModelServicesOf(*system));
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
 }
@@ -30,7 +30,7 @@ AdminFixture::AdminFixture() : savedServices(ModelServicesSnapshot::Take()) {
 AdminFixture::~AdminFixture() {
     GetApplyAbilityList().Clear();
     GetApplyCompositeList().Clear();
-    savedServices.Restore();
+    UninstallAdminFollowUpLists(ModelServicesOf(*system));
 }
 
 int AdminFixture::Options(om::Object* object) { return object->get(u"options").toInt(); }

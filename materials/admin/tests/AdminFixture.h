@@ -28,7 +28,6 @@ protected:
 
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
-    ModelServicesSnapshot savedServices;
 };
 
 }  // namespace materials::admintest

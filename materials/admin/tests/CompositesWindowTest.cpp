@@ -43,9 +43,8 @@ protected:
         CatalogDatabaseTest::SetUp();
         if (IsSkipped()) return;
         // The components' changes reach the composite marks through the administration's follow-up list.
-        savedServices = ModelServicesSnapshot::Take();
-        InstallAdminFollowUpLists();
         objectSpace = std::make_unique<TObjectSpace>();
+        InstallAdminFollowUpLists(objectSpace->Services());
         ASSERT_TRUE(ConnectWithUnits(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
         Bind();
         om::System& s = System();
@@ -71,7 +70,6 @@ protected:
         logic.reset();
         space.reset();
         objectSpace.reset();
-        savedServices.Restore();
         GetApplyCompositeList().Clear();
     }
     void Bind() {
@@ -138,7 +136,6 @@ protected:
             if (link->compositeMembers() == member) return link;
         return nullptr;
     }
-    ModelServicesSnapshot savedServices;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
     std::unique_ptr<TCompositesLogic> logic;

@@ -3,6 +3,7 @@
 // PostgreSQL.
 
 #include "materials/admin/AdminBinding.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/admin/ApplyAbility.h"
 #include "materials/admin/ApplyUpdates.h"
 #include "materials/admin/DataDoctor.h"
@@ -470,8 +471,8 @@ TEST_P(DataDoctorDatabaseTest, TheChecksFindTheSameOnEveryDatabaseAndThePagePass
 
 TEST_P(DataDoctorDatabaseTest, DuplicateInstancesAreCountedWithTheFirstNameOfTheLaterOnes) {
     // The designation of an instance is its name here, so that the duplicates' names can be told apart.
-    ModelServicesSnapshot saved = ModelServicesSnapshot::Take();
-    DesignationServices::Installed().buildDesignation = [](om::Object& object, int) { return object.get(u"name").toString(); };
+    TStandInDesignations designations(ModelServicesOf(System()));
+    designations.buildDesignation = [](om::Object& object, int) { return object.get(u"name").toString(); };
     TTidy t = Tidy(QStringLiteral("Круг"), QStringLiteral("Ст3"));
     om::Object* twelve = CreateTypoSize(System(), t.sortament, QStringLiteral("12"));
     CreateSortamentEx(System(), t.pair, t.size, QStringLiteral("Круг 10 первый"));
@@ -482,7 +483,6 @@ TEST_P(DataDoctorDatabaseTest, DuplicateInstancesAreCountedWithTheFirstNameOfThe
     Save();
     auto* integrity = actions->Add<TDataDoctorActionIntegrity>();
     EXPECT_TRUE(integrity->Execute());
-    saved.Restore();
     EXPECT_EQ(Sections(integrity->ReportXml()).toStdString(),
               std::string("DuplicatesSortamentEx: Прокат\\Круг ГОСТ 2590|Ст3|10|Круг 10 второй|2; Прокат\\Круг ГОСТ 2590|Ст3|12|Круг 12 а|3"));
 }

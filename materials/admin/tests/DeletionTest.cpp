@@ -22,7 +22,8 @@ namespace {
 class DeletionTest : public AdminFixture {
 protected:
     DeletionTest() {
-        InstallAdminDeletion();
+        deletion = std::make_unique<TExtensionSet>(space->Extensions());
+        InstallAdminDeletion(*deletion);
         matDocs = Group(QStringLiteral("GostGroup"), QStringLiteral("Документы на материалы"));
         gost380 = Document(QStringLiteral("GOST_Mat"), QStringLiteral("ГОСТ 380"), matDocs);
         steels = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"));
@@ -40,6 +41,7 @@ protected:
     std::vector<om::Object*> All(const char16_t* cls) { return system->allInstances(*system->typeSystem().classInfo(cls)); }
 
     om::Object *matDocs, *gost380, *steels, *st3, *bars, *round, *d10, *d12;
+    std::unique_ptr<TExtensionSet> deletion;
 };
 
 TEST_F(DeletionTest, NoneOrADeletedObjectIsRefusedWithoutAWindow) {
@@ -311,7 +313,7 @@ TEST_F(DeletionTest, TheMainWindowDeletesTheSelectedGroupOrLeafInEditModeOnly) {
     ASSERT_EQ(logic.GetNodeSubject(mtMaterial, logic.SelectedNode()), spare);
     ASSERT_TRUE(logic.TreeActive());
     ASSERT_TRUE(logic.IsEditMode());
-    ASSERT_TRUE(TMainWindowLogic::CanDeleteWithCheck(spare));
+    ASSERT_TRUE(logic.CanDeleteWithCheck(spare));
     ASSERT_TRUE(HasActionHandler(remove));
     ASSERT_TRUE(logic.Action(QStringLiteral("ActionCut"))->isEnabled());
     ASSERT_TRUE(remove->isEnabled());
@@ -327,7 +329,7 @@ TEST_F(DeletionTest, TheMainWindowDeletesTheSelectedGroupOrLeafInEditModeOnly) {
     EXPECT_TRUE(logic.TreeActive());
     EXPECT_TRUE(logic.Action(QStringLiteral("ActionUpdate"))->isVisible());
     EXPECT_TRUE(remove->isEnabled());
-    DeletionServices::Installed().deleteTreeObjectWithCheck = nullptr;
+    deletion.reset();
     logic.UpdateActionStates();
     EXPECT_FALSE(remove->isEnabled());
 }

@@ -3,6 +3,7 @@
 // database; the index test.
 
 #include "materials/admin/TestDBIndexes.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/admin/UpdateDataBaseForm.h"
 #include "materials/admin/UpdateSteps.h"
 #include "materials/admin/tests/AdminFixture.h"
@@ -13,7 +14,7 @@
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/DesignationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/modules/codification/Codification.h"
 #include "materials/space/CatalogMapping.h"
 #include "materials/space/CatalogPersistence.h"
@@ -553,8 +554,8 @@ TEST_P(UpdateCatalogTest, ACatalogOfVersion133IsUpdatedAndOpensWithItsMaterialsD
     ASSERT_EQ(sizes.size(), 3u);
     QStringList designations;
     // Built by the designation engine from the sortament's new pattern and the typo-sizes' auxiliary values.
-    ASSERT_TRUE(DesignationServices::Installed().buildDesignation);
-    for (om::Object* s : sizes) designations << DesignationServices::Installed().buildDesignation(*s, 1);
+    ASSERT_TRUE(ModelServicesOf(*sizes.front()).Designations().BuildsDesignations());
+    for (om::Object* s : sizes) designations << ModelServicesOf(*s).Designations().BuildDesignation(*s, 1);
     EXPECT_EQ(designations, QStringList({QStringLiteral("10"), QStringLiteral("12"), QStringLiteral("16")}));
     // The typo-size codes of the old code table are the codes of the sortament's typo-size table.
     QStringList codes;

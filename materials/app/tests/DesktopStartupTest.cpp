@@ -16,8 +16,7 @@
 #include "materials/foundation/Tracer.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/ObjectLookupServices.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/APIClasses.h"
 #include "materials/space/CoreObject.h"
 #include "materials/space/ObjectSpace.h"
@@ -230,9 +229,10 @@ TEST_F(AppDesktopFixture, StartedProgramGivesTheModelItsServicesUntilItEnds) {
         ASSERT_NE(millimetre, nullptr);
         EXPECT_DOUBLE_EQ(millimetre->ToBasicUnit(5), 0.005) << "the shipped units catalogue converts";
         EXPECT_EQ(GetDefaultAPIElements()->TypeInfo(), &services.ObjectSpace()->GetSystem()->typeSystem());
+        // The services are the object space's: no other system is served by them.
+        const std::unique_ptr<om::System> other = CreateBusinessSystem();
+        EXPECT_DOUBLE_EQ(other->create<TMeasurementUnit>()->ToBasicUnit(5), 5);
     }
-    EXPECT_FALSE(UnitConversionServices::Installed().toBasicUnit) << "the services go with the object space";
-    EXPECT_FALSE(ObjectLookupServices::Installed().findObjectByKey);
 }
 
 // A catalog whose table the opening does not read is damaged: the start fails as a failed connection does, with

@@ -190,12 +190,12 @@ TEST_F(AppModelServicesTest, SupplierVisibilityFollowsTheSuppliedObjectsReadFrom
 }
 
 TEST_F(AppModelServicesTest, MessagesTextsAndClassSetsAreTheProgramsAndGoWithTheBinding) {
-    ASSERT_TRUE(PresentationServices::Installed().showInformation);
-    PresentationServices::Installed().showInformation(QStringLiteral("Не сформировано обозначение типоразмера."));
+    ASSERT_TRUE(space->Services().HasInstalled<PresentationServices>());
+    space->Services().Presentation().ShowInformation(QStringLiteral("Не сформировано обозначение типоразмера."));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text, u"Не сформировано обозначение типоразмера.");
     EXPECT_EQ(boxes.Last().Flags & mbIconMask, mbIconInformation);
-    EXPECT_EQ(TranslateModelText(QStringLiteral("(копия)")), u"(копия)") << "no translation: the text itself";
+    EXPECT_EQ(TranslateModelText(System(), QStringLiteral("(копия)")), u"(копия)") << "no translation: the text itself";
     EXPECT_EQ(GetDefaultAPIElements()->TypeInfo(), &System().typeSystem());
 
     // A reload makes a new system: activation binds the class sets to it again.
@@ -203,11 +203,10 @@ TEST_F(AppModelServicesTest, MessagesTextsAndClassSetsAreTheProgramsAndGoWithThe
     EXPECT_EQ(GetDefaultAPIElements()->TypeInfo(), &System().typeSystem());
 
     binding.reset();
-    EXPECT_FALSE(UnitConversionServices::Installed().toBasicUnit);
-    EXPECT_FALSE(ObjectLookupServices::Installed().findObjectByKey);
-    EXPECT_FALSE(ObjectLookupServices::Installed().findIdByCode);
-    EXPECT_FALSE(PresentationServices::Installed().showInformation);
-    EXPECT_FALSE(ConfigurationFilterServices::Installed().supplierVisible);
+    EXPECT_FALSE(space->Services().HasInstalled<UnitConversionServices>());
+    EXPECT_FALSE(space->Services().HasInstalled<ObjectLookupServices>());
+    EXPECT_FALSE(space->Services().HasInstalled<PresentationServices>());
+    EXPECT_FALSE(space->Services().HasInstalled<ConfigurationFilterServices>());
     EXPECT_FALSE(space->OnActivate);
 }
 
@@ -246,8 +245,8 @@ TEST_F(AppModelServicesTest, ObjectsOfAnotherSystemAreLookedUpInMemory) {
     const QString id = material->get(u"objectID").toString();
     EXPECT_EQ(FindObjectByKey(*other, QStringLiteral("Material"), id), material);
     double result = 0;
-    EXPECT_FALSE(UnitConversionServices::Installed().toBasicUnit(*other->create(u"MeasurementUnit"), 1, result));
-    EXPECT_EQ(FindObjectByCode(*other, true, QStringLiteral("MEM-1")), nullptr) << "never stored: it has no id";
+    EXPECT_FALSE(ModelServicesOf(*other).Units().ToBasicUnit(*other->create(u"MeasurementUnit"), 1, result));
+    EXPECT_EQ(FindObjectByCode(*other, true, QStringLiteral("MEM-1")), material) << "the model's own: in memory";
 }
 
 // A widget that counts its paintings.

@@ -9,7 +9,6 @@
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/AdminCategories.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/DeletionServices.h"
 #include "platform/testing/RequiredTool.h"
 
 #include <QAction>
@@ -199,37 +198,6 @@ TEST_P(CategoryRequestsTest, DeletionKeepsRootDocumentGroupsAndDeletesAGroupWith
     EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Text("ObjectID", "VNONE")}, &message), 2);
 }
 
-TEST_P(CategoryRequestsTest, ADeletionThatLeavesTheObjectInPlaceIsNoSuccess) {
-    // A deletion window that refused or was cancelled: the routines answer false and delete nothing.
-    int asked = 0;
-    DeletionServices::Installed().deleteObjectWithCheck = [&](om::Object&, om::Object*, bool, const QString&, bool, int) {
-        ++asked;
-        return false;
-    };
-    DeletionServices::Installed().deleteTreeObjectWithCheck = [&](om::Object&, bool) {
-        ++asked;
-        return false;
-    };
-    QString message;
-    EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Key("ObjectID", plain)}, &message), 106);
-    EXPECT_EQ(message, u"Невозможно удалить объект."_qs);
-    EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "MaterialGroup"), Key("ObjectID", steels)}, &message), 106);
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME='Сталь 45'")), 1);
-
-    // A routine that says it deleted the object but left it in place is no success either.
-    DeletionServices::Installed().deleteObjectWithCheck = [](om::Object&, om::Object*, bool, const QString&, bool, int) { return true; };
-    EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Key("ObjectID", plain)}, &message), 106);
-
-    // A routine that deleted the object without saying so is a success.
-    DeletionServices::Installed().deleteObjectWithCheck = [](om::Object& object, om::Object*, bool, const QString&, bool, int) {
-        object.deleteObject();
-        return false;
-    };
-    EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Key("ObjectID", plain)}, &message), 0)
-        << message.toStdString();
-}
-
 // Cancels every deletion window with details ("Удаление объекта ...") as soon as it shows, before it starts.
 class TCancelDeletionWindows : public QObject {
 public:
@@ -247,6 +215,21 @@ protected:
         return false;
     }
 };
+
+// The request deletes through the administration's deletion; what it answers is not trusted, the object tells: a
+// material with links whose deletion did not go through stays, and the request is no success.
+TEST_P(CategoryRequestsTest, ADeletionThatLeavesTheObjectInPlaceIsNoSuccess) {
+    om::Object* member = System().create(u"AssemblyMember");
+    member->set(u"refPHO", plain);
+    Save();
+    ASSERT_TRUE(plain->isFatObject());
+    TCancelDeletionWindows cancel;
+    QString message;
+    EXPECT_EQ(Request(QStringLiteral("objectdelete"), {Text("ClassID", "Material"), Key("ObjectID", plain)}, &message), 106);
+    EXPECT_EQ(message, u"Невозможно удалить объект."_qs);
+    EXPECT_FALSE(plain->isDeleted());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM MATERIAL WHERE NAME='Сталь 45'")), 1);
+}
 
 TEST_P(CategoryRequestsTest, AGroupWhoseOwnDeletionWindowWasCancelledStaysAndAnswers106) {
     // A group with links (an assembly member names it) passes through its own deletion window inside the group

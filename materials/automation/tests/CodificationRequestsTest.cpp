@@ -26,8 +26,8 @@ protected:
     void SetUp() override {
         AutomationBusFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        InstallCodificationServices();
         om::System& s = System();
+        InstallCodificationServices(s);
         EnsureCodificationTopics(s);
         auto* attribute = s.create<TCodificationAttribute>();
         attribute->setName(QStringLiteral("Марка"));

@@ -3,7 +3,7 @@
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/Location.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/ConfigurationFilterServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
@@ -156,14 +156,14 @@ TEST_F(AutomationCoatingTest, CoatingIsVisibleForTheMaterialOrAParentGroup) {
 }
 
 TEST(AutomationBindingTest, BindingFillsTheCoatingHookAndGivesItBack) {
-    ConfigurationFilterServices::Installed().coatingFitsFilter = nullptr;
+    TObjectSpace space;
+    ConfigurationFilterServices& own = space.Services().Filters();
     {
-        TObjectSpace space;
         TAutomationBinding binding(space);
-        EXPECT_TRUE(ConfigurationFilterServices::Installed().coatingFitsFilter);
+        EXPECT_NE(&space.Services().Filters(), &own);
         EXPECT_TRUE(space.OnRebind);
     }
-    EXPECT_FALSE(ConfigurationFilterServices::Installed().coatingFitsFilter);
+    EXPECT_EQ(&space.Services().Filters(), &own);
 }
 
 }  // namespace

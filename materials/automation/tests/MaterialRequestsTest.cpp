@@ -4,7 +4,7 @@
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
-#include "materials/model/DesignationServices.h"
+#include "materials/model/ModelServices.h"
 #include "platform/testing/RequiredTool.h"
 
 namespace materials::automationtest {
@@ -188,7 +188,7 @@ TEST_P(MaterialRequestsTest, SubstitutesOfAnInstanceListTheTwinFirstThenTheSubst
     EXPECT_EQ(a.Find(QStringLiteral("Code"))->AsString(), u"K10B"_qs);
     EXPECT_EQ(a.Find(QStringLiteral("Status"))->AsString(), u"2"_qs);
     EXPECT_EQ(a.Find(QStringLiteral("Location"))->AsString(), ModelCast<TSortamentEx>(steelTenB)->simpleLocation());
-    EXPECT_EQ(a.Find(QStringLiteral("Designation"))->AsString(), DesignationServices::Installed().buildDesignation(*steelTenB, 0));
+    EXPECT_EQ(a.Find(QStringLiteral("Designation"))->AsString(), ModelServicesOf(*steelTenB).Designations().BuildDesignation(*steelTenB, 0));
     EXPECT_TRUE(query->Response()->Object(0)->Attributes()->Exists(QStringLiteral("Location")));
 
     // The typo-size with an apostrophe finds the substitute's instance of the same size.

@@ -2,13 +2,14 @@
 // PostgreSQL: lists whose failed items leave nothing behind, the errors of each class with their texts, references
 // made in place, documents, sortaments with their materials and typo-sizes, and the limits on what is read.
 
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/automation/XMLObjectCreator.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/model/ModelCast.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/CatalogMapping.h"
 #include "platform/testing/RussianLocale.h"
@@ -492,19 +493,17 @@ TEST_P(XMLObjectCreatorTest, TextsAreReadWithinTheirLimits) {
 
 TEST_P(XMLObjectCreatorTest, AnExceptionEndsItsItemOnlyAndLeavesNoEditOpen) {
     // The model's change hook throws for one name.
-    FollowUpServices& services = FollowUpServices::Installed();
-    const auto previous = services.memberChangedHook;
-    services.memberChangedHook = [previous](om::Object& object, const om::MemberInfo& member) {
+    auto hook = std::make_unique<TStandInFollowUps>(ModelServicesOf(System()));
+    hook->memberChangedHook = [&hook](om::Object& object, const om::MemberInfo& member) {
         if (member.name == u"name" && object.get(member.index).toString() == u"Бросок")
             throw EMaterialsError(QStringLiteral("сбой модели"));
-        if (previous) previous(object, member);
-        else MemberChangedHook(object, member);
+        hook->Below().MemberChanged(object, member);
     };
     QString message;
     const int code = Create(u"<objects>"_qs + NewMaterial("Сталь 97") + NewMaterial("Бросок") + NewMaterial("Сталь 98") +
                                 u"</objects>"_qs,
                             &message);
-    services.memberChangedHook = previous;
+    hook.reset();
     ASSERT_EQ(code, 0) << message.toStdString();
     EXPECT_EQ(AnswerNames(), (QStringList{"Сталь 97", "Сталь 98"}));
     EXPECT_EQ(ErrorMessages(), u"(1) - сбой модели"_qs);

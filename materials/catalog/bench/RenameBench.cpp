@@ -4,7 +4,7 @@
 
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/DesignationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/space/CatalogPersistence.h"
 #include "materials/space/bench/BenchCatalogFile.h"
 
@@ -26,15 +26,16 @@ int& Round() {
     return round;
 }
 
-void InstallBuilder() {
-    DesignationServices::Installed().buildDesignation = [](om::Object& object, int) {
+class TBenchBuilder : public DesignationServices {
+public:
+    bool BuildsDesignations() const override { return true; }
+    QString BuildDesignation(om::Object& object, int) override {
         return QStringLiteral("Экземпляр %1 /%2").arg(object.dbId()).arg(Round());
-    };
-}
+    }
+};
 
 void BM_ApplyRenamesDirectWrite(benchmark::State& state) {
     TBenchCatalogFile& file = BenchCatalogFile();
-    InstallBuilder();
     TRenameSortamentExList& list = RenameSortamentExList();
     list.SetConnection(ReadConnectionString(file.connectionString));
     list.DirectWrite = true;
@@ -43,6 +44,7 @@ void BM_ApplyRenamesDirectWrite(benchmark::State& state) {
         state.PauseTiming();
         ++Round();
         auto system = CreateBusinessSystem();
+        ModelServicesOf(*system).Keep<DesignationServices, TBenchBuilder>();
         auto persistence = std::make_unique<TCatalogPersistence>(*system, file.database, file.mapping);
         const std::vector<om::Object*> all = persistence->LoadExtent(*system->typeSystem().classInfo(u"SortamentEx"));
         for (om::Object* instance : all) list.Add(instance);

@@ -11,7 +11,7 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/BusinessClasses.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ClassifierServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/ModelCast.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
@@ -143,9 +143,8 @@ void TExternalPropEditorLogic::Validate(const QString& text) {
     bool valid = true;
     QString constraints;
     if (om::Object* d = dispatcher_) {
-        const ClassifierServices& services = ClassifierServices::Installed();
-        valid = !services.classifierValidate ||
-                services.classifierValidate(*d, QString(), TextOf(&prop_, u"extKey"), text, constraints);
+        valid = ModelServicesOf(*d).Classifier().ValidateValue(*d, QString(), TextOf(&prop_, u"extKey"), text,
+                                                                constraints);
     }
     okEnabled_ = valid;
     errorVisible_ = !valid;
@@ -390,8 +389,8 @@ TClassNodeEditorLogic::TClassNodeEditorLogic(TCatalogSpace& space, om::Object& n
     root_ = LinkOf(&node, u"partOfG") == nullptr;
     if (mode_ == 0)
         if (om::Object* dispatcher = ClassifierDispatcherOf(space.System()))
-            if (const auto& canCreate = ClassifierServices::Installed().classifierCanCreate)
-                rootEnabled_ = canCreate(*dispatcher, QStringLiteral("ClassificationNode"), QString());
+            rootEnabled_ = ModelServicesOf(*dispatcher).Classifier().CanCreateObject(
+                *dispatcher, QStringLiteral("ClassificationNode"), QString());
 }
 
 QString TClassNodeEditorLogic::Caption() const { return GetModeCaption(mode_); }

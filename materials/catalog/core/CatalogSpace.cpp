@@ -1,7 +1,7 @@
 #include "materials/catalog/core/CatalogSpace.h"
 
 #include "materials/catalog/core/Extensions.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
 
@@ -69,26 +69,37 @@ std::shared_ptr<TExtensionRegistry> TCatalogSpace::ExtensionsOf(const om::System
     return nullptr;
 }
 
-namespace {
-// The model opens the window of an object by its class row through the window registered for the row.
-std::function<bool(om::Object&, bool)> RegisteredObjectWindow(const om::Object& object, const QString& row) {
-    const std::shared_ptr<TExtensionRegistry> registry = TCatalogSpace::ExtensionsOf(object.objectSystem());
-    const TObjectWindow* window = registry ? registry->Find<TObjectWindow>(row) : nullptr;
-    return window ? window->Routine() : nullptr;
-}
-// From the start of every program that has catalog windows (the automation server opens object windows without one
-// of its own), and again with every catalog space, should something have reset the model's services meanwhile.
-[[maybe_unused]] const bool kObjectWindowsFound =
-    (PresentationServices::Installed().objectWindow = RegisteredObjectWindow, true);
-}  // namespace
+// The model opens the window of an object by its class row through the window registered for the row in the registry
+// of the object's system; the rest of the presentation as it was.
+class TCatalogSpace::TRegisteredObjectWindows : public PresentationServices::Forward {
+public:
+    using Forward::Forward;
+    TObjectWindowRoutine ObjectWindow(const om::Object& object, const QString& row) override {
+        const std::shared_ptr<TExtensionRegistry> registry = TCatalogSpace::ExtensionsOf(object.objectSystem());
+        if (const TObjectWindow* window = registry ? registry->Find<TObjectWindow>(row) : nullptr)
+            return window->Routine();
+        return Forward::ObjectWindow(object, row);
+    }
+};
+
+struct TCatalogSpace::TObjectWindows {
+    explicit TObjectWindows(TModelServices& services)
+        : services(services), windows(services), installed(services, windows) {}
+    TModelServices& services;
+    TRegisteredObjectWindows windows;
+    TInstalledService<PresentationServices> installed;
+};
 
 TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     : system_(&system), model_(system, base), interpreter_(model_),
       deletions_(std::make_unique<TDeletionWatch>(system)) {
     extensions_ = ExtensionsOf(system);
     if (!extensions_) extensions_ = std::make_shared<TExtensionRegistry>();
+    TModelServices& services = ModelServicesOf(system);
+    for (TCatalogSpace* other : CatalogSpaces())
+        if (other->objectWindows_ && &other->objectWindows_->services == &services) objectWindows_ = other->objectWindows_;
+    if (!objectWindows_) objectWindows_ = std::make_shared<TObjectWindows>(services);
     CatalogSpaces().push_back(this);
-    PresentationServices::Installed().objectWindow = RegisteredObjectWindow;
     madeListener_ = AddDeletionListener([this](om::Object* object) {
         made_.erase(std::remove(made_.begin(), made_.end(), object), made_.end());
     });

@@ -200,6 +200,11 @@ private:
     TUndoManager* undo_ = nullptr;
     std::unique_ptr<TDeletionWatch> deletions_;
     std::shared_ptr<TExtensionRegistry> extensions_;
+    // The model's road to the windows of objects, installed on the services of the system while a catalog space
+    // over it lives (shared by every space over those services).
+    class TRegisteredObjectWindows;
+    struct TObjectWindows;
+    std::shared_ptr<TObjectWindows> objectWindows_;
     std::vector<om::Object*> made_;
     int madeListener_ = 0;
 };

@@ -281,7 +281,7 @@ TDemoCatalogCounts LoadDemoCatalog(TCatalogSpace& space, const QString& fileName
 
     om::System& system = space.System();
     // Typo-size designations and instance names come from the patterns: the designation engine builds them.
-    InstallDesignationServices();
+    InstallDesignationServices(system);
     if (!CatalogTakesDemo(space))
         FailDemo(QStringLiteral("Демонстрационный справочник загружается только в пустой справочник."));
 

@@ -21,4 +21,8 @@ IPropertyPanelProvider* PropertyPanels(const TCatalogSpace& space) {
     return space.Extensions().First<IPropertyPanelProvider>();
 }
 
+IObjectDeletion* ObjectDeletion(const TCatalogSpace& space) {
+    return space.Extensions().Find<IObjectDeletion>(extid::Deletion);
+}
+
 }  // namespace materials

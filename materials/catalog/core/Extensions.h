@@ -17,7 +17,7 @@
 // window of an object by its class), IObjectPicker (a window that chooses or makes an object),
 // IPropertyPanelProvider (property values: the panel's frame, the value dialog, the set editor of the search),
 // IWizardPageProvider (a page of the object wizards), IFieldDefEditor (the field editor of designation patterns),
-// IValueInput (a text asked of the user with a check).
+// IValueInput (a text asked of the user with a check), IObjectDeletion (deleting with a check of links).
 //
 // An id names one extension of the registry, which refuses a second one of the same id. The ids a window asks for
 // that another subsystem registers are named below (namespace extid); an id that only its own subsystem names is
@@ -46,9 +46,10 @@ namespace materials {
 
 namespace extid {
 // The administration: the access categories of objects (Start or Objects; it accepts the objects that may have
-// categories), and the questions before a material's applicability changes.
+// categories), the questions before a material's applicability changes, and deletion with a check of links.
 inline constexpr QStringView CategoriesAssign = u"categories.assign";
 inline constexpr QStringView ApplicabilityConfirm = u"applicability.confirm";
+inline constexpr QStringView Deletion = u"deletion";
 // Codification: the codifier (Start the object, Text the proposed name) and the information of a code.
 inline constexpr QStringView Codifier = u"codifier";
 inline constexpr QStringView CodificationInfo = u"codification.info";
@@ -143,22 +144,7 @@ public:
 
 // ---- windows of objects, by class ----
 
-// The window that opens an object of a class in update or inform mode (EditObjectByClass, InformObjectByClass,
-// HasObjectWindow of the model, which choose the row an object falls under): its id is the row's class
-// ("Material", "AbsTreeNode", ...), one window a row. The routine answers whether the object changed. A concrete
-// kind, not an interface: the model runs a copy of the routine, so a window that takes windows away while it runs
-// does not take itself away under its own feet.
-class TObjectWindow final : public IExtension {
-public:
-    using TRoutine = std::function<bool(om::Object& object, bool update)>;
-    TObjectWindow(QString rowClass, TRoutine open) : row_(std::move(rowClass)), open_(std::move(open)) {}
-    QString Id() const override { return row_; }
-    const TRoutine& Routine() const { return open_; }
-
-private:
-    QString row_;
-    TRoutine open_;
-};
+// TObjectWindow (the window of an object by its class row): ExtensionRegistry.h, where the object space finds it.
 
 // ---- windows that choose an object ----
 
@@ -283,6 +269,19 @@ public:
     virtual void EditField(TFieldDef* field, int wizardMode, const TEnvironmentList& environment) = 0;
 };
 
+// ---- deleting with a check of links ----
+
+// The administration's deletion (extid::Deletion): a leaf or any object (question, showWindow and askMode as
+// DeleteObjectWithCheck takes them; deleteMode false shows the links only), and a group with everything below it.
+// Each answers whether the object was deleted. While none is registered the windows offer no such deletion.
+class IObjectDeletion : public IExtension {
+public:
+    QString Id() const override { return extid::Deletion.toString(); }
+    virtual bool DeleteObjectWithCheck(om::Object& object, om::Object* extraObject, bool deleteMode,
+                                       const QString& question, bool showWindow, int askMode) = 0;
+    virtual bool DeleteTreeObjectWithCheck(om::Object& group, bool ask) = 0;
+};
+
 // ---- texts asked of the user ----
 
 // A text asked in a dialog: mode 0 a new value, 1 a changed one; the check answers a refusal (empty: accepted).
@@ -355,5 +354,7 @@ bool HasOpener(const TCatalogSpace& space, QStringView id, const om::Object* sta
 om::Object* PickRegistered(QStringView id, TPickRequest& request);
 // The property panel provider of the space's registry; none when the property values are not part of the program.
 IPropertyPanelProvider* PropertyPanels(const TCatalogSpace& space);
+// The deletion of the space's registry; none when the administration is not part of the program.
+IObjectDeletion* ObjectDeletion(const TCatalogSpace& space);
 
 }  // namespace materials

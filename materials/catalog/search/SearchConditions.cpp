@@ -8,7 +8,7 @@
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueText.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/space/ObjectSpace.h"
 #include "platform/files/ReplacingFile.h"
 
@@ -267,8 +267,7 @@ bool TSearchCondition::MatchesExternal(om::Object* leaf) const {
             double v = property->get(u"numberOriginal").toDouble();
             if (om::Object* unit = LinkOf(ExternalPropDef, u"measurementUnit")) {
                 double basic = v;
-                const auto& toBasic = UnitConversionServices::Installed().toBasicUnit;
-                if (toBasic && toBasic(*unit, v, basic)) v = basic;
+                if (ModelServicesOf(*unit).Units().ToBasicUnit(*unit, v, basic)) v = basic;
             }
             const double c = CompareValue;
             switch (Operation) {

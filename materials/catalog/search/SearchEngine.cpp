@@ -1,7 +1,7 @@
 #include "materials/catalog/search/SearchEngine.h"
 
 #include "materials/catalog/search/SearchDefs.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/DatabaseLink.h"
 
 #include <QSet>
@@ -342,8 +342,7 @@ void TSearchImpl::Run() {
         TSearchCondition* c = context_.Condition(i);
         c->CompareValue = c->NumberValue;
         double basic = c->NumberValue;
-        const auto& toBasic = UnitConversionServices::Installed().toBasicUnit;
-        if (c->MUnit && toBasic && toBasic(*c->MUnit, c->NumberValue, basic))
+        if (c->MUnit && ModelServicesOf(*c->MUnit).Units().ToBasicUnit(*c->MUnit, c->NumberValue, basic))
             c->CompareValue = basic;
     }
     if (context_.ObjectType == sotMaterialPairs) {

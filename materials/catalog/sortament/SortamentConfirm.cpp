@@ -4,7 +4,7 @@
 #include "materials/catalog/core/WindowTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -209,7 +209,7 @@ bool ConfirmDeleteTypoSizes(TCatalogSpace& space, const std::vector<om::Object*>
 void DeleteSortamentInstance(om::Object* instance) {
     if (!IsLiving(instance)) return;
     if (om::Object* pair = LinkOf(instance, u"sortamentMaterial"); IsLiving(pair))
-        QueueFollowUp(QStringLiteral("applicability"), *pair);
+        QueueFollowUp(TFollowUpList::Applicability, *pair);
     RenameSortamentExList().Remove(instance);
     instance->deleteObject();
 }

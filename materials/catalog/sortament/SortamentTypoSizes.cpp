@@ -14,7 +14,7 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationDelegates.h"
 #include "materials/properties/DesignationPatternEditor.h"
@@ -861,7 +861,7 @@ bool TTypoSizeEditorLogic::Ok() {
     // The text of a designation that could not be formed stands in the label; it is not kept as one.
     if (!DesignationFormed(designation)) {
         const bool tooLong = designation == DesignationNotFormedText() ||
-                             designation == TranslateModelText(QStringLiteral("Обозначение не сформировано"));
+                             designation == TranslateModelText(*typoSize_, QStringLiteral("Обозначение не сформировано"));
         ShowErrorMessage(tooLong ? lengthError()
                                  : tre("Не сформировано обозначение типоразмера.\nНастройте шаблон обозначения "
                                        "сортамента (\"Шаблон обозначения\")."));

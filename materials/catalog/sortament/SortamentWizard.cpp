@@ -14,7 +14,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/model/ObjectHash.h"
 #include "materials/services/BoldTools.h"
 #include "materials/space/ObjectSpace.h"
@@ -743,7 +743,7 @@ void TSortamentWizard::DeleteMaterials() {
                 if (!ConfirmDeleteSortamentMaterial(space_, link)) continue;
                 // The link goes too, and the update skips deleted objects: its material and sortament are queued.
                 for (const char16_t* end : {u"material", u"sortament"})
-                    if (om::Object* kept = LinkOf(link, end)) QueueFollowUp(QStringLiteral("applicability"), *kept);
+                    if (om::Object* kept = LinkOf(link, end)) QueueFollowUp(TFollowUpList::Applicability, *kept);
                 for (auto it = instances.rbegin(); it != instances.rend(); ++it)
                     if (IsLiving(*it)) (*it)->deleteObject();
             }
@@ -780,7 +780,7 @@ void TSortamentWizard::EditLinkDocument(om::Object* link) {
     const std::vector<om::Object*> instances = LivingOf(space_.ListOf(link, u"sortamentEx"));
     if (!instances.empty()) {
         if (!ConfirmDeleteSortamentMaterial(space_, link)) return;
-        QueueFollowUp(QStringLiteral("applicability"), *link);
+        QueueFollowUp(TFollowUpList::Applicability, *link);
         for (auto it = instances.rbegin(); it != instances.rend(); ++it)
             if (IsLiving(*it)) (*it)->deleteObject();
     }

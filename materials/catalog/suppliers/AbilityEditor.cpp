@@ -4,7 +4,7 @@
 #include "materials/catalog/core/TreeDescriptions.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/Localizer.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/DatabaseLink.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
@@ -198,7 +198,7 @@ void ApplyAbilityChoice(const TAbilityObjects& objects, bool materialsOn, TAbili
             instance->set(options.in(*instance), qint32(instances == aicRestricted ? 1 : 0));
         } else if (instances == aicDelete) {
             if (om::Object* pair = instance->get(u"sortamentMaterial").toObject())
-                QueueFollowUp(QStringLiteral("applicability"), *pair);
+                QueueFollowUp(TFollowUpList::Applicability, *pair);
             instance->deleteObject();
         } else {
             instance->set(options.in(*instance), qint32(2));

@@ -11,7 +11,7 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DeletionServices.h"
+#include "materials/catalog/core/Extensions.h"
 
 #include <QKeySequence>
 
@@ -504,12 +504,9 @@ void TSuppliersLogic::InformSupplier() {
 void TSuppliersLogic::DeleteSupplier() {
     om::Object* o = CurrentTreeObject();
     if (!o || !editMode_) return;
-    if (IsKindOf(o, u"AbsTreeNode")) {
-        const auto remove = DeletionServices::Installed().deleteTreeObjectWithCheck;
-        if (remove) remove(*o, true);
-    } else {
-        const auto remove = DeletionServices::Installed().deleteObjectWithCheck;
-        if (remove) remove(*o, nullptr, true, QString(), true, 1);
+    if (IObjectDeletion* deletion = ObjectDeletion(space_)) {
+        if (IsKindOf(o, u"AbsTreeNode")) deletion->DeleteTreeObjectWithCheck(*o, true);
+        else deletion->DeleteObjectWithCheck(*o, nullptr, true, QString(), true, 1);
     }
     space_.UpdateDatabase();
     suppliers_->ApplyPendingChanges();
@@ -706,10 +703,7 @@ void TSuppliersLogic::UpdateActionStates() {
     set("ActionNewGroup", e, o && k == sfSuppliers);
     set("ActionAddSupplier", e, o && k == sfSuppliers && s);
     set("ActionUpdateSupplier", e, o && k == sfSuppliers && s && HasObjectWindow(s, true));
-    const DeletionServices& deletion = DeletionServices::Installed();
-    set("ActionDelSupplier", e, o && k == sfSuppliers && s &&
-                                    (IsKindOf(s, u"AbsTreeNode") ? bool(deletion.deleteTreeObjectWithCheck)
-                                                                 : bool(deletion.deleteObjectWithCheck)));
+    set("ActionDelSupplier", e, o && k == sfSuppliers && s && ObjectDeletion(space_));
     set("ActionInformSupplier", true, o && k == sfSuppliers && s && HasObjectWindow(s, false));
     set("ActionExpand", false, false);
     set("ActionCollapse", true, o && k != sfMaterials && k != sfInstances);

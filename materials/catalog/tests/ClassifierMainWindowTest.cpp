@@ -2,6 +2,7 @@
 // to ActionList1, the prototype row, the mapped and unmapped views, the filters and the routine's limits.
 
 #include "materials/catalog/classifier/ClassifierEditors.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/catalog/classifier/ClassifierEditorsView.h"
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
@@ -22,7 +23,6 @@ protected:
     ClassifierMainWindowTest() {
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        saved = ModelServicesSnapshot::Take();
         InstallClassifierWindows(windows);
         om::Object* config = system->create(u"UserConfig");
         config->set(u"isCurrent", true);
@@ -60,7 +60,6 @@ protected:
     }
     ~ClassifierMainWindowTest() override {
         logic.reset();
-        saved.Restore();
     }
     void SelectLeaf(om::Object* object) {
         logic->SetActiveTab(mtLegacy);
@@ -74,7 +73,7 @@ protected:
     TExtensionSet windows{space->Extensions()};
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
-    ModelServicesSnapshot saved;
+    TStandInClassifier classifier{ModelServicesOf(*system)};
     om::Object *dispatcher, *library, *routine, *filter, *root, *leaf, *unmapped, *material, *prop;
     std::unique_ptr<TMainWindowLogic> logic;
 };
@@ -129,7 +128,7 @@ TEST_F(ClassifierMainWindowTest, MappedAndUnmappedViewsExcludeEachOther) {
 
 TEST_F(ClassifierMainWindowTest, FiltersAppliedWithAChangeReachTheLibrary) {
     int applied = 0;
-    ClassifierServices::Installed().classifierApplyFilters = [&](om::Object&) { ++applied; };
+    classifier.classifierApplyFilters = [&](om::Object&) { ++applied; };
     logic->SetActiveTab(mtLegacy);
     EXPECT_TRUE(Action("ActionApplyLegacyFilters")->isEnabled());
     bool change = true;

@@ -2,13 +2,14 @@
 // placeholder typo-size left behind.
 
 #include "materials/catalog/core/CatalogReference.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/MainWindow.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <QTableView>
 
@@ -54,8 +55,8 @@ TEST_F(DemoCatalogTest, AlloySteelsOfGost4543CarryTheirStrengthAndDensity) {
 // shown in the user's units with the unit beside each value.
 TEST_F(DemoCatalogTest, DefinedSizesOfAnAngleShowWithTheirUnits) {
     // The conversion the measurement manager gives the program: a unit's factor from the basic unit.
-    const auto keep = UnitConversionServices::Installed().fromBasicUnit;
-    UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double value, double& result) {
+    TStandInUnits units(ModelServicesOf(*system));
+    units.fromBasicUnit = [](om::Object& unit, double value, double& result) {
         result = value * unit.get(u"fromBasicFactor").toDouble();
         return true;
     };
@@ -84,7 +85,6 @@ TEST_F(DemoCatalogTest, DefinedSizesOfAnAngleShowWithTheirUnits) {
     EXPECT_EQ(sizes.CellText(2, 2), QStringLiteral("кг/м"));
     window.reset();
     GetFormManager().Reset();
-    UnitConversionServices::Installed().fromBasicUnit = keep;
 }
 
 }  // namespace materials::catalogtest
@@ -94,8 +94,8 @@ namespace materials::catalogtest {
 // Pictures of the main window on the demo catalog, kept beside the test program for a person to look at: the
 // "Размеры" tab of the angle 50x50x5 with the locator shown, and the material 40Х with its properties.
 TEST_F(DemoCatalogTest, PicturesOfTheAngleSizesAndOfSteel40Kh) {
-    const auto keep = UnitConversionServices::Installed().fromBasicUnit;
-    UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double value, double& result) {
+    TStandInUnits units(ModelServicesOf(*system));
+    units.fromBasicUnit = [](om::Object& unit, double value, double& result) {
         result = value * unit.get(u"fromBasicFactor").toDouble();
         return true;
     };
@@ -139,7 +139,6 @@ TEST_F(DemoCatalogTest, PicturesOfTheAngleSizesAndOfSteel40Kh) {
     EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/CatalogDemo-Steel40Kh.png")));
     window.reset();
     GetFormManager().Reset();
-    UnitConversionServices::Installed().fromBasicUnit = keep;
 }
 
 }  // namespace materials::catalogtest

@@ -6,7 +6,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/forms/FormManager.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/space/CatalogMapping.h"
 #include "materials/space/CoreObject.h"
 #include "materials/services/RegistryConfig.h"
@@ -188,15 +188,18 @@ TEST_F(CatalogObjectSpaceTest, AnotherUserReadsTheDemosStrengthInTheCatalogsUnit
     SUITE_RUN_UNPRIVILEGED();
     // The conversion the program binds to the measurement manager (materials/app): a unit's factor from the basic
     // unit of the shipped catalogue.
-    const auto keep = UnitConversionServices::Installed().fromBasicUnit;
-    UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double value, double& result) {
-        result = value * unit.get(u"fromBasicFactor").toDouble();
-        return true;
+    class TFactorUnits : public UnitConversionServices {
+    public:
+        bool FromBasicUnit(om::Object& unit, double value, double& result) override {
+            result = value * unit.get(u"fromBasicFactor").toDouble();
+            return true;
+        }
     };
     const auto open = [](const QString& file, const char* account) {
         auto space = std::make_unique<TObjectSpace>();
         space->SetConnection(ReadConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + file));
         if (account) space->UserAccountName = [account] { return QString::fromUtf8(account); };
+        space->Services().Keep<UnitConversionServices, TFactorUnits>();
         EXPECT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();
         return space;
     };
@@ -244,7 +247,6 @@ TEST_F(CatalogObjectSpaceTest, AnotherUserReadsTheDemosStrengthInTheCatalogsUnit
         GetFormManager().Reset();
     }
     QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    UnitConversionServices::Installed().fromBasicUnit = keep;
 }
 
 }  // namespace

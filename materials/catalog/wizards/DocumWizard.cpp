@@ -12,7 +12,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DeletionServices.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/model/ObjectHash.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/DesignationPatterns.h"
@@ -457,9 +457,8 @@ void TDocumWizard::KindToggled(int kind, bool on) {
             box->setEnabled(true);
         }
     } else if (om::Object* proxy = ProxyOfKind(kind)) {
-        const auto remove = DeletionServices::Installed().deleteObjectWithCheck;
-        if (remove) {
-            remove(*proxy, nullptr, true, Tr(rsDwUnlink), true, 1);
+        if (IObjectDeletion* deletion = ObjectDeletion(space_)) {
+            deletion->DeleteObjectWithCheck(*proxy, nullptr, true, Tr(rsDwUnlink), true, 1);
         } else if (AskYesNo(Tr(rsDwUnlink))) {
             proxy->deleteObject();
         }

@@ -6,7 +6,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/BoldTools.h"
 #include "materials/space/ObjectSpace.h"
 
@@ -219,7 +219,7 @@ void TfrmGroupWizard::Bind() {
         if (group_->isA(u"PropDefGroup")) group_->set(u"propDefDomainNative", propDefDomain_);
         if (cbRootGroup_->isChecked()) {
             // The old parent's composites may show differently once the group leaves it.
-            if (parentGroup_) QueueFollowUp(QStringLiteral("composites"), *parentGroup_);
+            if (parentGroup_) QueueFollowUp(TFollowUpList::Composites, *parentGroup_);
             group_->set(u"partOf", static_cast<om::Object*>(nullptr));
         } else {
             group_->set(u"partOf", parentGroup_);

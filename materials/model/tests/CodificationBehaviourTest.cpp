@@ -67,7 +67,7 @@ TEST_F(ModelCodificationTest, IdentifiersAreMadeOnceAndGroupsRefuseCycles) {
 }
 
 TEST_F(ModelCodificationTest, CodesComeFromTheCodifier) {
-    CodificationServices::Installed().composeCodificationCode = [](om::Object&, const QString& delimiter) {
+    codification.composeCodificationCode = [](om::Object&, const QString& delimiter) {
         return QStringLiteral("01") + delimiter + QStringLiteral("02");
     };
     auto* object = make<TCodificationObject>();
@@ -109,12 +109,12 @@ TEST_F(ModelCodificationTest, FieldsAreNumberedLeftTopBottomRight) {
 }
 
 TEST_F(ModelCodificationTest, UnitsConvertThroughTheManagerAndCompareRoots) {
-    UnitConversionServices::Installed().toBasicUnit = [](om::Object& unit, double v, double& r) {
+    units.toBasicUnit = [](om::Object& unit, double v, double& r) {
         if (static_cast<TMeasurementUnit*>(&unit)->ID() != u"mm") return false;
         r = v / 1000;
         return true;
     };
-    UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double v, double& r) {
+    units.fromBasicUnit = [](om::Object& unit, double v, double& r) {
         if (static_cast<TMeasurementUnit*>(&unit)->ID() != u"m") return false;
         r = v;
         return true;

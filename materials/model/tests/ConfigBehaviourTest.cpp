@@ -1,5 +1,6 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/tests/ModelTestFixture.h"
+#include "platform/testing/ProgrammingErrors.h"
 
 #include <functional>
 #include <utility>
@@ -116,7 +117,7 @@ TEST_F(ModelConfigTest, SuppliersAndCoatingsFollowTheUsersSwitches) {
     config->setFilterObjectOn(true);
     EXPECT_FALSE(coating->visibleForMaterial());
     EXPECT_FALSE(group->visibleForMaterial());
-    ConfigurationFilterServices::Installed().coatingFitsFilter = [&](om::Object& c, const QString&, const QString&) { return &c == coating; };
+    filters.coatingFitsFilter = [&](om::Object& c, const QString&, const QString&) { return &c == coating; };
     config->setFilterObjectID(QStringLiteral("V1"));
     config->setFilterPropDefID(QStringLiteral("V2"));
     EXPECT_TRUE(coating->visibleForMaterial());
@@ -125,7 +126,7 @@ TEST_F(ModelConfigTest, SuppliersAndCoatingsFollowTheUsersSwitches) {
 
 TEST_F(ModelConfigTest, ActivatingARoutineLeavesItAloneActiveAndTellsTheDispatcher) {
     QStringList commands;
-    ClassifierServices::Installed().classifierCommand = [&](om::Object&, const QString& command, const QString& value, void*) {
+    classifier.classifierCommand = [&](om::Object&, const QString& command, const QString& value, void*) {
         commands << command + u'=' + value;
         return true;
     };
@@ -148,28 +149,43 @@ TEST_F(ModelConfigTest, ActivatingARoutineLeavesItAloneActiveAndTellsTheDispatch
     EXPECT_EQ(commands, QStringList({QStringLiteral("SetCurrentRoutine=R2"), QStringLiteral("SetFilterOff=F")}));
 }
 
-TEST_F(ModelConfigTest, FollowUpListsTakeWhatTheirOwnerRegisteredAndOthersQueueNothing) {
+// A list takes what its owner registered and queues nothing while its owner is not part of the program; a list its
+// owner left out while registering others is a programming error, reported and queued nowhere.
+TEST_F(ModelConfigTest, FollowUpListsTakeWhatTheirOwnerRegisteredAndAListNobodyRegisteredIsReported) {
     std::vector<om::Object*> designation, replaced;
     auto* item = make<TPropDefEnumItem>();
-    QueueFollowUp(QStringLiteral("designation"), *item);  // nobody registered: nothing happens
-    RegisterFollowUpList(QStringLiteral("designation"), [&](om::Object& o) { designation.push_back(&o); });
-    QueueFollowUp(QStringLiteral("designation"), *item);
-    QueueFollowUp(QStringLiteral("rename"), *item);
+    FollowUpServices& lists = services.FollowUps();
+    QueueFollowUp(TFollowUpList::Designation, *item);  // no list at all: the space keeps no follow-up work
+    lists.Register(TFollowUpList::Designation, [&](om::Object& o) { designation.push_back(&o); });
+    QueueFollowUp(TFollowUpList::Designation, *item);
+    QueueFollowUp(TFollowUpList::Rename, *item);  // the administration registered none: not part of the program
+    std::vector<om::Object*> applicable;
+    lists.Register(TFollowUpList::Applicability, [&](om::Object& o) { applicable.push_back(&o); });
+    {
+        suite::testing::CapturedProgrammingErrors reports;
+        QueueFollowUp(TFollowUpList::Rename, *item);
+        ASSERT_EQ(reports.texts.size(), 1);
+        EXPECT_TRUE(reports.texts.front().contains(u"\"rename\" was not registered by its owner"))
+            << reports.texts.front().toStdString();
+    }
+    EXPECT_TRUE(applicable.empty());
+    lists.Unregister(TFollowUpList::Applicability);
     EXPECT_EQ(designation, std::vector<om::Object*>{item});
-    RegisterFollowUpList(QStringLiteral("designation"), [&](om::Object& o) { replaced.push_back(&o); });
-    QueueFollowUp(QStringLiteral("designation"), *item);
+    lists.Register(TFollowUpList::Designation, [&](om::Object& o) { replaced.push_back(&o); });
+    QueueFollowUp(TFollowUpList::Designation, *item);
     EXPECT_EQ(designation.size(), 1u);
     EXPECT_EQ(replaced.size(), 1u);
-    UnregisterFollowUpList(QStringLiteral("designation"));
-    QueueFollowUp(QStringLiteral("designation"), *item);
+    lists.Unregister(TFollowUpList::Designation);
+    QueueFollowUp(TFollowUpList::Designation, *item);
     EXPECT_EQ(replaced.size(), 1u);
 }
 
 TEST_F(ModelConfigTest, FollowUpsOfDeletionsAndChanges) {
     QStringList queued;
-    for (const char* list : {"applicability", "composites", "rename", "designation", "releaseCategories"})
-        RegisterFollowUpList(QString::fromLatin1(list), [&queued, list](om::Object& o) {
-            queued << QString::fromLatin1(list) + u':' + o.classInfo().name;
+    for (const TFollowUpList list : {TFollowUpList::Applicability, TFollowUpList::Composites, TFollowUpList::Rename,
+                                     TFollowUpList::Designation, TFollowUpList::ReleaseCategories})
+        services.FollowUps().Register(list, [&queued, list](om::Object& o) {
+            queued << FollowUpListName(list) + u':' + o.classInfo().name;
         });
     auto* group = make<TMaterialGroup>();
     auto* material = make<TMaterial>();
@@ -196,9 +212,10 @@ TEST_F(ModelConfigTest, FollowUpsOfDeletionsAndChanges) {
 // enumeration item whatever changes in it, and any other change nothing.
 TEST_F(ModelConfigTest, ChangesQueueTheFollowUpsOfTheirMemberAndClass) {
     QStringList queued;
-    for (const char* list : {"applicability", "composites", "rename", "designation"})
-        RegisterFollowUpList(QString::fromLatin1(list), [&queued, list](om::Object& o) {
-            queued << QString::fromLatin1(list) + u':' + o.classInfo().name;
+    for (const TFollowUpList list :
+         {TFollowUpList::Applicability, TFollowUpList::Composites, TFollowUpList::Rename, TFollowUpList::Designation})
+        services.FollowUps().Register(list, [&queued, list](om::Object& o) {
+            queued << FollowUpListName(list) + u':' + o.classInfo().name;
         });
     auto* material = make<TMaterial>();
     auto* sortament = make<TSortament>();
@@ -273,7 +290,7 @@ TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
     const QStringList rows{QStringLiteral("Material"), QStringLiteral("TypoSizeValue"), QStringLiteral("PropValue"),
                            QStringLiteral("AbsTreeNode")};
     const auto previous = std::exchange(
-        PresentationServices::Installed().objectWindow,
+        presentation.objectWindow,
         [&](const om::Object&, const QString& row) -> std::function<bool(om::Object&, bool)> {
             if (!rows.contains(row)) return {};
             return [&](om::Object& o, bool update) {
@@ -295,10 +312,10 @@ TEST_F(ModelConfigTest, EditorsOpenByClassAndSomeReportNoChange) {
     EXPECT_EQ(opened, QStringList({QStringLiteral("Material+"), QStringLiteral("TypoSizeValue+"),
                                    QStringLiteral("PropValue-"), QStringLiteral("SupplierGroup+")}));
     // Without the registry's lookup no object has a window.
-    PresentationServices::Installed().objectWindow = nullptr;
+    presentation.objectWindow = nullptr;
     EXPECT_FALSE(HasObjectWindow(make<TMaterial>(), true));
     EXPECT_FALSE(make<TMaterial>()->RunUpdate());
-    PresentationServices::Installed().objectWindow = previous;
+    presentation.objectWindow = previous;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/tests/ModelTestFixture.h"
+#include "platform/testing/ProgrammingErrors.h"
 
 #include <QStringList>
 
@@ -13,10 +14,7 @@ using materials::testing::ModelBehaviourFixture;
 
 namespace {
 
-class ModelServicesDefaultsTest : public ModelBehaviourFixture {
-protected:
-    ModelServicesDefaultsTest() { ModelServicesSnapshot().Restore(); }
-};
+using ModelServicesDefaultsTest = ModelBehaviourFixture;
 
 TEST_F(ModelServicesDefaultsTest, WithoutUnitsANumberStaysAsItWas) {
     auto* unit = make<TMeasurementUnit>();
@@ -71,7 +69,7 @@ TEST_F(ModelServicesDefaultsTest, WithoutThePresentationPicturesAreNoneTextsStay
     gost->setDescription(description);
     EXPECT_EQ(gost->descriptionAsString(), u"{\\rtf1 Сталь}");
     EXPECT_EQ(gost->imageIndex(), -1);
-    EXPECT_EQ(TranslateModelText(QStringLiteral("Материал")), u"Материал");
+    EXPECT_EQ(TranslateModelText(*system, QStringLiteral("Материал")), u"Материал");
     auto* material = make<TMaterial>();
     EXPECT_FALSE(HasObjectWindow(material, true));
     EXPECT_FALSE(material->RunUpdate());
@@ -79,19 +77,40 @@ TEST_F(ModelServicesDefaultsTest, WithoutThePresentationPicturesAreNoneTextsStay
 
 TEST_F(ModelServicesDefaultsTest, WithoutOwnersFollowUpListsQueueNothingAndChangesGoToTheModelsHook) {
     auto* material = make<TMaterial>();
-    QueueFollowUp(QStringLiteral("applicability"), *material);
+    QueueFollowUp(TFollowUpList::Applicability, *material);
     ForgetFollowUps(*material);
     QStringList queued;
-    RegisterFollowUpList(QStringLiteral("applicability"), [&](om::Object& object) {
+    services.FollowUps().Register(TFollowUpList::Applicability, [&](om::Object& object) {
         queued << object.classInfo().name;
     });
     auto* group = make<TMaterialGroup>();
     queued.clear();  // creation defaults are changes too
     material->setPartOf(group);
     EXPECT_EQ(queued, QStringList{QStringLiteral("MaterialGroup")}) << "unset change hook: the model's own";
-    UnregisterFollowUpList(QStringLiteral("applicability"));
-    QueueFollowUp(QStringLiteral("applicability"), *material);
+    services.FollowUps().Unregister(TFollowUpList::Applicability);
+    QueueFollowUp(TFollowUpList::Applicability, *material);
     EXPECT_EQ(queued.size(), 1);
+}
+
+// The owner of lists that registered some of them left the others out by mistake: queueing into one is reported
+// and queues nothing, wherever the queueing comes from; a list of an owner not in the program stays silent.
+TEST_F(ModelServicesDefaultsTest, QueueingIntoAListItsOwnerLeftOutIsReported) {
+    auto* material = make<TMaterial>();
+    QStringList queued;
+    services.FollowUps().Register(TFollowUpList::Applicability, [&](om::Object& object) {
+        queued << object.classInfo().name;
+    });
+    suite::testing::CapturedProgrammingErrors reports;
+    QueueFollowUp(TFollowUpList::Composites, *material);
+    ASSERT_EQ(reports.texts.size(), 1);
+    EXPECT_TRUE(reports.texts.front().contains(QStringLiteral("\"composites\""))) << reports.texts.front().toStdString();
+    EXPECT_TRUE(reports.texts.front().contains(QStringLiteral("administration"))) << reports.texts.front().toStdString();
+    EXPECT_TRUE(queued.isEmpty());
+    QueueFollowUp(TFollowUpList::Designation, *material);
+    EXPECT_EQ(reports.texts.size(), 1) << "the properties registered none of their lists";
+    QueueFollowUp(TFollowUpList::Applicability, *material);
+    EXPECT_EQ(queued, QStringList{QStringLiteral("Material")});
+    EXPECT_EQ(reports.texts.size(), 1);
 }
 
 TEST_F(ModelServicesDefaultsTest, WithoutFiltersNoCoatingFitsAndSuppliersReadTheirMembersInMemory) {
@@ -104,32 +123,37 @@ TEST_F(ModelServicesDefaultsTest, WithoutFiltersNoCoatingFitsAndSuppliersReadThe
     EXPECT_TRUE(make<TSupplier>()->visible());
 }
 
-TEST_F(ModelServicesDefaultsTest, ASnapshotGivesBackEveryConcernAsItWas) {
-    const ModelServicesSnapshot empty = ModelServicesSnapshot::Take();
-    UnitConversionServices::Installed().toBasicUnit = [](om::Object&, double, double& r) { return r = 1, true; };
-    ObjectLookupServices::Installed().findIdByCode = [](om::System&, const QString&, const QString&) { return 1; };
-    DesignationServices::Installed().buildDesignation = [](om::Object&, int) { return QStringLiteral("x"); };
-    ClassifierServices::Installed().classifierApplyFilters = [](om::Object&) {};
-    CodificationServices::Installed().hasNilMandatoryCode = [](om::Object&) { return true; };
-    DeletionServices::Installed().deleteTreeObjectWithCheck = [](om::Object&, bool) { return true; };
-    PresentationServices::Installed().translate = [](const QString&) { return QStringLiteral("y"); };
-    RegisterFollowUpList(QStringLiteral("rename"), [](om::Object&) {});
-    ConfigurationFilterServices::Installed().supplierVisible = [](om::Object&) { return false; };
-    const ModelServicesSnapshot installed = ModelServicesSnapshot::Take();
-    empty.Restore();
-    EXPECT_FALSE(UnitConversionServices::Installed().toBasicUnit);
-    EXPECT_FALSE(ObjectLookupServices::Installed().findIdByCode);
-    EXPECT_FALSE(DesignationServices::Installed().buildDesignation);
-    EXPECT_FALSE(ClassifierServices::Installed().classifierApplyFilters);
-    EXPECT_FALSE(CodificationServices::Installed().hasNilMandatoryCode);
-    EXPECT_FALSE(DeletionServices::Installed().deleteTreeObjectWithCheck);
-    EXPECT_FALSE(PresentationServices::Installed().translate);
-    EXPECT_TRUE(FollowUpServices::Installed().followUpLists.empty());
-    EXPECT_FALSE(ConfigurationFilterServices::Installed().supplierVisible);
-    installed.Restore();
-    EXPECT_EQ(TranslateModelText(QStringLiteral("Материал")), u"y");
-    EXPECT_TRUE(FollowUpServices::Installed().followUpLists.count(QStringLiteral("rename")));
-    EXPECT_FALSE(make<TSupplier>()->visible());
+// Two object systems in one process each have their own services: what one installs the other never sees.
+TEST(ModelServicesOfSystemsTest, EachSystemHasItsOwnServices) {
+    const std::unique_ptr<om::System> first = CreateBusinessSystem();
+    const std::unique_ptr<om::System> second = CreateBusinessSystem();
+    TModelServices& services = ModelServicesOf(*first);
+    EXPECT_EQ(&ModelServicesOf(*first), &services) << "made once, then found";
+    EXPECT_NE(&ModelServicesOf(*second), &services);
+    TStandInPresentation translated(services);
+    translated.objectImageIndex = [](om::Object&) { return 7; };
+    EXPECT_EQ(first->create<TGOST>()->imageIndex(), 7);
+    EXPECT_EQ(second->create<TGOST>()->imageIndex(), -1);
+    TModelServices owners;  // an owner's, as an object space gives its system
+    const std::unique_ptr<om::System> owned = CreateBusinessSystem();
+    owned->setServices(&owners);
+    EXPECT_EQ(&ModelServicesOf(*owned), &owners);
+}
+
+// Installed services serve until they go, in whatever order the installers go: what was installed over one that
+// went hands on to what was below it.
+TEST_F(ModelServicesDefaultsTest, InstalledServicesServeUntilTheyGoInAnyOrder) {
+    auto* gost = make<TGOST>();
+    auto* lower = new TStandInPresentation(services);
+    lower->objectImageIndex = [](om::Object&) { return 1; };
+    TStandInPresentation upper(services);
+    EXPECT_EQ(services.Presentation().ObjectImageIndex(*gost), 1) << "unset: handed on to the one below";
+    upper.objectImageIndex = [](om::Object&) { return 2; };
+    EXPECT_EQ(services.Presentation().ObjectImageIndex(*gost), 2);
+    upper.objectImageIndex = nullptr;
+    delete lower;
+    EXPECT_EQ(services.Presentation().ObjectImageIndex(*gost), -1) << "the model's own below what stays";
+    EXPECT_EQ(TranslateModelText(*gost, QStringLiteral("Материал")), u"Материал");
 }
 
 }  // namespace

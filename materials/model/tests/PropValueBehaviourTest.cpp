@@ -48,7 +48,7 @@ TEST_F(ModelPropValueTest, ToleranceGoesToMinAndMaxAndComesBackAsDeviations) {
 }
 
 TEST_F(ModelPropValueTest, RecordNumbersReachTheBasicUnitByScaleOrUnit) {
-    UnitConversionServices::Installed().toBasicUnit = [](om::Object&, double v, double& r) { r = v / 1000; return true; };
+    units.toBasicUnit = [](om::Object&, double v, double& r) { r = v / 1000; return true; };
     TPropValue* value = valueOf(make<TMaterial>(), 0, 0);
     TPropValueRec record;
     record.FormatType = 2;
@@ -71,7 +71,7 @@ TEST_F(ModelPropValueTest, RecordNumbersReachTheBasicUnitByScaleOrUnit) {
 // A record filled in degrees Celsius (as an automation client or an XML file gives it): the deviations are differences
 // and reach kelvin unchanged, the base with the offset.
 TEST_F(ModelPropValueTest, ToleranceDeviationsOfAUnitWithAnOffsetStayDifferences) {
-    UnitConversionServices::Installed().toBasicUnit = [](om::Object&, double v, double& r) { r = v + 273.15; return true; };
+    units.toBasicUnit = [](om::Object&, double v, double& r) { r = v + 273.15; return true; };
     TPropValue* value = valueOf(make<TMaterial>(), 0, 0);
     TPropValueRec record;
     record.FormatType = 3;
@@ -199,7 +199,7 @@ TEST_F(ModelPropValueTest, TextsOfEnumerationsSetsAndColours) {
 }
 
 TEST_F(ModelPropValueTest, DisplayNumbersFollowTheUsersUnit) {
-    UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double v, double& r) {
+    units.fromBasicUnit = [](om::Object& unit, double v, double& r) {
         if (static_cast<TMeasurementUnit*>(&unit)->ID() == u"broken") return false;
         r = v * 1000;
         return true;

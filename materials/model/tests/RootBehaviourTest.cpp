@@ -1,7 +1,6 @@
 #include "materials/model/BusinessModel.h"
-#include "materials/model/DesignationServices.h"
-#include "materials/model/FollowUpServices.h"
-#include "materials/model/PresentationServices.h"
+#include "materials/model/ModelServices.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,9 @@ class ModelRootBehaviourTest : public ::testing::Test {
 protected:
     std::unique_ptr<om::System> system = CreateBusinessSystem();
     template <class T> T* make() { return system->create<T>(); }
+    TStandInPresentation presentation{ModelServicesOf(*system)};
+    TStandInFollowUps followUps{ModelServicesOf(*system)};
+    TStandInDesignations designations{ModelServicesOf(*system)};
 };
 
 TEST_F(ModelRootBehaviourTest, InvertTmpFlagClearsSharedBitsThenSetsThemAll) {
@@ -143,7 +145,7 @@ TEST_F(ModelRootBehaviourTest, DescriptionTextFollowsTheDescriptionAndPlacements
 }
 
 TEST_F(ModelRootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsFieldTypes) {
-    PresentationServices::Installed().objectImageIndex = [](om::Object& o) {
+    presentation.objectImageIndex = [](om::Object& o) {
         return o.isA(u"FieldDef") ? 100 + static_cast<TFieldDef*>(&o)->fieldType() : 12;
     };
     auto* field = make<TFieldDef>();
@@ -153,13 +155,13 @@ TEST_F(ModelRootBehaviourTest, ImageIndexComesFromTheInstalledServiceAndFollowsF
     field->setFieldType(2);
     EXPECT_EQ(field->imageIndex(), 102);
     EXPECT_EQ(make<TMaterial>()->imageIndex(), 12);
-    PresentationServices::Installed().objectImageIndex = nullptr;
+    presentation.objectImageIndex = nullptr;
     EXPECT_EQ(make<TMaterial>()->imageIndex(), -1);
 }
 
 TEST_F(ModelRootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheChangeHook) {
     std::vector<QString> heard;
-    FollowUpServices::Installed().memberChangedHook = [&](om::Object& o, const om::MemberInfo& m) {
+    followUps.memberChangedHook = [&](om::Object& o, const om::MemberInfo& m) {
         heard.push_back(o.classInfo().name + u'.' + m.name);
     };
     auto* material = make<TMaterial>();
@@ -171,7 +173,7 @@ TEST_F(ModelRootBehaviourTest, TreeElementsAndLinkObjectsHandTheirChangesToTheCh
     article->setTheme(QStringLiteral("x"));  // not a tree element: nothing heard
     auto* loaded = system->loadObject(*BusinessTypeSystem()->classInfo(u"Material"), 77);
     system->setLoadedValue(loaded, loaded->memberInfo(u"code"), QStringLiteral("from the database"));  // no change
-    FollowUpServices::Installed().memberChangedHook = nullptr;
+    followUps.memberChangedHook = nullptr;
     EXPECT_EQ(heard, (std::vector<QString>{u"Material.code"_qs, u"PropDefEnumItem.itemValue"_qs}));
 }
 
@@ -184,15 +186,15 @@ TEST_F(ModelRootBehaviourTest, EnsureValidDesignationRebuildsTypoSizesOnly) {
     auto* size = make<TTypoSizeValue>();
     EXPECT_THROW(size->EnsureValidDesignation(), om::Error);
     QString designation = QStringLiteral("10x20");
-    DesignationServices::Installed().buildDesignation = [&](om::Object&, int mode) { return mode == 1 ? designation : QString(); };
-    DesignationServices::Installed().typoSizeItemKey = [](om::Object& o) { return static_cast<TTypoSizeValue&>(o).itemValue() + u'#'; };
+    designations.buildDesignation = [&](om::Object&, int mode) { return mode == 1 ? designation : QString(); };
+    designations.typoSizeItemKey = [](om::Object& o) { return static_cast<TTypoSizeValue&>(o).itemValue() + u'#'; };
     EXPECT_TRUE(size->EnsureValidDesignation());
     EXPECT_EQ(size->itemValue(), u"10x20");
     EXPECT_EQ(size->itemKey(), u"10x20#");
     designation = QStringLiteral("Обозначение не сформировано");
     EXPECT_FALSE(size->EnsureValidDesignation());
-    DesignationServices::Installed().buildDesignation = nullptr;
-    DesignationServices::Installed().typoSizeItemKey = nullptr;
+    designations.buildDesignation = nullptr;
+    designations.typoSizeItemKey = nullptr;
 }
 
 TEST_F(ModelRootBehaviourTest, SetCodeTrimsAndOnlyMaterialsAndInstancesTakeIt) {

@@ -92,7 +92,7 @@ TEST_F(ModelSortamentTest, HiddenTableTakesTheFirstAttributeOfTheTypoSizeTopic) 
 }
 
 TEST_F(ModelSortamentTest, PreparedKeyHasTheNumbersOfTheNumericFieldsInTheirUnits) {
-    UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double value, double& result) {
+    units.fromBasicUnit = [](om::Object& unit, double value, double& result) {
         if (static_cast<TMeasurementUnit*>(&unit)->designation() != u"мм") return false;
         result = value * 1000;
         return true;

@@ -20,15 +20,29 @@
 
 namespace materials {
 
-void InstallCodificationServices() {
-    CodificationServices& services = CodificationServices::Installed();
-    services.composeCodificationCode = [](om::Object& object, const QString& delimiter) {
-        return ComposeCodificationCode(ModelCast<TCodificationObject>(&object), delimiter);
-    };
-    services.hasNilMandatoryCode = [](om::Object& object) {
+namespace {
+
+// The codifier's codes. Holds no state: one serves every object space.
+class TCodifierCodes : public CodificationServices {
+public:
+    QString ComposeCodificationCode(om::Object& object, const QString& delimiter) override {
+        return materials::ComposeCodificationCode(ModelCast<TCodificationObject>(&object), delimiter);
+    }
+    bool HasNilMandatoryCode(om::Object& object) override {
         return CodificationObjectHasNilMandatoryCode(ModelCast<TCodificationObject>(&object));
-    };
+    }
+};
+
+TCodifierCodes& codifierCodes() {
+    static TCodifierCodes codes;
+    return codes;
 }
+
+}  // namespace
+
+void InstallCodificationServices(TModelServices& services) { services.InstallBelow<CodificationServices>(codifierCodes()); }
+
+void InstallCodificationServices(om::System& system) { InstallCodificationServices(ModelServicesOf(system)); }
 
 void InstallCodificationWindows(TExtensionSet& into) {
     // "Классификатор материалов по коду..." of the main window's "Сервис": choosing for a client when the request
@@ -138,8 +152,7 @@ void InstallCodificationWindows(TExtensionSet& into) {
 }
 
 TCodificationBinding::TCodificationBinding(TObjectSpace& space)
-    : space_(space), previousActivate_(space.OnActivate), previousServices_(CodificationServices::Installed()) {
-    InstallCodificationServices();
+    : space_(space), previousActivate_(space.OnActivate), codes_(space.Services(), codifierCodes()) {
     space_.OnActivate = [this](TObjectSpace& activated) {
         if (om::System* system = activated.GetSystem()) EnsureCodificationTopics(*system);
         if (previousActivate_) previousActivate_(activated);
@@ -149,7 +162,6 @@ TCodificationBinding::TCodificationBinding(TObjectSpace& space)
 
 TCodificationBinding::~TCodificationBinding() {
     space_.OnActivate = previousActivate_;
-    CodificationServices::Installed() = previousServices_;
 }
 
 }  // namespace materials

@@ -1,12 +1,12 @@
 #pragma once
 // Plugs the codifier into the model and the object space: the model's code and completeness members
-// (composeCodificationCode, hasNilMandatoryCode) and the three codification topics made sure of at every
+// (CodificationServices of the space's model services) and the three codification topics made sure of at every
 // activation of the object space. It restores what it replaced when it goes. The codification windows are
 // installed into the catalog's commands apart (InstallCodificationWindows).
 //
 //   TObjectSpace space; TModelServicesBinding model(space); TCodificationBinding codification(space);
 
-#include "materials/model/CodificationServices.h"
+#include "materials/model/ModelServices.h"
 
 #include <QStringView>
 
@@ -24,8 +24,9 @@ inline constexpr QStringView CodificationValueInput = u"codification.valueinput"
 class TExtensionSet;
 class TObjectSpace;
 
-// The model's code and completeness hooks (process-wide, idempotent).
-void InstallCodificationServices();
+// The model's code and completeness services, installed on the services of a system for as long as they live.
+void InstallCodificationServices(TModelServices& services);
+void InstallCodificationServices(om::System& system);
 // The codification windows behind the catalog's commands, as extensions of the catalog's windows: the classifier
 // by code ("codeclassifier") and the codifier ("codifier") of the main window, also the codifier and the code
 // information ("codification.info") of the object wizards, the windows of codification objects and groups by
@@ -43,7 +44,7 @@ public:
 private:
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousActivate_;
-    CodificationServices previousServices_;
+    TInstalledService<CodificationServices> codes_;
 };
 
 }  // namespace materials

@@ -11,7 +11,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/DeletionServices.h"
+#include "materials/catalog/core/Extensions.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
 #include "materials/modules/core/ModuleTools.h"
@@ -68,8 +68,8 @@ TCoatingManagerLogic::TCoatingManagerLogic(TCatalogSpace& space, bool editable, 
         if (!editable_ || !object) return;
         if (auto* coating = ModelCast<TCoating>(object)) {
             if (!coating->isDeleted()) DeleteCoatingAsked(coating);
-        } else if (const auto& deleteGroup = DeletionServices::Installed().deleteTreeObjectWithCheck) {
-            deleteGroup(*object, true);
+        } else if (IObjectDeletion* deletion = ObjectDeletion(space_)) {
+            deletion->DeleteTreeObjectWithCheck(*object, true);
         } else if (ConfirmDelete(TextOf(object, u"name"))) {
             object->deleteObject();
         }

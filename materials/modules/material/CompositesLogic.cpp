@@ -7,7 +7,7 @@
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/modules/core/ModuleTools.h"
 
 #include <QClipboard>
@@ -50,7 +50,7 @@ bool AddCompositeMember(om::Object* object, om::Object* component) {
     auto* material = ModelCast<TMaterial>(object);
     if (!material || !ModelCast<TMaterial>(component) || material->compositeMembers().list().contains(component))
         return false;
-    QueueFollowUp(QStringLiteral("composites"), *material);
+    QueueFollowUp(TFollowUpList::Composites, *material);
     material->compositeMembers().list().add(component);
     return true;
 }
@@ -58,7 +58,7 @@ bool AddCompositeMember(om::Object* object, om::Object* component) {
 void RemoveCompositeMember(om::Object* object, om::Object* component) {
     auto* material = ModelCast<TMaterial>(object);
     if (!material || !material->compositeMembers().list().contains(component)) return;
-    QueueFollowUp(QStringLiteral("composites"), *material);
+    QueueFollowUp(TFollowUpList::Composites, *material);
     material->compositeMembers().list().remove(component);
 }
 

@@ -36,7 +36,7 @@ protected:
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
         windows = std::make_unique<TPropDefWindows>(space->Extensions());
-        InstallDesignationServices();
+        InstallDesignationServices(*system);
         length = system->create(u"MeasurementEntity");
         length->set(u"caption", om::Value(QStringLiteral("Длина")));
         length->set(u"id", om::Value(QStringLiteral("LENGTH")));

@@ -20,9 +20,9 @@ namespace {
 class PropDefDatabaseTest : public CatalogDatabaseTest {
 protected:
     void SetUp() override {
-        InstallDesignationServices();
         CatalogDatabaseTest::SetUp();
         if (IsSkipped()) return;
+        InstallDesignationServices(writer.Services());
         ASSERT_TRUE(Connect(writer)) << GetCoreObject().ErrorText().toStdString();
     }
 
@@ -54,6 +54,7 @@ TEST_P(PropDefDatabaseTest, DefinitionsWithItemsAndDescriptionsSurviveSaveAndRel
     undo.UpdateDatabase();
 
     TObjectSpace reader;
+    InstallDesignationServices(reader.Services());
     ASSERT_TRUE(Connect(reader));
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
     om::Object* read = nullptr;

@@ -47,6 +47,26 @@
 namespace materials::catalogtest {
 namespace {
 
+// The deletion the windows find in their registry, recording the questions it was asked.
+class TRecordingDeletion : public IObjectDeletion {
+public:
+    explicit TRecordingDeletion(std::vector<QString>& questions) : questions_(questions) {}
+    bool DeleteObjectWithCheck(om::Object& object, om::Object*, bool deleteMode, const QString& question, bool,
+                               int) override {
+        questions_.push_back(question);
+        if (!deleteMode) return false;
+        object.deleteObject();
+        return true;
+    }
+    bool DeleteTreeObjectWithCheck(om::Object& group, bool) override {
+        group.deleteObject();
+        return true;
+    }
+
+private:
+    std::vector<QString>& questions_;
+};
+
 // A catalog in memory with an undo manager, message boxes answered by the test, modal windows handed to the
 // test's script in turn, and deletion that records what it was asked.
 class PropDefTest : public CatalogFixture {
@@ -54,20 +74,9 @@ protected:
     PropDefTest() {
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
-        savedServices = ModelServicesSnapshot::Take();
         windows = std::make_unique<TPropDefWindows>(space->Extensions());
-        InstallDesignationServices();
-        DeletionServices::Installed().deleteObjectWithCheck = [this](om::Object& object, om::Object*, bool deleteMode, const QString& question,
-                                                  bool, int) {
-            deleteQuestions.push_back(question);
-            if (!deleteMode) return false;
-            object.deleteObject();
-            return true;
-        };
-        DeletionServices::Installed().deleteTreeObjectWithCheck = [](om::Object& group, bool) {
-            group.deleteObject();
-            return true;
-        };
+        InstallDesignationServices(*system);
+        deletion.Add<TRecordingDeletion>(deleteQuestions);
         common = Domain(pdCommon);
         designation = Domain(pdDesignation);
         sortaments = Domain(pdSortament);
@@ -75,7 +84,6 @@ protected:
         designationGroup = PropGroup(QStringLiteral("Обозначения"), designation);
     }
     ~PropDefTest() override {
-        savedServices.Restore();
         windows.reset();
     }
 
@@ -153,9 +161,9 @@ protected:
     TMessageServiceScope boxScope{boxes};
     std::vector<TScript> scripts;
     TModalRunnerScope runner{Runner()};
-    ModelServicesSnapshot savedServices;
     std::unique_ptr<TPropDefWindows> windows;
     std::vector<QString> deleteQuestions;
+    TExtensionSet deletion{space->Extensions()};
     om::Object *common, *designation, *sortaments, *commonGroup, *designationGroup;
 };
 

@@ -23,8 +23,8 @@ using namespace materials;
 
 struct GeneratedSortament {
     GeneratedSortament() {
-        InstallDesignationServices();
         system = CreateBusinessSystem();
+        InstallDesignationServices(*system);
         evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
         sortament = system->create<TSortament>();
         sortament->setName(QStringLiteral("Уголок"));

@@ -28,8 +28,8 @@ using namespace materials;
 
 struct ReportSortament {
     ReportSortament() {
-        InstallDesignationServices();
         system = CreateBusinessSystem();
+        InstallDesignationServices(*system);
         evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
         sortament = system->create<TSortament>();
         sortament->setName(QStringLiteral("Полоса"));

@@ -19,8 +19,8 @@ void EnsureApplication() {
 
 DesignationFixture::DesignationFixture() {
     EnsureApplication();
-    InstallDesignationServices();
     system = CreateBusinessSystem();
+    InstallDesignationServices(*system);
     evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
 }
 
@@ -29,7 +29,6 @@ DesignationFixture::~DesignationFixture() {
     GetDesignationBuilder().UpdateDatabase = true;
     evaluator.reset();
     system.reset();
-    ModelServicesSnapshot().Restore();
 }
 
 TPropDef* DesignationFixture::NumberProp(const QString& name) {

@@ -26,10 +26,10 @@ namespace {
 class PropValueDatabaseTest : public CatalogDatabaseTest {
 protected:
     void SetUp() override {
-        InstallDesignationServices();
         SetDecimalSeparator(u',');
         CatalogDatabaseTest::SetUp();
         if (IsSkipped()) return;
+        InstallDesignationServices(writer.Services());
         ASSERT_TRUE(Connect(writer)) << GetCoreObject().ErrorText().toStdString();
     }
     // One value made through the dialog's logic: the editor prepared by `fill`, then OK.
@@ -96,6 +96,7 @@ TEST_P(PropValueDatabaseTest, NumbersRangesTolerancesSetsAndColoursReadBackEqual
     undo.UpdateDatabase();
 
     TObjectSpace reader;
+    InstallDesignationServices(reader.Services());
     ASSERT_TRUE(Connect(reader));
     TCatalogSpace readerSpace(*reader.GetSystem(), &reader.Evaluator()->model());
     std::map<QString, om::Object*> values;

@@ -15,9 +15,8 @@ namespace materials::catalogtest {
 PropValuesFixture::PropValuesFixture() {
     undo.SetSystemHandle(system.get());
     space->SetUndoManager(&undo);
-    savedServices = ModelServicesSnapshot::Take();
     ShippedUnits();
-    InstallDesignationServices();
+    InstallDesignationServices(*system);
     propDefWindows = std::make_unique<TPropDefWindows>(space->Extensions());
     propValueWindows = std::make_unique<TPropValueWindows>(space->Extensions());
     runner = std::make_unique<TModalRunnerScope>([this](QDialog& dialog) {
@@ -43,7 +42,6 @@ PropValuesFixture::~PropValuesFixture() {
     runner.reset();
     propValueWindows.reset();
     propDefWindows.reset();
-    savedServices.Restore();
 }
 
 om::Object* PropValuesFixture::Domain(int kind) {

@@ -56,7 +56,6 @@ protected:
     // The property windows in the space's registry, while the test runs.
     std::unique_ptr<TPropDefWindows> propDefWindows;
     std::unique_ptr<TPropValueWindows> propValueWindows;
-    ModelServicesSnapshot savedServices;
     om::Object* common = nullptr;
     om::Object* userConfig = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "materials/foundation/Localizer.h"
 #include "materials/model/BusinessClasses.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/space/CatalogMapping.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/services/UndoManager.h"
@@ -116,6 +117,29 @@ TEST(SpaceObjectSpaceStartTest, ConnectionErrorNamesTheServerAndNeverThePassword
         << boxes.Last().Text.toStdString();
     EXPECT_FALSE(boxes.Last().Text.contains(u"User ID"_qs)) << "no raw string";
     EXPECT_FALSE(boxes.Last().Text.contains(u"secret"_qs));
+}
+
+// Each object space owns the services its model calls: what is installed on one never answers for the other's
+// objects, and the new system of a reload is given the same services.
+TEST_P(SpaceObjectSpaceTest, TwoObjectSpacesHaveServicesOfTheirOwn) {
+    TObjectSpace first;
+    TObjectSpace second;
+    Prepare(first, db->ConnectionString());
+    Prepare(second, db->ConnectionString());
+    ASSERT_TRUE(first.Connect()) << GetCoreObject().ErrorText().toStdString();
+    ASSERT_TRUE(second.Connect()) << GetCoreObject().ErrorText().toStdString();
+    EXPECT_EQ(&ModelServicesOf(*first.GetSystem()), &first.Services());
+    EXPECT_EQ(&ModelServicesOf(*second.GetSystem()), &second.Services());
+    ASSERT_TRUE(first.Reload()) << GetCoreObject().ErrorText().toStdString();
+    EXPECT_EQ(&ModelServicesOf(*first.GetSystem()), &first.Services());
+    TStandInPresentation pictures(first.Services());
+    pictures.objectImageIndex = [](om::Object&) { return 7; };
+    om::Object* mine = first.GetSystem()->create(u"GOST");
+    om::Object* theirs = second.GetSystem()->create(u"GOST");
+    EXPECT_EQ(mine->get(u"imageIndex").toInt(), 7);
+    EXPECT_EQ(theirs->get(u"imageIndex").toInt(), -1);
+    mine->deleteObject();
+    theirs->deleteObject();
 }
 
 TEST_P(SpaceObjectSpaceTest, ActivationPreparesTheFixedObjectsOnce) {

@@ -2,6 +2,7 @@
 // the object and group windows and the filters window, through their logic and their widgets.
 
 #include "materials/catalog/classifier/ClassifierEditors.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/catalog/classifier/ClassifierEditorsView.h"
 #include "materials/catalog/core/Extensions.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
@@ -33,13 +34,12 @@ protected:
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
         dispatcher = system->create(u"ClassificationDispatcher");
-        saved = ModelServicesSnapshot::Take();
         // Units: a number of a unit is `fromBasicFactor` times the basic unit's.
-        UnitConversionServices::Installed().toBasicUnit = [](om::Object& unit, double value, double& result) {
+        units.toBasicUnit = [](om::Object& unit, double value, double& result) {
             result = value / unit.get(u"fromBasicFactor").toDouble();
             return true;
         };
-        UnitConversionServices::Installed().fromBasicUnit = [](om::Object& unit, double value, double& result) {
+        units.fromBasicUnit = [](om::Object& unit, double value, double& result) {
             result = value * unit.get(u"fromBasicFactor").toDouble();
             return true;
         };
@@ -54,7 +54,6 @@ protected:
         node->set(u"name", QStringLiteral("Материалы"));
     }
     ~ClassifierWindowsTest() override {
-        saved.Restore();
     }
     om::Object* Definition(const QString& name, int type, int options = 0, om::Object* unit = nullptr) {
         om::Object* d = system->create(u"ExternalPropDef");
@@ -86,7 +85,8 @@ protected:
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
     TDecimalSeparatorScope separator{u','};
-    ModelServicesSnapshot saved;
+    TStandInUnits units{ModelServicesOf(*system)};
+    TStandInClassifier classifier{ModelServicesOf(*system)};
     QObject owner;
     om::Object* dispatcher = nullptr;
     om::Object* length = nullptr;
@@ -150,7 +150,7 @@ TEST_F(ClassifierWindowsTest, ValueEditorPagesEnumerationsAndTheLibrarysRefusal)
     EXPECT_EQ(prop->get(u"value").toString(), QString());
 
     // A definition that asks the library: a refused value keeps O&K off and О&шибка shows the library's text.
-    ClassifierServices::Installed().classifierValidate = [](om::Object&, const QString&, const QString&, const QString& data, QString& constraints) {
+    classifier.classifierValidate = [](om::Object&, const QString&, const QString&, const QString& data, QString& constraints) {
         constraints = QStringLiteral("Не более 20 символов");
         return data.size() <= 20;
     };
@@ -298,7 +298,7 @@ TEST_F(ClassifierWindowsTest, GroupWindowModesNamesAndRoot) {
     EXPECT_EQ(inform.CancelCaption(), u"В&ыход");
     EXPECT_FALSE(inform.OkEnabled());
     // The root box follows the library's answer.
-    ClassifierServices::Installed().classifierCanCreate = [](om::Object&, const QString& expression, const QString& key) {
+    classifier.classifierCanCreate = [](om::Object&, const QString& expression, const QString& key) {
         return expression == u"ClassificationNode" && key.isEmpty();
     };
     om::Object* parent = system->create(u"ClassificationNode");

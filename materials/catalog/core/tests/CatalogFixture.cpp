@@ -68,10 +68,8 @@ CatalogFixture::CatalogFixture() {
 
 CatalogFixture::~CatalogFixture() {
     if (space && space.get() == listened_) space->RemoveDeletionListener(deletionListener_);
-    if (units_) {
-        UnitConversionServices::Installed() = unitsBefore_;
-        units_.reset();
-    }
+    shippedConversion_.reset();
+    units_.reset();
     GetClipBoard().Detach(system.get());
     space.reset();
     evaluator.reset();
@@ -81,9 +79,9 @@ CatalogFixture::~CatalogFixture() {
 TMeasurementManager& CatalogFixture::ShippedUnits() {
     if (units_) return *units_;
     units_ = std::make_unique<TMeasurementManager>(*system, nullptr);
-    unitsBefore_ = UnitConversionServices::Installed();
     TMeasurementManager* units = units_.get();
-    UnitConversionServices& conversion = UnitConversionServices::Installed();
+    shippedConversion_ = std::make_unique<TStandInUnits>(ModelServicesOf(*system));
+    TStandInUnits& conversion = *shippedConversion_;
     conversion.toBasicUnit = [units](om::Object& unit, double value, double& result) {
         result = units->ToBasic(&unit, value);
         return true;

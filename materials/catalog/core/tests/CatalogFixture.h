@@ -4,7 +4,7 @@
 
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/BusinessModel.h"
-#include "materials/model/UnitConversionServices.h"
+#include "materials/model/tests/ServiceStandIns.h"
 
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 
@@ -60,7 +60,7 @@ protected:
 
 private:
     std::unique_ptr<TMeasurementManager> units_;
-    UnitConversionServices unitsBefore_;
+    std::unique_ptr<TStandInUnits> shippedConversion_;
     std::set<const om::Object*> deleted_;
     const TCatalogSpace* listened_ = nullptr;  // a fixture may put another space in place of the first
     int deletionListener_ = -1;

@@ -1,10 +1,10 @@
 #include "materials/catalog/core/DemoCatalog.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/catalog/core/tests/CatalogDatabaseFixture.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/model/DesignationServices.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/space/CoreObject.h"
 #include "materials/space/ObjectSpace.h"
 #include "materials/sql/CatalogDatabase.h"
@@ -21,22 +21,18 @@ namespace {
 
 // A designation builder of the test's own: the material's name, then the code; an instance whose code is "fail"
 // cannot be named; "long" names it with 300 characters.
-class BuilderScope {
+// Kept by the services of the system under test.
+class TTestBuilder : public DesignationServices {
 public:
-    BuilderScope() : previous_(DesignationServices::Installed().buildDesignation) {
-        DesignationServices::Installed().buildDesignation = [](om::Object& object, int) -> QString {
-            if (!object.isA(u"SortamentEx")) return QString();
-            const QString code = TextOf(&object, u"code");
-            if (code == QLatin1String("fail")) throw std::runtime_error("no designation");
-            if (code == QLatin1String("long")) return QString(300, QLatin1Char('W'));
-            om::Object* material = LinkOf(LinkOf(&object, u"sortamentMaterial"), u"material");
-            return TextOf(material, u"name") + QLatin1Char(' ') + code;
-        };
+    bool BuildsDesignations() const override { return true; }
+    QString BuildDesignation(om::Object& object, int) override {
+        if (!object.isA(u"SortamentEx")) return QString();
+        const QString code = TextOf(&object, u"code");
+        if (code == QLatin1String("fail")) throw std::runtime_error("no designation");
+        if (code == QLatin1String("long")) return QString(300, QLatin1Char('W'));
+        om::Object* material = LinkOf(LinkOf(&object, u"sortamentMaterial"), u"material");
+        return TextOf(material, u"name") + QLatin1Char(' ') + code;
     }
-    ~BuilderScope() { DesignationServices::Installed().buildDesignation = previous_; }
-
-private:
-    std::function<QString(om::Object&, int)> previous_;
 };
 
 // The designation pattern of a TU document with one field of a model member.
@@ -58,6 +54,7 @@ om::Object* PatternOf(om::System& system, om::Object* tu, const QString& fieldEx
 class RenameSortamentExTest : public CatalogFixture {
 protected:
     RenameSortamentExTest() {
+        ModelServicesOf(*system).Keep<DesignationServices, TTestBuilder>();
         RenameSortamentExList().Clear();
         om::Object* docs = CreateDocumentGroup(*system, QStringLiteral("ТУ"), 4);
         om::Object* materialDocs = CreateDocumentGroup(*system, QStringLiteral("Стандарты"), 1);
@@ -93,7 +90,6 @@ protected:
         return held;
     }
 
-    BuilderScope builder;
     om::Object* gostMat = nullptr;
     om::Object* material = nullptr;
     std::vector<om::Object*> instances;
@@ -200,8 +196,8 @@ TEST_F(RenameSortamentExTest, RenamesGoThroughTheModelCutToTheStoredLength) {
 
 TEST_F(RenameSortamentExTest, ModelFollowUpsCollectForced) {
     // An enumeration item of a property (forced): its instances under a pattern of a field of its property.
-    RegisterFollowUpList(QStringLiteral("rename"),
-                         [](om::Object& object) { RenameSortamentExList().CollectAffected(&object, true); });
+    TStandInFollowUps followUps(ModelServicesOf(*system));
+    followUps.lists[TFollowUpList::Rename] = ([](om::Object& object) { RenameSortamentExList().CollectAffected(&object, true); });
     om::Object* shape = Leaf(QStringLiteral("Shape"), QStringLiteral("Круг"), Group(QStringLiteral("ShapeGroup"), QStringLiteral("Формы")));
     om::Object* sortament = LinkOf(LinkOf(instances[0], u"sortamentMaterial"), u"sortament");
     sortament->set(u"shape", shape);
@@ -210,7 +206,7 @@ TEST_F(RenameSortamentExTest, ModelFollowUpsCollectForced) {
     SaveAll();
     // A shape about to be deleted names the instances of its sortaments whose pattern shows the shape.
     shape->deleteObject();
-    UnregisterFollowUpList(QStringLiteral("rename"));
+    followUps.lists.erase(TFollowUpList::Rename);
     EXPECT_EQ(Held(), (std::vector<int>{0}));
 }
 
@@ -222,6 +218,7 @@ protected:
         if (IsSkipped()) return;
         RenameSortamentExList().Clear();
         objectSpace = std::make_unique<TObjectSpace>();
+        objectSpace->Services().Keep<DesignationServices, TTestBuilder>();
         ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
         space = std::make_unique<TCatalogSpace>(*objectSpace->GetSystem(), &objectSpace->Evaluator()->model());
         space->SetUndoManager(objectSpace->UndoManager());
@@ -270,7 +267,6 @@ protected:
             .toString();
     }
 
-    BuilderScope builder;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TCatalogSpace> space;
     std::vector<om::Object*> instances;

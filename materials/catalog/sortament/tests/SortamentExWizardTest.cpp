@@ -61,8 +61,8 @@ private:
 
 class SortamentExWizardTest : public CatalogFixture {
 protected:
-    SortamentExWizardTest() : saved(ModelServicesSnapshot::Take()) {
-        InstallDesignationServices();
+    SortamentExWizardTest() {
+        InstallDesignationServices(*system);
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);
         windows = std::make_unique<TExtensionSet>(space->Extensions());
@@ -107,7 +107,6 @@ protected:
     }
     ~SortamentExWizardTest() override {
         windows.reset();
-        saved.Restore();
     }
 
     TModalRunner Runner() {
@@ -140,7 +139,6 @@ protected:
     }
     static int StepIndex(TStdWizardForm& form) { return form.Logic().Wizard()->Steps.CurrentIndex(); }
 
-    ModelServicesSnapshot saved;
     TUndoManager undo{QStringLiteral("CustomDummy")};
     std::unique_ptr<TExtensionSet> windows;
     TScriptedMessageService boxes;

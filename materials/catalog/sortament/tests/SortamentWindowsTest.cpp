@@ -1,4 +1,5 @@
 #include "materials/catalog/sortament/AllowedTypoSizes.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/wizards/DocumSelect.h"
 #include "materials/catalog/sortament/SortamentConfirm.h"
@@ -15,7 +16,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/ProgressIndicator.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/FollowUpServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/ObjectSpace.h"
 #include "platform/testing/Waiting.h"
@@ -506,7 +507,8 @@ TEST_F(SortamentWindowsTest, RemovingALinkWithInstancesQueuesItsMaterialAndSorta
     p20->set(u"gost_TU", tu);
     om::Object* e1 = Instance(p20, t10, QStringLiteral("Круг 10 Сталь 20"));
     std::vector<om::Object*> queued, living;
-    RegisterFollowUpList(QStringLiteral("applicability"), [&](om::Object& o) { queued.push_back(&o); });
+    TStandInFollowUps followUps(ModelServicesOf(*system));
+    followUps.lists[TFollowUpList::Applicability] = ([&](om::Object& o) { queued.push_back(&o); });
     Wizard([&](TStdWizardForm& f) {
         TSortamentWizard* w = RunningWizard();
         f.Logic().Wizard()->Steps.SetCurrentIndex(3);
@@ -524,7 +526,7 @@ TEST_F(SortamentWindowsTest, RemovingALinkWithInstancesQueuesItsMaterialAndSorta
             if (!o->isDeleted()) living.push_back(o);
     });
     ExecuteSortamentWizard(*space, 1, s, sortaments);
-    UnregisterFollowUpList(QStringLiteral("applicability"));
+    followUps.lists.erase(TFollowUpList::Applicability);
     EXPECT_NE(std::find(living.begin(), living.end(), st20), living.end());
     EXPECT_NE(std::find(living.begin(), living.end(), s), living.end());
 }

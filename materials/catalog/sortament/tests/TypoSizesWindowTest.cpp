@@ -1,4 +1,5 @@
 #include "materials/catalog/sortament/SortamentWindows.h"
+#include "materials/model/tests/ServiceStandIns.h"
 #include "materials/catalog/wizards/WizardWindows.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/EditString.h"
@@ -93,15 +94,14 @@ TEST_F(PrefixDialogTest, EachHistoryOffersItsLastTextAndKeepsWhatWasTyped) {
 // The typo-size window and editor on the demo catalog's round bar ("Круг", one defined size "d", eleven sizes).
 class TypoSizesWindowTest : public CatalogFixture {
 protected:
-    TypoSizesWindowTest() : saved(ModelServicesSnapshot::Take()) {
-        InstallDesignationServices();
+    TypoSizesWindowTest() {
+        InstallDesignationServices(*system);
         const TDemoCatalogCounts counts = LoadDemoCatalog(*space);
         loadedSortaments = counts.Sortaments;
         // A typo-size is named by its diameter in millimetres (the catalog keeps metres); a prefix "XXL" makes a
         // designation that cannot be formed.
-        const auto build = DesignationServices::Installed().buildDesignation;
-        DesignationServices::Installed().buildDesignation = [build](om::Object& object, int mode) {
-            if (!object.isA(u"TypoSizeValue")) return build(object, mode);
+        designations.buildDesignation = [this](om::Object& object, int mode) {
+            if (!object.isA(u"TypoSizeValue")) return designations.Below().BuildDesignation(object, mode);
             QString designation;
             for (om::Object* value : object.list(u"propValue").items()) {
                 if (value->isDeleted() || TextOf(LinkOf(value, u"propDef"), u"name") != QStringLiteral("Диаметр d")) continue;
@@ -129,7 +129,6 @@ protected:
             RenumberDesignationFields(pattern);
         }
     }
-    ~TypoSizesWindowTest() override { saved.Restore(); }
 
     QStringList Designations(TSortamentTypoSizesLogic& logic) {
         QStringList out;
@@ -144,7 +143,7 @@ protected:
     }
     int LivingSizes() { return int(LivingOf(space->ListOf(bar, u"typoSizeValue")).size()); }
 
-    ModelServicesSnapshot saved;
+    TStandInDesignations designations{ModelServicesOf(*system)};
     TUndoManager undo{QStringLiteral("CustomDummy")};
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
@@ -213,7 +212,8 @@ TEST_F(TypoSizesWindowTest, DeleteAsksByDesignationOrByNumber) {
     // A typo-size with instances: the instances are listed, and on Yes go with it; their material links go to the
     // applicability follow-up.
     std::vector<om::Object*> queued;
-    RegisterFollowUpList(QStringLiteral("applicability"), [&](om::Object& object) { queued.push_back(&object); });
+    TStandInFollowUps followUps(ModelServicesOf(*system));
+    followUps.lists[TFollowUpList::Applicability] = ([&](om::Object& object) { queued.push_back(&object); });
     om::Object* fourteen = logic.TypoSizes().ObjectAt(2);
     const std::vector<om::Object*> instances = LivingOf(space->ListOf(fourteen, u"sortamentEx"));
     ASSERT_FALSE(instances.empty());
@@ -229,7 +229,7 @@ TEST_F(TypoSizesWindowTest, DeleteAsksByDesignationOrByNumber) {
         boxes.Answer(idYes);
         logic.Delete();
     }
-    UnregisterFollowUpList(QStringLiteral("applicability"));
+    followUps.lists.erase(TFollowUpList::Applicability);
     EXPECT_EQ(listed, int(instances.size()));
     EXPECT_TRUE(fourteen->isDeleted() || !IsLiving(fourteen));
     std::vector<om::Object*> pairs;
@@ -651,7 +651,7 @@ TEST_F(TypoSizesWindowTest, EachWindowOfTheRoadBelongsToTheWindowThatOpenedIt) {
 class TypoSizeEditorOnTheDemoTest : public CatalogFixture {
 protected:
     TypoSizeEditorOnTheDemoTest() {
-        InstallDesignationServices();
+        InstallDesignationServices(*system);
         LoadDemoCatalog(*space);
         undo.SetSystemHandle(system.get());
         space->SetUndoManager(&undo);

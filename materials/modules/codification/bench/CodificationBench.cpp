@@ -28,8 +28,8 @@ constexpr int kObjects = 100000;
 
 struct GeneratedCodes {
     GeneratedCodes() {
-        InstallCodificationServices();
         system = CreateBusinessSystem();
+        InstallCodificationServices(*system);
         evaluator = std::make_unique<om::ocl::RuntimeEvaluator>(*system);
         EnsureCodificationTopics(*system);
         auto* codeTemplate = system->create<TCodificationTemplate>();

@@ -8,7 +8,7 @@
 namespace materials::modulestest {
 
 CodificationFixture::CodificationFixture() {
-    InstallCodificationServices();
+    InstallCodificationServices(*system);
     EnsureCodificationTopics(*system);
     material = ModelCast<TMaterial>(Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"),
                                          Group(QStringLiteral("MaterialGroup"), QStringLiteral("Стали"))));

@@ -13,7 +13,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/model/ConfigurationFilterServices.h"
+#include "materials/model/ModelServices.h"
 #include "materials/services/UndoManager.h"
 #include "materials/space/CoreObject.h"
 #include "materials/space/ObjectSpace.h"
@@ -41,17 +41,23 @@
 namespace materials::modulestest {
 namespace {
 
+// The coatings assigned to the filter object, as the automation server's filter answers.
+class TAssignedCoatings : public ConfigurationFilterServices::Forward {
+public:
+    using Forward::Forward;
+    bool CoatingFitsFilter(om::Object& coating, const QString& objectId, const QString& propDefId) override {
+        return IsCoatingAssignedForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
+    }
+};
+
 class CoatingModuleTest : public catalogtest::CatalogDatabaseTest {
 protected:
     void SetUp() override {
         CatalogDatabaseTest::SetUp();
         if (IsSkipped()) return;
-        previousFits = ConfigurationFilterServices::Installed().coatingFitsFilter;
-        ConfigurationFilterServices::Installed().coatingFitsFilter = [](om::Object& coating, const QString& objectId, const QString& propDefId) {
-            return IsCoatingAssignedForMaterial(ModelCast<TCoating>(&coating), objectId, propDefId);
-        };
         SetMessageService(&boxes);
         objectSpace = std::make_unique<TObjectSpace>();
+        objectSpace->Services().Keep<ConfigurationFilterServices, TAssignedCoatings>(objectSpace->Services());
         ASSERT_TRUE(Connect(*objectSpace)) << GetCoreObject().ErrorText().toStdString();
         properties = std::make_unique<TPropertiesBinding>(*objectSpace);
         Bind();
@@ -86,7 +92,6 @@ protected:
         properties.reset();
         objectSpace.reset();
         SetMessageService(nullptr);
-        ConfigurationFilterServices::Installed().coatingFitsFilter = previousFits;
     }
     void Bind() {
         logic.reset();
@@ -161,7 +166,6 @@ protected:
         return -1;
     }
 
-    decltype(ConfigurationFilterServices::coatingFitsFilter) previousFits;
     TScriptedMessageService boxes;
     std::unique_ptr<TObjectSpace> objectSpace;
     std::unique_ptr<TPropertiesBinding> properties;
@@ -562,8 +566,9 @@ TEST_P(CoatingModuleTest, CancelAfterChangesAsksAndRollsBackAndOwnValuesSurviveA
     edited->Accept();
     objectSpace->UpdateDatabase();
 
-    // Read back by a second object space.
+    // Read back by a second object space, whose designations the engine builds as the first's.
     TObjectSpace second;
+    InstallDesignationServices(second.Services());
     ASSERT_TRUE(Connect(second));
     TCatalogSpace other(*second.GetSystem(), &second.Evaluator()->model());
     om::Object* bronze2 = FindObjectByKey(*second.GetSystem(), QStringLiteral("Material"), TextOf(bronze, u"objectID"));

@@ -20,15 +20,16 @@ class DesignationDatabaseTest : public SpaceTest {
 protected:
     void SetUp() override {
         SpaceTest::SetUp();
-        InstallDesignationServices();
         Bind();
     }
     void TearDown() override {
         evaluator.reset();
         SpaceTest::TearDown();
-        ModelServicesSnapshot().Restore();
     }
-    void Bind() { evaluator = std::make_unique<TCatalogEvaluator>(*system, *persistence); }
+    void Bind() {
+        InstallDesignationServices(*system);
+        evaluator = std::make_unique<TCatalogEvaluator>(*system, *persistence);
+    }
 
     std::unique_ptr<TCatalogEvaluator> evaluator;
 };
