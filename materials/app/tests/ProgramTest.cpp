@@ -36,6 +36,22 @@ QString ProgramUnderTest() {
     return other.isEmpty() ? QStringLiteral(MATERIALS_PROGRAM) : other;
 }
 
+// The arguments of dbus-run-session before the program it runs, for a bus whose configuration is written into the
+// folder: a bus of a test's own waits for the program it starts as long as the program takes (under valgrind on a
+// loaded machine that is longer than a desktop bus's two minutes).
+QStringList OwnBus(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("bus.conf"));
+    QFile config(path);
+    if (!config.exists() && config.open(QIODevice::WriteOnly))
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig>\n"
+                     "  <include>/usr/share/dbus-1/session.conf</include>\n"
+                     "  <limit name=\"service_start_timeout\">2147483647</limit>\n"
+                     "</busconfig>\n");
+    return {QStringLiteral("--config-file=") + path, QStringLiteral("--")};
+}
+
 // A user of the program with folders of their own.
 class AppProgramFixture : public ::testing::Test {
 protected:
@@ -61,7 +77,7 @@ protected:
         if (busRun.isEmpty())
             process.start(ProgramUnderTest(), arguments);
         else
-            process.start(busRun, QStringList{QStringLiteral("--"), ProgramUnderTest()} + arguments);
+            process.start(busRun, OwnBus(root.path()) + QStringList{ProgramUnderTest()} + arguments);
         if (!process.waitForFinished(timeout)) {
             process.kill();
             process.waitForFinished();
@@ -520,7 +536,7 @@ TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
     ASSERT_TRUE(QFile::exists(ActivationFile()));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"),
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("sh"),
                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/BusStartedProgram.sh")});
     ASSERT_TRUE(process.waitForFinished(90000)) << "the bus run did not end";
     const QByteArray out = process.readAllStandardOutput();
@@ -546,7 +562,7 @@ TEST_F(AppProgramFixture, AutomationStartWhoseBusNameIsTakenFailsNamingTheOwner)
         "print('owner', bus.get_unique_name(), 'pid', os.getpid())\n");
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, ProgramUnderTest()});
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, ProgramUnderTest()});
     ASSERT_TRUE(process.waitForFinished(150000)) << "the bus run did not end";
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QString errors = QString::fromUtf8(process.readAllStandardError());
@@ -590,7 +606,7 @@ TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
         "tail --pid=\"$pid\" -f /dev/null\n");
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script});
     ASSERT_TRUE(process.waitForFinished(600000)) << "the bus run did not end";
     const QByteArray out = process.readAllStandardOutput();
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
@@ -622,7 +638,7 @@ TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script});
     ASSERT_TRUE(process.waitForFinished(suite::testing::kDeadlineMs)) << "the bus run did not end";
     const QString out = QString::fromUtf8(process.readAll());
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
@@ -657,7 +673,7 @@ TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) 
     }
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), gdbusTool, QStringLiteral("call"), QStringLiteral("--session"),
+    process.start(busRun, OwnBus(root.path()) + QStringList{gdbusTool, QStringLiteral("call"), QStringLiteral("--session"),
                            QStringLiteral("--timeout"), QStringLiteral("120"), QStringLiteral("--dest"),
                            QStringLiteral("com.zorvan.Materials"), QStringLiteral("--object-path"),
                            QStringLiteral("/com/zorvan/Materials"), QStringLiteral("--method"),
@@ -699,7 +715,7 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
     process.setProcessEnvironment(withLog);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(sessionOutput);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("/usr/bin/python3"),
                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/ClientLimits.py"), results,
                            QStringLiteral("10000"), sessionOutput});
     ASSERT_TRUE(process.waitForFinished(280000)) << "the clients did not end";
@@ -790,7 +806,7 @@ protected:
             processes.push_back(std::move(process));
         }
         for (std::size_t i = 0; i < users.size(); ++i)
-            processes[i]->start(busRun, {QStringLiteral("--"), ProgramUnderTest(), QStringLiteral("--automation"),
+            processes[i]->start(busRun, OwnBus(users[i].root.path()) + QStringList{ProgramUnderTest(), QStringLiteral("--automation"),
                                          QStringLiteral("--database"), connection});
         std::vector<int> codes;
         for (auto& process : processes) {
@@ -912,7 +928,7 @@ TEST_P(AppWritingClientsTest, EveryConfirmedWriteOfEightClientsIsInTheCatalog) {
     QProcess process;
     process.setProcessEnvironment(user.environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+    process.start(busRun, OwnBus(user.root.path()) + QStringList{QStringLiteral("/usr/bin/python3"),
                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/WritingClients.py"), results,
                            QStringLiteral("60")});
     ASSERT_TRUE(process.waitForFinished(280000)) << "the clients did not end";
