@@ -95,9 +95,14 @@ BENCHMARK(BM_OpenAndLoadMaterialTree)->Unit(benchmark::kMillisecond);
 void BM_OpenAndLoadMaterialTree_Sqlite3(benchmark::State& state) {
     Catalog();
     RawCatalog raw;
+    // The material groups among the catalog's tree nodes (which hold the groups of documents, sortaments and
+    // property definitions too), and the materials.
+    const std::string groups =
+        "SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, PROPDEFDOMAIN, PARTOF FROM ABSTREENODE WHERE BOLD_TYPE = " +
+        std::to_string(Catalog().materialGroupType);
     for (auto _ : state) {
         std::vector<QString> names;
-        for (const char* sql : {"SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, PROPDEFDOMAIN, PARTOF FROM ABSTREENODE",
+        for (const char* sql : {groups.c_str(),
                                 "SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, ABILITY, GOST_MAT, PARTOF FROM MATERIAL"})
             raw.ReadRows(raw.Statement(sql), 4, names);
         benchmark::DoNotOptimize(names.data());
