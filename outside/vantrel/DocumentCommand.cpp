@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ornil2/base/options/HostFunctions.h"
-#include "ornil2/documents/files/Satellite.h"
+#include "ornil2/docfiles/Satellite.h"
 #include "outside/vantrel/TextDocument.h"
 
 namespace outside::vantrel {

@@ -5,9 +5,9 @@
 #include <QString>
 #include <memory>
 
-#include "ornil2/documents/files/DocAddInfo.h"
-#include "ornil2/documents/files/DocReaderWriter.h"
-#include "ornil2/documents/files/UserLibStorages.h"
+#include "ornil2/docfiles/DocAddInfo.h"
+#include "ornil2/docfiles/DocReaderWriter.h"
+#include "ornil2/docfiles/UserLibStorages.h"
 
 namespace outside::vantrel {
 

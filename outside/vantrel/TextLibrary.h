@@ -1,7 +1,7 @@
 #pragma once
 // The host's document libraries: a library catalog whose items are the host's text documents, read
 // from and written into the item's directory, and the object an item node holds.
-#include "ornil2/documents/trees/DocLibrary.h"
+#include "ornil2/trees/DocLibrary.h"
 #include "outside/vantrel/TextDocument.h"
 
 namespace outside::vantrel {

@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "ornil2/documents/trees/DocLibrary.h"
-#include "ornil2/documents/trees/TreeModel.h"
+#include "ornil2/trees/DocLibrary.h"
+#include "ornil2/trees/TreeModel.h"
 
 class QTreeView;
 

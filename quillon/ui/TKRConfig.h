@@ -50,6 +50,8 @@ public:
     // NameRole: a parameter row's column name as the stored column orders name it (translated), which its shown
     // text may shorten.
     enum Role { LevelRole = Qt::UserRole + 1, HolderRole, TableRole, InternalRole, StateImageRole, NameRole };
+    // The levels of the set tree's items (LevelRole).
+    enum Level { lvGroup = 0, lvElement = 1, lvTable = 2, lvParameter = 3 };
     enum Group { gTop = 0, gBottom = 1, gFirstHole = 2, gSecondHole = 3 };
 
     TKRConfigForm(MainForm& main, UIForms* forms);
@@ -182,6 +184,11 @@ signals:
     void FilterProgress(int position, int maximum);
 
 private:
+    // The state image of an element with a warning.
+    static constexpr int kWarningStateImage = 48;
+    static int partTypeOf(const AbstractNode* node);
+    static bool isPivotType(int type);
+
     SISystemState& state() const { return *fSISystemState; }
     bool is3D() const { return FDocType == QLatin1String("3DSolid"); }
     void addPart(TPosition position, Group group, NodeTypeSet adviceTypes);
@@ -249,8 +256,5 @@ private:
     bool FMouseDowned = false;
     float FCurrentZoom = 0;
 };
-
-// The configurator of a session's browser window, with its page on the window when it has one.
-std::unique_ptr<TKRConfigFrame> MakeTKRConfigFrame(SISystemState& state, QWidget* owner);
 
 }  // namespace quillon

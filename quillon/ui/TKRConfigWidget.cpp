@@ -1,6 +1,8 @@
 #include "quillon/ui/TKRConfigWidget.h"
 
+#include "quillon/ui/MainWindow.h"
 #include "quillon/ui/TKRConfig.h"
+#include "quillon/ui/UIForms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +84,24 @@ QComboBox* listBox(const char* name) {
 }
 
 }  // namespace
+
+std::unique_ptr<TKRConfigFrame> MakeTKRConfigFrame(SISystemState& state, QWidget* owner) {
+    UIForms* forms = FormsOf(&state);
+    MainForm* main = forms ? forms->MainFormLogic() : nullptr;
+    if (!main)
+        return nullptr;
+    auto frame = std::make_unique<TKRConfigForm>(*main, forms);
+    frame->Localize();
+    if (auto* window = qobject_cast<MainWindow*>(owner)) {
+        auto* page = new QWidget;
+        page->setObjectName(QLatin1String(MainForm::kPageKTE));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new TKRConfigWidget(*frame, page));
+        window->AddPage(page, QString());
+    }
+    return frame;
+}
 
 TKRConfigWidget::TKRConfigWidget(TKRConfigForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     setObjectName(QStringLiteral("TfrTKRConfig"));

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -15,7 +17,9 @@ class QTreeView;
 
 namespace quillon {
 
+class SISystemState;
 class TKRConfigForm;
+class TKRConfigFrame;
 
 // The screen side of the fastener-set configurator: the tree of available parts with its picture, the set
 // tree with its tool bar and warnings, and the parameter panel with the preview. It shows the logic's models
@@ -60,5 +64,8 @@ private:
     QLabel* preview_ = nullptr;
     bool updating_ = false;
 };
+
+// The configurator of a session's browser window, with its page on the window when it has one.
+std::unique_ptr<TKRConfigFrame> MakeTKRConfigFrame(SISystemState& state, QWidget* owner);
 
 }  // namespace quillon

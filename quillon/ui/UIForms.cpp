@@ -20,7 +20,7 @@
 #include "quillon/ui/ParamTableWindow.h"
 #include "quillon/ui/SmallDialogWidgets.h"
 #include "quillon/ui/SmallDialogs.h"
-#include "quillon/ui/TKRConfig.h"
+#include "quillon/ui/TKRConfigWidget.h"
 
 #include "quillon/component/Content.h"
 #include "quillon/component/ServerConnect.h"
