@@ -144,7 +144,8 @@ QWidget* MessageBoxOwner() {
     if (QWidget* scoped = ScopedOwner(); scoped && scoped->isVisible() && (!modal || OwnedBy(scoped, modal)))
         return scoped;
     if (modal) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    // Right after a dialog closed the toolkit may still name it active for a moment: a hidden window owns nothing.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
     TrackActivatedWindows();
     if (QWidget* last = LastActivatedVisibleWindow()) return last;
     QWidget* client = GetFormManager().Client();
