@@ -1,6 +1,7 @@
 #include "materials/forms/MessageDialogs.h"
 
 #include "materials/forms/FormManager.h"
+#include "platform/typing/ModalFocus.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -128,6 +129,8 @@ void TrackActivatedWindows() {
     if (connected || !application) return;
     connected = true;
     QObject::connect(application, &QGuiApplication::focusWindowChanged, application, &NoteActivatedWindow);
+    // Once a dialog and the save it runs have closed, the window below takes the keys again (Alt+X included).
+    suite::typing::KeepFocusAfterModalWindows();
     NoteActivatedWindow(QGuiApplication::focusWindow());
 }
 

@@ -22,7 +22,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString
 // shown, else the window last active that is still shown (TrackActivatedWindows), else the form manager's client
 // window when it is shown.
 QWidget* MessageBoxOwner();
-// Starts noting which window the user works in (once; every managed form calls it).
+// Starts noting which window the user works in, and keeps the keys with the window the window system focuses once a
+// modal window has closed (suite::typing::KeepFocusAfterModalWindows) (once; every managed form calls it).
 void TrackActivatedWindows();
 
 // While it lives, boxes belong to `window` (the window whose command runs), whichever window the system holds
