@@ -58,22 +58,25 @@ void SendPendingAnswers() {
 }
 
 // The session bus is gone (its daemon ended or was killed) and its clients with it; no later client reaches this
-// program through it. A program started for automation ends, so that it holds neither the single-instance lock nor
-// the catalog for nobody: what is pending is saved as the program closes. A desktop program goes on for its user
-// with everything he has open; only automation clients cannot reach it any more.
+// program through it. The program ends, so that it holds neither the single-instance lock nor the catalog for a bus
+// nobody can reach it by: one started for automation at once, what is pending saved as it closes; a desktop program
+// first tells its user, then closes as "Выход" closes it (what is pending is written; a refused save, or a window
+// that will not close, keeps it open with everything he has).
 void SessionBusLost() {
     const bool automation = GetCoreObject().Automation();
-    const QString text = automation ? QStringLiteral("the session bus is lost: no client can reach the program any more")
-                                    : QStringLiteral("the session bus is lost: automation clients cannot reach the "
-                                                     "program any more, it goes on for its user");
+    const QString text = QStringLiteral("the session bus is lost: no client can reach the program any more");
     GetTracer().WriteFailureOrWarn(QStringLiteral("Application.SessionBusLost"), text);
-    if (!automation) {
-        TAutomationService::SayGoingOn(text);
+    TAutomationService::SayEnding(text, true);
+    if (automation) {
+        // After the windows the clients' calls had open were cancelled (posted before this).
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         return;
     }
-    TAutomationService::SayEnding(text, true);
-    // After the windows the clients' calls had open were cancelled (posted before this).
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+        ShowWarningMessage(QStringLiteral("Связь с шиной сеанса потеряна: другие программы больше не могут обратиться к "
+                                          "справочнику. Программа будет закрыта, сделанные изменения будут сохранены."));
+        if (QWidget* client = GetCoreObject().Client) client->close();
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace

@@ -280,10 +280,6 @@ void TAutomationService::SayEnding(const QString& reason, bool failure) {
     else qCInfo(automationLog, "the program ends: %s", qUtf8Printable(reason));
 }
 
-void TAutomationService::SayGoingOn(const QString& reason) {
-    qCWarning(automationLog, "%s", qUtf8Printable(reason));
-}
-
 QString TAutomationService::CreateProvider(const bus::Call& call) {
     if (!refusal_.isEmpty()) {
         if (refused_) QMetaObject::invokeMethod(service_.get(), refused_, Qt::QueuedConnection);

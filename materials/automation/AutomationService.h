@@ -104,8 +104,6 @@ public:
     // Says on the error output why the program ends (category "materials.automation": info for the end its last
     // client brings, a warning for any other), so that the end of a program the bus started leaves its reason.
     static void SayEnding(const QString& reason, bool failure);
-    // Says on the error output (a warning of the same category) why a program that goes on lost something.
-    static void SayGoingOn(const QString& reason);
 
 private:
     struct TProviderEntry {

@@ -9,6 +9,7 @@
 #include "materials/catalog/core/ClipBoardWindow.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/catalog/core/ProgramClipboard.h"
+#include "materials/catalog/core/WindowTools.h"
 #include "materials/catalog/searchwindow/SearchWindow.h"
 #include "materials/catalog/settings/SetupWindow.h"
 #include "materials/foundation/DialogTools.h"
@@ -355,6 +356,9 @@ void TfrmClient::BuildLayout() {
     connect(substitutesGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);
     });
+    // The typo-size list switched between its two lists: the notice says what it leaves out.
+    connect(&logic_->TypoSizes().List(), &TExpressionListModel::ListChanged, this,
+            [this] { if (statusPanels_[5]) statusPanels_[5]->setText(logic_->Notice()); });
     connect(&logic_->Substitutes(), &TExpressionListModel::ListChanged, this, [this] {
         const QModelIndex i = substitutesGrid_->currentIndex();
         substitutionDescription_->Logic().SetOwnerObject(i.isValid() ? logic_->Substitutes().ObjectAt(i.row()) : nullptr);
@@ -732,14 +736,7 @@ void TfrmClient::RebuildServiceMenu() {
     FillOrderedMenu(*serviceMenu_, std::move(entries));
 }
 
-void TfrmClient::GiveActionsTheirPictures() {
-    // An action names its picture in the common image list; one that has a picture keeps it.
-    for (QAction* a : logic_->Actions()) {
-        bool ok = false;
-        const int image = a->property("imageIndex").toInt(&ok);
-        if (ok && image >= 0 && a->icon().isNull()) a->setIcon(CommonIcon(image));
-    }
-}
+void TfrmClient::GiveActionsTheirPictures() { materials::GiveActionsTheirPictures(logic_->Actions()); }
 
 void TfrmClient::TakeInRegisteredWindows() {
     for (const auto& [order, action] : logic_->RegisteredMenuEntries(mmService)) addAction(action);

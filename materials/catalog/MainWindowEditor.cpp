@@ -93,8 +93,7 @@ om::Object* TMainWindowLogic::ShowAtToolObject() {
 // what they made is selected in the tree.
 class TMainWindowLogic::TActiveTree : public IWizardTree {
 public:
-    explicit TActiveTree(TMainWindowLogic& logic)
-        : logic_(logic), previous_(logic.GetNodeSubject(logic.activeTab_, logic.selected_[size_t(logic.activeTab_)])) {}
+    explicit TActiveTree(TMainWindowLogic& logic) : logic_(logic) {}
     om::Object* SelectedElement() override {
         TCatalogTreeModel& tree = logic_.Tree(logic_.activeTab_);
         for (QModelIndex node = logic_.selected_[size_t(logic_.activeTab_)]; node.isValid(); node = node.parent())
@@ -105,36 +104,39 @@ public:
         const int tab = logic_.activeTab_;
         TCatalogTreeModel& tree = logic_.Tree(tab);
         tree.ApplyPendingChanges();
-        const QModelIndex at = tree.Locate(object);
-        if (!at.isValid()) {
-            // The tree does not show it (a filter hides it): the selection stays on the node the user was on, and
-            // the status bar says why the object is not there.
-            const QModelIndex before = IsLiving(previous_) ? tree.Locate(previous_) : QModelIndex();
-            if (before.isValid()) {
-                if (logic_.OnSelectNode) logic_.OnSelectNode(tab, before);
-                logic_.SelectNode(tab, before);
-            }
-            logic_.NoticeHidden(object);
-            return;
+        QModelIndex at = tree.Locate(object);
+        // A filter of the tree hides what the wizard made (a new group has no applicable material yet): the tree
+        // lists it all the same until it is built again, so that the selection and the next command stay on it, and
+        // the status bar says which filter would hide it.
+        const bool hidden = !at.isValid();
+        if (hidden) {
+            at = tree.KeepShown(object);
+            // What the wizard made with it stays within reach: a new sortament's material pairs (no instance makes
+            // them applicable yet) are listed under it, so that its typo-sizes and first instances can be seen.
+            if (at.isValid() && (IsKindOf(object, u"Sortament") || IsKindOf(object, u"Material")))
+                for (om::Object* pair : logic_.space_.ListOf(object, u"sortamentMaterial"))
+                    if (IsLiving(pair) && !tree.ChildShowing(at, pair).isValid()) tree.KeepShown(pair, object);
         }
         if (logic_.OnSelectNode) logic_.OnSelectNode(tab, at);
         logic_.SelectNode(tab, at);
+        if (hidden) logic_.NoticeHidden(object, at.isValid());
     }
 
 private:
     TMainWindowLogic& logic_;
-    om::Object* previous_;  // the subject selected when the wizard started
 };
 
 void TMainWindowLogic::FocusActiveTree() {
     if (OnFocusTree) OnFocusTree(activeTab_);
 }
 
-void TMainWindowLogic::NoticeHidden(om::Object* object) {
+void TMainWindowLogic::NoticeHidden(om::Object* object, bool shownAnyway) {
     if (!IsLiving(object)) return;
     const QStringList reasons = NotFoundReasons(*object, {nfrAbility, nfrCategories});
     const QString name = TextOf(object, u"name");
-    notice_ = TranslateModelText(QStringLiteral("Объект \"%1\" не показан в дереве")).arg(name);
+    notice_ = shownAnyway ? TranslateModelText(QStringLiteral("Новый объект \"%1\" показан в дереве до его обновления, "
+                                                              "хотя фильтр дерева его скрывает")).arg(name)
+                          : TranslateModelText(QStringLiteral("Объект \"%1\" не показан в дереве")).arg(name);
     if (!reasons.isEmpty()) notice_ += QStringLiteral(": ") + reasons.join(QStringLiteral("; "));
     if (OnPanelsChanged) OnPanelsChanged();
 }

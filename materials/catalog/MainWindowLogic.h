@@ -128,9 +128,9 @@ public:
     void ShowLegacyConnected(bool connected);
     void ApplyLegacyFilters();
     QString SelectedPath() const { return selectedPath_; }
-    // The status bar's notice: why an object just made or changed is not shown in its tree (a filter hides it);
-    // empty once another node is selected.
-    QString Notice() const { return notice_; }
+    // The status bar's notice: which filter hides an object just made or changed (it goes once another node is
+    // selected), else what the typo-size list leaves out of the pair shown.
+    QString Notice() const { return notice_.isEmpty() ? typoSizes_.HiddenNotice() : notice_; }
     const TMainPanels& Panels() const { return panels_; }
 
     // ---- focus ----
@@ -175,8 +175,9 @@ public:
     // "Создать копию...": the copy window for the selected leaf of the active tree (not a document), then the copy
     // is selected in the tree.
     void NewOnBasis();
-    // An object made or changed that its tree does not show: the notice names it and the filters that hide it.
-    void NoticeHidden(om::Object* object);
+    // An object made or changed that a filter of its tree hides: the notice names it and the filters; shownAnyway
+    // when the tree lists it all the same (a wizard's new object, until the tree is built again).
+    void NoticeHidden(om::Object* object, bool shownAnyway = false);
     // After a tree command's window: the active tree has the keyboard focus again (OnFocusTree).
     void FocusActiveTree();
     bool CanCopySubject(om::Object* subject, int tab) const;

@@ -243,7 +243,9 @@ TlxSearchBoxBarManager::TlxSearchBoxBarManager(QWidget* owner, const QString& na
     edit_->installEventFilter(this);
     combo_ = new QComboBox;
     combo_->setObjectName(name + QStringLiteral("_ComboBox"));
-    combo_->setFixedWidth(142);
+    // As wide as its longest kind of search, in the font it is shown in: a fixed width cut "Полностью совпадает".
+    combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo_->setMinimumWidth(142);
     controller_ = std::make_unique<TlxSearchBoxController>(*this);
     controller_->CaptionPanel.SetAutoSize(true);
 

@@ -177,6 +177,29 @@ void Dot(QPainter& p, const QColor& colour) {
 }
 
 // The command pictures by their index in ImageList.
+// Two links of a chain, whole (a supplier linked with an object) or parted (the link taken away).
+void ChainLinks(QPainter& p, bool parted) {
+    Pen(p, QColor(70, 90, 130), 1.8);
+    p.setBrush(Qt::NoBrush);
+    const qreal apart = parted ? 2.0 : 0.0;
+    p.drawRoundedRect(QRectF(1.5 - apart, 5.5 - apart, 7, 5), 2.5, 2.5);
+    p.drawRoundedRect(QRectF(7.5 + apart, 5.5 + apart, 7, 5), 2.5, 2.5);
+    if (!parted) return;
+    Pen(p, QColor(200, 40, 30), 1.6);
+    p.drawLine(QPointF(9, 1.5), QPointF(15, 7.5));
+    p.drawLine(QPointF(15, 1.5), QPointF(9, 7.5));
+}
+
+// A list shown as a tree: a branch with three nodes.
+void TreeView(QPainter& p) {
+    Pen(p, QColor(90, 90, 90), 1.0);
+    p.drawLine(QPointF(4.5, 4), QPointF(4.5, 12.5));
+    p.drawLine(QPointF(4.5, 8.5), QPointF(8, 8.5));
+    p.drawLine(QPointF(4.5, 12.5), QPointF(8, 12.5));
+    p.setBrush(QColor(110, 150, 210));
+    for (const QRectF& node : {QRectF(2, 1, 5, 4), QRectF(8, 6.5, 6, 4), QRectF(8, 10.5, 6, 4)}) p.drawRect(node);
+}
+
 const std::map<int, TDraw>& CommandPictures() {
     static const std::map<int, TDraw> pictures = {
         {6, Funnel}, {26, Processing}, {31, Beam}, {34, [](QPainter& p) { Clipboard(p, true); }}, {38, Shapes},
@@ -187,6 +210,7 @@ const std::map<int, TDraw>& CommandPictures() {
              p.drawPolyline(QPolygonF({{1.5, 11}, {4, 14}, {6.5, 11}}));
              for (int i = 0; i < 3; ++i) p.drawLine(QPointF(8, 3 + i * 4), QPointF(8 + 2 * (i + 1), 3 + i * 4));
          }},
+        {67, TreeView}, {81, [](QPainter& p) { ChainLinks(p, true); }}, {83, [](QPainter& p) { ChainLinks(p, false); }},
         {100, Instance}, {101, Funnel}, {108, [](QPainter& p) { Plates(p, true); }},
         {109, [](QPainter& p) { Plates(p, false); }}, {117, Layers}, {124, [](QPainter& p) { Clipboard(p, false); }}};
     return pictures;
@@ -198,7 +222,8 @@ const std::map<int, const char*>& CommandFiles() {
         {9, "edit-find"}, {14, "edit-copy"}, {15, "edit-cut"}, {16, "edit-paste"}, {17, "preferences-system"},
         {18, "go-jump"}, {20, "go-up"}, {30, "folder-new"}, {37, "help-browser"}, {39, "preferences-desktop"},
         {46, "emblem-favorite"}, {56, "system-users"}, {57, "accessories-calculator"},
-        {59, "utilities-system-monitor"}, {62, "go-top"}, {63, "system-log-out"}, {74, "bookmark-new"}, {77, "lock"},
+        {59, "utilities-system-monitor"}, {61, "go-bottom"}, {62, "go-top"}, {63, "system-log-out"},
+        {74, "bookmark-new"}, {77, "lock"},
         {78, "accessories-text-editor"}, {82, "emblem-symbolic-link"}, {85, "x-office-document"},
         {98, "format-justify-fill"}, {99, "format-indent-more"}, {104, "view-refresh"}, {105, "emblem-unreadable"},
         {106, "help-browser"}, {112, "preferences-desktop-theme"}, {131, "edit-find-replace"},

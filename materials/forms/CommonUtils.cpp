@@ -309,8 +309,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != bar_) return false;
         switch (event->type()) {
-        case QEvent::Resize:
-        case QEvent::Show: Apply(); break;
+        case QEvent::Resize: Apply(); break;
+        case QEvent::Show:
+            // A bar shown with its page (another tab chosen) was last fitted to the width it had while hidden: it is
+            // looked at again once its page has laid it out, or the row it goes on in stays hidden.
+            Apply();
+            ApplyLater();
+            break;
         case QEvent::Hide:
             if (rest_) rest_->hide();
             break;
@@ -318,17 +323,20 @@ protected:
         case QEvent::ActionChanged:
         case QEvent::ActionRemoved:
             // A command shown or hidden changes what fits: looked at once the bar has laid it out.
-            if (!busy_ && !pending_) {
-                pending_ = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    pending_ = false;
-                    Apply();
-                }, Qt::QueuedConnection);
-            }
+            if (!busy_) ApplyLater();
             break;
         default: break;
         }
         return false;
+    }
+
+    void ApplyLater() {
+        if (pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            pending_ = false;
+            Apply();
+        }, Qt::QueuedConnection);
     }
 
 private:

@@ -255,6 +255,10 @@ public:
     TlxWizardNotifyEvent OnSetup;
     TlxWizardNotifyEvent OnAdditionalClick;
     TlxWizardGetValueEvent OnStepComplete;
+    // What the input still lacks, in the user's words ("Выберите документ на сортамент"): an OnStepComplete handler
+    // that answers false may say it here (the window clears it before each question and shows it beside the
+    // disabled button).
+    QString WaitingFor;
     TlxWizardNotifyEvent OnStepChange;
     TlxWizardGetValueEvent OnCanNext;
     TlxWizardGetValueEvent OnCanPrior;

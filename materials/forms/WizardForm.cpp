@@ -115,6 +115,15 @@ void TlxWizardForm::Create() {
     row->addWidget(buttons_[wbAdditional]);
     row->addStretch(1);
     for (int i : {wbBack, wbNext, wbOK, wbCancel, wbHelp}) row->addWidget(buttons_[size_t(i)]);
+    // What the disabled Next or OK button waits for, on a line of its own above the buttons.
+    waiting_ = new QLabel(this);
+    waiting_->setObjectName(QStringLiteral("lbWaiting"));
+    waiting_->setTextFormat(Qt::PlainText);
+    waiting_->setWordWrap(true);
+    waiting_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    waiting_->setContentsMargins(kButtonGap, 2, kButtonGap, 0);
+    waiting_->setVisible(false);
+    root->addWidget(waiting_);
     root->addWidget(pnButtons_);
     pnButtons_->setFixedHeight(buttons_[wbNext]->sizeHint().height() + 10);
 
@@ -202,6 +211,8 @@ void TlxWizardForm::Sync() {
     pnStatusBar_->setVisible(l.StatusBarVisible());
     statusText_->setText(l.StatusText());
     statusText_->setToolTip(l.StatusText());
+    waiting_->setText(l.WaitText());
+    waiting_->setVisible(!l.WaitText().isEmpty());
     for (int i = 0; i < l.PageCount() && i < tabs_->count(); ++i) {
         tabs_->setTabText(i, l.PageCaption(i));
         tabs_->setTabVisible(i, l.PageTabVisible(i));

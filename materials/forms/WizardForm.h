@@ -45,6 +45,7 @@ public:
     QStackedWidget* Pages() const { return pages_; }
     QWidget* StatusBarPanel() const { return pnStatusBar_; }
     QLabel* StatusBarText() const { return statusText_; }
+    QLabel* WaitingText() const { return waiting_; }
 
     void GetHelpParams(THelpParams& params) const override;
 
@@ -77,6 +78,7 @@ private:
     QStackedWidget* pages_ = nullptr;
     QWidget* pnStatusBar_ = nullptr;
     QLabel* statusText_ = nullptr;
+    QLabel* waiting_ = nullptr;
     QWidget* pnButtons_ = nullptr;
     std::array<QPushButton*, WizardButtonCount> buttons_{};
     bool closing_ = false;

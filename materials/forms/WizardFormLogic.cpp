@@ -181,8 +181,11 @@ bool TlxWizardFormLogic::AskCanPrior() {
 
 bool TlxWizardFormLogic::AskStepComplete() {
     QVariant value = true;
+    if (wizard_) wizard_->WaitingFor.clear();
     if (wizard_ && wizard_->OnStepComplete) wizard_->OnStepComplete(*wizard_, value);
-    return value.toBool();
+    const bool complete = value.toBool();
+    waitText_ = complete || !wizard_ ? QString() : wizard_->WaitingFor;
+    return complete;
 }
 
 void TlxWizardFormLogic::UpdateButtons(bool keepFocus) {
@@ -192,6 +195,7 @@ void TlxWizardFormLogic::UpdateButtons(bool keepFocus) {
         TlxWizardButtonState& ok = buttons_[wbOK];
         ok.Enabled = AskStepComplete();
         ok.Default = ok.Enabled;
+        ok.Hint = waitText_.isEmpty() ? ok.Caption : waitText_;
         break;
     }
     case wmInsert: {
@@ -208,6 +212,7 @@ void TlxWizardFormLogic::UpdateButtons(bool keepFocus) {
         TlxWizardButtonState& next = buttons_[wbNext];
         next.Enabled = AskStepComplete();
         next.Default = next.Enabled;
+        next.Hint = waitText_.isEmpty() ? next.Caption : waitText_;
         Changed();
         if (next.Enabled && !keepFocus && view_) view_->FocusNextButton();
         return;

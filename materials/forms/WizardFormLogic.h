@@ -115,6 +115,8 @@ public:
     QString WindowCaption() const { return windowCaption_; }
     QString TopCaption() const { return topCaption_; }
     QString StatusText() const { return statusText_; }
+    // What the disabled Next, Finish or OK button waits for (the host's WaitingFor); empty while it is enabled.
+    QString WaitText() const { return waitText_; }
     bool HeaderVisible() const { return headerVisible_; }
     bool StatusBarVisible() const { return statusBarVisible_; }
     bool TabsVisible() const { return tabsVisible_; }
@@ -151,6 +153,7 @@ private:
     QString windowCaption_;
     QString topCaption_;
     QString statusText_;
+    QString waitText_;
     bool headerVisible_ = false;
     bool statusBarVisible_ = true;
     bool tabsVisible_ = false;

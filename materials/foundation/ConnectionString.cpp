@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -267,6 +268,19 @@ QString ConvertConnectionPassword(const QString& connectionString, TPasswordDire
 }
 
 QString MaskConnectionString(const QString& connectionString) { return ReadConnectionString(connectionString).Masked; }
+
+QString CatalogPlace(const TConnectionParams& params) {
+    if (params.Kind == pkSQLite) {
+        if (params.DataSource.trimmed().isEmpty()) return QString();
+        return QStringLiteral("файл \"%1\"").arg(QDir::toNativeSeparators(QFileInfo(params.DataSource).absoluteFilePath()));
+    }
+    if (params.Kind != pkPostgreSQL || params.Database.isEmpty()) return QString();
+    QString server = params.Host.isEmpty() ? QStringLiteral("localhost") : params.Host;
+    if (params.Port > 0) server += u':' + QString::number(params.Port);
+    return params.Schema.isEmpty()
+               ? QStringLiteral("база данных \"%1\" на сервере %2").arg(params.Database, server)
+               : QStringLiteral("схема \"%1\" базы данных \"%2\" на сервере %3").arg(params.Schema, params.Database, server);
+}
 
 QString ReadConnectionStringFile(const QString& fileName) {
     const QString shown = QDir::toNativeSeparators(fileName);

@@ -78,6 +78,11 @@ struct TConnectionParams {
     bool IsEmpty() const { return Text.trimmed().isEmpty(); }
 };
 
+// Where the catalog of the string lives, in words a box shows: 'файл "/home/u/catalog.db"', 'база данных "catalog" на
+// сервере localhost:5432' (with its schema when one is named); never the string itself, so never its password.
+// Empty when the string names no place.
+QString CatalogPlace(const TConnectionParams& params);
+
 // The string taken apart; never raises: a malformed string, a missing or unknown provider, a SQLite string
 // without its file keep the system's text in Error.
 TConnectionParams ReadConnectionString(const QString& connectionString);

@@ -140,6 +140,14 @@ bool IsWriteRightsRefusal(const QString& code) {
     return number && code.size() <= 4 && ((value & 0xFF) == 8 || (value & 0xFF) == 23);
 }
 
+bool IsStorageFull(const QString& code) {
+    if (code.size() == 5) return code == QLatin1String("53100");
+    bool number = false;
+    const int value = code.toInt(&number);
+    // SQLITE_FULL (also as an extended code).
+    return number && code.size() <= 4 && (value & 0xFF) == 13;
+}
+
 bool IsConnectionLoss(const QSqlError& error) {
     // Only the server's code counts: Qt's SQLite driver calls every failed step a connection error.
     const QString code = error.nativeErrorCode();

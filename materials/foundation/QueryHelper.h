@@ -91,6 +91,8 @@ QString DatabaseErrorText(const QSqlError& error);
 // not write: a read-only file or folder, a role without the right, a read-only transaction; not a full disk or a
 // busy or damaged catalog.
 bool IsWriteRightsRefusal(const QString& code);
+// Whether a database error code says that the disk (the server's, for a SQLSTATE) is full.
+bool IsStorageFull(const QString& code);
 // Whether the error's code says that the connection is gone: a PostgreSQL connection exception (SQLSTATE class 08)
 // or the server ending the session (57P01 administrator shutdown, 57P02 crash shutdown, 57P03 cannot connect now).
 // Errors without such a code (libpq's own "server closed the connection unexpectedly", anything of SQLite) say

@@ -132,7 +132,11 @@ void TFieldDefEditorLogic::SelectUnitOf(TPropDef* property) {
     TMeasurementEntity* entity = property ? property->measurementEntity() : nullptr;
     if (!entity) return;
     const std::vector<TMeasurementUnit*> units = Units();
-    if (std::find(units.begin(), units.end(), drafts_[1].Unit) == units.end()) drafts_[1].Unit = entity->basicUnit();
+    if (std::find(units.begin(), units.end(), drafts_[1].Unit) != units.end()) return;
+    // The unit the sizes are shown in (the user's unit of the entity), so that the designation reads as the values
+    // do; the basic unit where the user chose none of the list.
+    TMeasurementUnit* shown = entity->userUnit();
+    drafts_[1].Unit = std::find(units.begin(), units.end(), shown) != units.end() ? shown : entity->basicUnit();
 }
 
 std::vector<TPropDef*> TFieldDefEditorLogic::SortamentProperties() const {

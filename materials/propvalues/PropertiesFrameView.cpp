@@ -3,6 +3,7 @@
 #include "materials/catalog/core/ClipBoardWindow.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/controls/BalloonHint.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/model/CellPainters.h"
 #include "materials/model/ModelCast.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QPointer>
@@ -242,6 +244,8 @@ void TPropertiesFrame::ShowColumns() {
     grid_.setColumnWidth(fcName, 220);
     grid_.setColumnWidth(fcValue, 150);
     grid_.setColumnWidth(fcUnit, 60);
+    // Never narrower than a caption with its sort mark, in the grid's font ("Ед.изм." was cut at 60 pixels).
+    FitColumnCaptions(grid_);
     // The object column is for a frame without a holder.
     grid_.setColumnHidden(fcObject, logic_.GetPropHavingObject() != nullptr);
 }
@@ -370,6 +374,14 @@ TPropertiesPage::TPropertiesPage(TCatalogSpace& space, om::Object* holder, bool 
     frame_->SetAllowEdit(allowEdit);
     frame_->SetActive(true);
     frame_->SetPropHavingObject(holder);
+    // The page asks for the width its columns need, each caption whole, so that a wizard showing it is made wide
+    // enough ("Ед.изм." went past the edge of the sortament wizard's page).
+    QHeaderView* header = grid_->horizontalHeader();
+    int wanted = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column))
+            wanted += std::max(header->sectionSize(column), header->sectionSizeHint(column));
+    grid_->setMinimumWidth(wanted);
 }
 
 TPropertiesPage::~TPropertiesPage() { frame_.reset(); }

@@ -47,7 +47,6 @@ std::vector<TObjectSpace*>& Registry() {
     return spaces;
 }
 
-const QString kConnectionErrorPrefix = QStringLiteral("Ошибка соединения с базой данных:");
 
 }  // namespace
 
@@ -116,11 +115,10 @@ QString TObjectSpace::Translate(const QString& text) { return Tr(text, QStringLi
 void TObjectSpace::ReportConnectionError(const QString& message, int status) {
     TCoreObject& core = GetCoreObject();
     core.SetErrorCode(status);
-    // The password never reaches the box: the string is shown masked.
-    const QString text = message.startsWith(kConnectionErrorPrefix)
+    // The box names the catalog by its place, never by its string (whose password it would show).
+    const QString text = message.startsWith(QString::fromUtf16(kConnectionErrorLead))
                              ? message
-                             : QStringLiteral("%1\n%2\n%3")
-                                   .arg(kConnectionErrorPrefix, connection_.Masked, message);
+                             : ConnectionErrorText(connection_, message);
     core.SetError(Translate(text), true);
 }
 
@@ -240,9 +238,11 @@ bool TObjectSpace::CheckWriteAccess() {
     QString reason;
     bool rights = false;
     if (ProbeWriteAccess(&reason, &rights)) return true;
-    // A full disk is no missing right: the user is told what the database said.
-    const QString lead = rights ? Translate(QStringLiteral("Отсутствуют права на запись в базу данных."))
-                                : Translate(QStringLiteral("Запись в базу данных невозможна."));
+    // A full disk is no missing right: the user is told what the database said, and which catalog it is.
+    const QString place = CatalogPlace(connection_);
+    QString lead = rights ? Translate(QStringLiteral("Отсутствуют права на запись в базу данных."))
+                          : Translate(QStringLiteral("Запись в базу данных невозможна."));
+    if (!place.isEmpty()) lead.insert(lead.size() - 1, QStringLiteral(" (%1)").arg(place));
     if (database_.isOpen()) GetCoreObject().SetError(lead + u'\n' + reason, false);
     return false;
 }
@@ -480,6 +480,14 @@ void TObjectSpace::WriteDirtyObjects(om::System& system) {
     saving_ = true;
     try {
         persistence_->Save();
+    } catch (const EDatabaseError& e) {
+        saving_ = false;
+        // A catalog that takes no more writes (read-only, or its disk full) is named, so that the user knows which
+        // file or server to see to.
+        const QString place = CatalogPlace(connection_);
+        if (place.isEmpty() || !(IsWriteRightsRefusal(e.Code()) || IsStorageFull(e.Code()))) throw;
+        throw EDatabaseError(e.Message() + u'\n' + Translate(QStringLiteral("Справочник: %1.")).arg(place),
+                             e.ConnectionLoss(), e.Code());
     } catch (...) {
         saving_ = false;
         throw;

@@ -26,7 +26,14 @@ const QString kStatementFailed = QStringLiteral("Ошибка при выпол�
 const QString kBeginFailed = QStringLiteral("Не удалось начать транзакцию базы данных:");
 
 [[noreturn]] void RaiseConnectionError(const TConnectionParams& connection, const QString& message) {
-    throw EMaterialsError(QStringLiteral("Ошибка соединения с базой данных:\n%1\n%2").arg(connection.Masked, message));
+    throw EMaterialsError(ConnectionErrorText(connection, message));
+}
+
+// A place of CatalogPlace at the start of a sentence.
+QString PlaceSentence(const TConnectionParams& connection) {
+    QString place = CatalogPlace(connection);
+    if (!place.isEmpty()) place[0] = place[0].toUpper();
+    return place;
 }
 
 std::atomic<quint64> g_opens{0};
@@ -74,6 +81,13 @@ void ConfigurePostgres(QSqlDatabase& database, const TConnectionParams& params) 
 }
 
 }  // namespace
+
+QString ConnectionErrorText(const TConnectionParams& connection, const QString& reason) {
+    const QString lead = QString::fromUtf16(kConnectionErrorLead);
+    const QString place = CatalogPlace(connection);
+    if (place.isEmpty()) return QStringLiteral("%1:\n%2\n%3").arg(lead, connection.Masked, reason);
+    return QStringLiteral("%1 (%2):\n%3").arg(lead, place, reason);
+}
 
 bool IsSqlIdentifier(const QString& name) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -140,6 +154,13 @@ void CheckCatalogFile(const TConnectionParams& connection, const TCatalogPrepara
     if (!own && !QFileInfo::exists(file))
         RaiseConnectionError(connection,
                              QStringLiteral("Файл базы данных \"%1\" не найден.").arg(QDir::toNativeSeparators(file)));
+    // A device (/dev/zero reads as an endless empty file), a folder or a pipe is no catalog: the open would "create"
+    // the catalog's tables in it and fail as a failed save.
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile())
+        RaiseConnectionError(connection, info.isDir() ? QStringLiteral("Это папка, а не файл базы данных.")
+                                                      : QStringLiteral("Это устройство или канал, а не файл базы "
+                                                                       "данных: справочник в нём храниться не может."));
 }
 
 namespace {
@@ -161,20 +182,10 @@ QStringList CatalogTables(const QSqlDatabase& database, const TConnectionParams&
 
 void PrepareCatalog(const QSqlDatabase& database, const TConnectionParams& connection,
                     const TCatalogPreparation& preparation) {
-    QString place;
+    const QString place = PlaceSentence(connection);
     // A file that is no database at all fails the first read of its table list.
-    QString damaged;
-    if (connection.Kind == pkSQLite) {
-        const QString file = QFileInfo(connection.DataSource).absoluteFilePath();
-        place = QStringLiteral("Файл \"%1\"").arg(QDir::toNativeSeparators(file));
-        damaged = place + QStringLiteral(" повреждён или не является базой данных: ");
-    } else {
-        place = connection.Schema.isEmpty()
-                    ? QStringLiteral("База данных \"%1\" на сервере %2").arg(connection.Database, connection.Host)
-                    : QStringLiteral("Схема \"%1\" базы данных \"%2\" на сервере %3")
-                          .arg(connection.Schema, connection.Database, connection.Host);
-        if (connection.Port) place += u':' + QString::number(connection.Port);
-    }
+    const QString damaged =
+        connection.Kind == pkSQLite ? place + QStringLiteral(" повреждён или не является базой данных: ") : QString();
     QStringList tables = CatalogTables(database, connection, damaged);
     if (tables.isEmpty()) {
         // An empty database named by the user becomes a catalog only on the user's word; a SQLite file without
@@ -184,10 +195,19 @@ void PrepareCatalog(const QSqlDatabase& database, const TConnectionParams& conne
              !preparation.AskToCreate(place + QStringLiteral(" пуста.\nСоздать в ней таблицы справочника?"))))
             RaiseConnectionError(connection, place + QStringLiteral(" пуста: в ней нет таблиц справочника."));
         // Two first starts at once on one new catalog: the second waits for the first one's tables and finds them.
-        TCatalogLock lock(database);
-        if (CatalogTables(database, connection, QString()).isEmpty() && preparation.CreateSchema)
-            preparation.CreateSchema(database);
-        lock.Commit();
+        // Nothing of the user's is saved here: a failure (a full disk, a file that takes no writes) is the catalog
+        // that could not be made, told with the database's reason.
+        try {
+            TCatalogLock lock(database);
+            if (CatalogTables(database, connection, QString()).isEmpty() && preparation.CreateSchema)
+                preparation.CreateSchema(database);
+            lock.Commit();
+        } catch (const EDatabaseError& e) {
+            QString reason = e.Message();
+            const qsizetype lineEnd = reason.indexOf(u'\n');
+            if (lineEnd > 0 && reason.at(lineEnd - 1) == u':') reason = reason.mid(lineEnd + 1);
+            RaiseConnectionError(connection, QStringLiteral("Не удалось создать таблицы справочника:\n") + reason);
+        }
     } else if (!tables.contains(QStringLiteral("BOLD_TYPE"))) {
         RaiseConnectionError(connection, connection.Kind == pkSQLite
                                              ? place + QStringLiteral(" не является базой данных справочника: в нём нет "

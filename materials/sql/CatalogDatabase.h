@@ -14,11 +14,17 @@ namespace materials {
 // Opens the catalog database that a connection string names ("Provider=SQLite;Data Source=<file>" or
 // "Provider=PostgreSQL;Host=..;Port=..;Database=..;User ID=..;Password=..[;Schema=..][;SSL Mode=..]") as the Qt
 // connection of the given name. A SQLite file and its folder are made when missing; writers of a shared SQLite
-// file wait for one another instead of failing. Raises EMaterialsError: the text of a malformed string, or
-// "Ошибка соединения с базой данных:\n<string with the password masked>\n<driver message>".
+// file wait for one another instead of failing. Raises EMaterialsError: the text of a malformed string, or the
+// connection error (ConnectionErrorText) with the driver's message.
 QSqlDatabase OpenCatalogDatabase(const QString& connectionString, const QString& connectionName);
 // The same on a string already taken apart (its Error raised as it stands, as the parser would raise it).
 QSqlDatabase OpenCatalogDatabase(const TConnectionParams& connection, const QString& connectionName);
+
+// The connection error of a catalog: "Ошибка соединения с базой данных (<place>):\n<reason>", the place as
+// CatalogPlace names it (the file, or the database and its server); for a string that names no place, the string with
+// its password masked on the line after the lead.
+QString ConnectionErrorText(const TConnectionParams& connection, const QString& reason);
+inline constexpr char16_t kConnectionErrorLead[] = u"Ошибка соединения с базой данных";
 
 // How the catalog a start opens is made where there is none yet.
 struct TCatalogPreparation {
@@ -32,7 +38,8 @@ struct TCatalogPreparation {
     std::function<void(const QSqlDatabase& database)> CreateSchema;
 };
 // Before the catalog opens: a SQLite file that does not exist is refused with the connection error naming it unless
-// it is the preparation's own file (the open would make it). Nothing for a server or a string that does not parse.
+// it is the preparation's own file (the open would make it), and so is a name that is no regular file (a device such
+// as /dev/zero, a folder, a pipe). Nothing for a server or a string that does not parse.
 void CheckCatalogFile(const TConnectionParams& connection, const TCatalogPreparation& preparation);
 // On the catalog just opened: a database without any table (an empty SQLite file, the user's own new catalog, or an
 // empty server database the user agreed to) gets the catalog's tables, one process at a time; a file that is no

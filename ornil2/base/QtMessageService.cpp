@@ -1,6 +1,7 @@
 #include "ornil2/base/QtMessageService.h"
 
 #include "ornil2/base/HostWindows.h"
+#include "platform/qttexts/QtTexts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ int QtMessageService::ShowBox(const std::u16string& text, const std::u16string& 
         owner->activateWindow();
     }
     if (!mainWindow_) owner = nullptr;
+    // The box's buttons speak Russian like its text, in a host without Qt's Russian translation too.
+    qttexts::InstallQtRussianTexts();
     QMessageBox box(iconOf(style), QString::fromStdU16String(caption), QString::fromStdU16String(text),
                     QMessageBox::NoButton, owner);
     const auto buttons = buttonsOf(style);

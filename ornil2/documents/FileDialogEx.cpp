@@ -11,6 +11,7 @@
 #include "ornil2/base/HostApplication.h"
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/documents/ShellFunctions.h"
+#include "platform/qttexts/QtTexts.h"
 
 namespace ornil2 {
 
@@ -123,6 +124,8 @@ void CFileDialogEx::fillRecord(OpenFileName& record, const QStringList& files) c
 }
 
 int CFileDialogEx::RunCommonDialog(OpenFileName& record) {
+    // Qt's dialog speaks Russian like the host's texts, in a host without Qt's Russian translation too.
+    qttexts::InstallQtRussianTexts();
     QWidget* owner = record.hwndOwner;
     HostFileDialog dialog(owner, [this](const QStringList& files) {
         fillRecord(ofnEx_, files);

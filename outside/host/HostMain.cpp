@@ -13,6 +13,7 @@
 #include "outside/host/ScriptDriver.h"
 #include "plugins/drivax/DrivaxAbi.h"
 #include "plugins/spring/SpringAbi.h"
+#include "platform/qttexts/QtTexts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -163,6 +164,8 @@ int main(int argc, char** argv) {
         qAddPreRoutine(&hostStartScript);
     } else {
         application = std::make_unique<QApplication>(argc, argv);
+        // Qt's own dialogs speak the host's language, as the host program's do.
+        qttexts::InstallQtRussianTexts();
         hostStartScript();
         if (!parser.isSet(noParent)) {
             hostWindow = std::make_unique<QMainWindow>();

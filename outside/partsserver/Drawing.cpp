@@ -1,7 +1,5 @@
 #include "outside/partsserver/Drawing.h"
 
-#include <QPainter>
-#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -76,25 +74,30 @@ void sideView(const PartSolid& s, PartDrawing& d) {
         for (double y : {-s.hole, s.hole}) d.lines.push_back({QPointF(s.from, y), QPointF(s.to, y), true});
 }
 
-// The view from the end, placed at x = `at`.
+// The view from the end, placed at x = `at`: the section seen from the left end of the side view and drawn right of
+// it, as a projection places it, so that up is y in both views and across is z here.
 void endView(const PartSolid& s, double at, PartDrawing& d) {
+    const auto point = [at](double y, double z) { return QPointF(at + z, y); };
     if (s.kind == PartSolid::Torus) {
-        // The ring seen edge-on: a band as long as the ring is wide, as thick as its tube, with round ends.
-        const double outer = s.radius + s.tube;
-        d.lines.push_back({QPointF(at - outer + s.tube, s.tube), QPointF(at + outer - s.tube, s.tube)});
-        d.lines.push_back({QPointF(at - outer + s.tube, -s.tube), QPointF(at + outer - s.tube, -s.tube)});
-        d.circles.push_back({QPointF(at - outer + s.tube, 0), s.tube});
-        d.circles.push_back({QPointF(at + outer - s.tube, 0), s.tube});
+        // The ring seen edge-on: a band as tall as the ring is wide, as thick as its tube, with round ends.
+        const double reach = s.radius;
+        d.lines.push_back({point(-reach, s.tube), point(reach, s.tube)});
+        d.lines.push_back({point(-reach, -s.tube), point(reach, -s.tube)});
+        d.circles.push_back({point(-reach, 0), s.tube});
+        d.circles.push_back({point(reach, 0), s.tube});
         return;
     }
     if (round(s)) {
-        d.circles.push_back({QPointF(at, 0), s.radius});
+        d.circles.push_back({point(0, 0), s.radius});
     } else {
         const std::vector<QPointF> corners = sectionCorners(s);
-        for (size_t i = 0; i < corners.size(); ++i)
-            d.lines.push_back({corners[i] + QPointF(at, 0), corners[(i + 1) % corners.size()] + QPointF(at, 0)});
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const QPointF& a = corners[i];
+            const QPointF& b = corners[(i + 1) % corners.size()];
+            d.lines.push_back({point(a.x(), a.y()), point(b.x(), b.y())});
+        }
     }
-    if (s.hole > 0) d.circles.push_back({QPointF(at, 0), s.hole});
+    if (s.hole > 0) d.circles.push_back({point(0, 0), s.hole});
 }
 
 }  // namespace
@@ -102,10 +105,11 @@ void endView(const PartSolid& s, double at, PartDrawing& d) {
 PartDrawing DrawingOf(const std::vector<PartSolid>& solids) {
     PartDrawing drawing;
     for (const PartSolid& s : solids) sideView(s, drawing);
-    // The end view stands right of the side view, a fifth of the larger extent apart.
+    // The end view stands right of the side view, a fifth of the larger extent apart; it is as wide as the solids
+    // reach in z.
     const Box box = BoundingBox(solids);
     const double gap = std::max({box.x1 - box.x0, box.y1 - box.y0, 1.0}) / 5;
-    const double at = box.x1 + gap + (box.y1 - box.y0) / 2;
+    const double at = box.x1 + gap + std::max(-box.z0, box.z1);
     for (const PartSolid& s : solids) endView(s, at, drawing);
     return drawing;
 }
@@ -118,20 +122,48 @@ QImage DrawingPicture(const PartDrawing& drawing, QSize size) {
     const double margin = 6;
     const double scale = std::min((size.width() - 2 * margin) / std::max(b.x1 - b.x0, 1e-6),
                                   (size.height() - 2 * margin) / std::max(b.y1 - b.y0, 1e-6));
-    // Millimetres to pixels, centred; y up on paper is y down in the picture.
+    // Millimetres to pixels, centred; y up on paper is y down in the picture. The axis (y = 0) lies on a row, and a
+    // pixel's row follows from its height above the axis alone, rounded alike up and down: a part's two halves are
+    // drawn pixel for pixel alike (a painter's lines and ellipses round by their direction).
     const double left = (size.width() - (b.x1 - b.x0) * scale) / 2, top = (size.height() - (b.y1 - b.y0) * scale) / 2;
-    const auto at = [&](QPointF p) { return QPointF(left + (p.x() - b.x0) * scale, top + (b.y1 - p.y()) * scale); };
-    QPainter painter(&picture);
-    QPen visible(Qt::black, 1);
-    QPen hidden(Qt::black, 1, Qt::DashLine);
+    const int axis = int(std::lround(top + b.y1 * scale));
+    const auto column = [&](double x) { return left + (x - b.x0) * scale; };
+    const auto plot = [&](long x, long up) {
+        const long row = axis - up;
+        if (x >= 0 && x < picture.width() && row >= 0 && row < picture.height()) picture.setPixel(int(x), int(row), qRgb(0, 0, 0));
+    };
+    // Hidden edges are drawn in dashes of four pixels along the line, counted from its start.
+    constexpr long kDash = 4;
     for (const DrawingLine& l : drawing.lines) {
-        painter.setPen(l.hidden ? hidden : visible);
-        painter.drawLine(at(l.from), at(l.to));
+        const double x0 = column(l.from.x()), x1 = column(l.to.x());
+        const double v0 = l.from.y() * scale, v1 = l.to.y() * scale;
+        const bool alongX = std::abs(x1 - x0) >= std::abs(v1 - v0);
+        const long from = alongX ? std::lround(x0) : std::lround(v0), to = alongX ? std::lround(x1) : std::lround(v1);
+        const long step = to >= from ? 1 : -1;
+        for (long k = 0, at = from;; ++k, at += step) {
+            if (!l.hidden || (k / kDash) % 2 == 0) {
+                if (alongX) {
+                    const double t = x1 == x0 ? 0 : (double(at) - x0) / (x1 - x0);
+                    plot(at, std::lround(v0 + std::clamp(t, 0.0, 1.0) * (v1 - v0)));
+                } else {
+                    const double t = v1 == v0 ? 0 : (double(at) - v0) / (v1 - v0);
+                    plot(std::lround(x0 + std::clamp(t, 0.0, 1.0) * (x1 - x0)), at);
+                }
+            }
+            if (at == to) break;
+        }
     }
-    painter.setBrush(Qt::NoBrush);
+    // Circles by their eight symmetric octants, a step a pixel (a hidden one in dashes along each octant).
     for (const DrawingCircle& c : drawing.circles) {
-        painter.setPen(c.hidden ? hidden : visible);
-        painter.drawEllipse(at(c.centre), c.radius * scale, c.radius * scale);
+        const long cx = std::lround(column(c.centre.x())), cy = std::lround(c.centre.y() * scale);
+        const double r = c.radius * scale;
+        for (long dx = 0; double(dx) <= r / std::sqrt(2.0) + 0.5; ++dx) {
+            if (c.hidden && (dx / kDash) % 2 != 0) continue;
+            const long dy = std::lround(std::sqrt(std::max(0.0, r * r - double(dx * dx))));
+            for (const auto& [a, bb] : {std::pair{dx, dy}, std::pair{dy, dx}})
+                for (const long sx : {-1L, 1L})
+                    for (const long sy : {-1L, 1L}) plot(cx + sx * a, cy + sy * bb);
+        }
     }
     return picture;
 }

@@ -11,8 +11,9 @@
 
 namespace outside::partsserver {
 
-// A part's drawing in millimetres: its side view (x along the axis, y up) and, beside it to the right, its view
-// from the end (y to the right, z up), made of the outlines of its solids; hidden edges are dashed.
+// A part's drawing in millimetres: its side view (x along the axis, y up, seen from +z) and, beside it to the right,
+// its view from the left end (z to the right, y up), as an orthographic projection places them: both views reach as
+// far across the axis. Made of the outlines of its solids; hidden edges are dashed.
 struct DrawingLine {
     QPointF from, to;
     bool hidden = false;
@@ -28,7 +29,8 @@ struct PartDrawing {
 };
 PartDrawing DrawingOf(const std::vector<PartSolid>& solids);
 
-// The drawing in black on white, fitted into a picture of the size with a margin.
+// The drawing in black on white, fitted into a picture of the size with a margin; its halves either side of the
+// axis are drawn pixel for pixel alike, and a visible edge over a hidden one shows whole.
 QImage DrawingPicture(const PartDrawing& drawing, QSize size);
 
 // A picture in two colours (what is not white is black) as a GIF (Qt writes none).

@@ -6,6 +6,7 @@
 
 #include "outside/vantrel/VantrelHost.h"
 #include "platform/pictures/Pictures.h"
+#include "platform/qttexts/QtTexts.h"
 
 int main(int argc, char** argv) {
     // A file grown past the size limit fails its write, which the command reports, instead of ending the program
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The host's own windows name files and paths of containers in their boxes and status lines: shown as written.
     suite::pictures::ShowTextsAsWritten();
+    // Qt's own dialogs speak the host's language, as the host program's do.
+    qttexts::InstallQtRussianTexts();
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList arguments = QApplication::arguments();

@@ -29,6 +29,8 @@ QString configText(const QString& socketDir, const QStringList& serviceDirs) {
                "  <limit name=\"max_outgoing_bytes\">1000000000</limit>\n"
                "  <limit name=\"max_message_size\">1000000000</limit>\n"
                "  <limit name=\"max_replies_per_connection\">50000</limit>\n"
+               // A service it starts gets as long as it takes: a loaded machine is slow, not wrong.
+               "  <limit name=\"service_start_timeout\">2147483647</limit>\n"
                "</busconfig>\n")
         .arg(socketDir.toHtmlEscaped(), dirs);
 }

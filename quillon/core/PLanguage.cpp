@@ -232,6 +232,15 @@ int PLanguage::AddToken(PSection aSection, const QString& aToken) {
     return id;
 }
 
+void PLanguage::AddTokenWithID(PSection aSection, const QString& aToken, int aID) {
+    checkNewToken(aSection, aToken, -1);
+    if (aID < 0 || IndexByID(aID) >= 0)
+        raiseLanguage(QStringLiteral("Duplicated IDs (%1)").arg(aID, 8, 10, QLatin1Char('0')));
+    insertToken(PackToken(aSection, aToken), aID);
+    ++counts_[static_cast<int>(aSection)];
+    rebuildIndex();
+}
+
 void PLanguage::DeleteToken(int aID) {
     const int index = IndexByID(aID);
     if (index < 0)

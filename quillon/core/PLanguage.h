@@ -66,6 +66,8 @@ public:
 
     // Adds a text; returns its new ID (the highest ID in use + 1).
     int AddToken(PSection aSection, const QString& aToken);
+    // Adds a text under an ID of the caller's (the default language the build makes); the ID must be free.
+    void AddTokenWithID(PSection aSection, const QString& aToken, int aID);
     void DeleteToken(int aID);
     // Replaces the text of an ID; the ID stays, so the same ID keeps naming the text in every language.
     int SetTokenByID(int aID, PSection aSection, const QString& aToken);

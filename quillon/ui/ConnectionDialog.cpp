@@ -1,6 +1,7 @@
 #include "quillon/ui/ConnectionDialog.h"
 
 #include "quillon/ui/HelpViewer.h"
+#include "quillon/ui/UIForms.h"
 
 #include "quillon/component/ErrorTexts.h"
 #include "quillon/component/ServerConnect.h"
@@ -313,7 +314,7 @@ std::optional<QString> RunConnectionDialog(const QString& connectionString) {
     ConnectionForm form;
     form.SetConnectionString(connectionString);
     std::unique_ptr<ConnectionDialog> dialog;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (UIForms::WithWidgets())
         dialog = std::make_unique<ConnectionDialog>(form, QApplication::activeModalWidget());
     if (form.ShowModal() != ConnectionForm::mrOk)
         return std::nullopt;

@@ -1,8 +1,9 @@
 #include "quillon/ui/FindWidgets.h"
 
+#include "quillon/ui/NumberBox.h"
+
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -335,7 +336,7 @@ AddFindCondDialog::AddFindCondDialog(AddFindCondForm& form, QWidget* parent) : Q
         panels_[i]->setVisible(false);
         layout->addWidget(panels_[i]);
     }
-    number_ = new QDoubleSpinBox;
+    number_ = new NumberBox;
     number_->setObjectName(QStringLiteral("seIntVal"));
     number_->setDecimals(3);
     number_->setRange(-1e12, 1e12);

@@ -1,10 +1,11 @@
 // The browser window's test-run and check pages: the settings of a test run and the check's report.
 #include "quillon/ui/MainWindow.h"
 
+#include "quillon/ui/NumberBox.h"
+
 #include "quillon/core/Localization.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -99,10 +100,8 @@ QWidget* MainWindow::buildTestPage() {
     option("CBCheckMass");
     auto* mass = new QHBoxLayout;
     const auto massBox = [this](const char* name, double value, const std::function<void(double)>& store) {
-        auto* box = new QDoubleSpinBox;
+        auto* box = new NumberBox;
         box->setObjectName(QLatin1String(name));
-        // Numbers show with the program's separator, not the system's.
-        box->setLocale(QLocale::c());
         box->setDecimals(4);
         box->setRange(0, 1000000);
         box->setValue(value);

@@ -80,7 +80,11 @@ UIForms::~UIForms() {
 }
 
 bool UIForms::WithWidgets() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    // Every window of the component is made after this question: Qt's own dialogs and buttons in it speak Russian
+    // like the component, in a host without Qt's Russian translation too.
+    qttexts::InstallQtRussianTexts();
+    return true;
 }
 
 UIForms* FormsOf(SISystemState* state) {
@@ -91,8 +95,6 @@ std::unique_ptr<BrowserWindow> UIForms::CreateMainWindow(SISystemState& state, b
     state_ = &state;
     auto form = std::make_unique<MainForm>(this);
     if (WithWidgets()) {
-        // Qt's own dialogs (print, save, the message boxes' buttons) speak Russian like the browser.
-        qttexts::InstallQtRussianTexts();
         // The server's names and descriptions reach tooltips and labels: shown as written, never as HTML.
         suite::pictures::ShowTextsAsWritten();
         QWidget* owner = asMainWindow ? nullptr : QWidget::find(WId(ownerHandle));
@@ -197,7 +199,6 @@ void UIForms::FreeAddFindCondForm() {
 
 void UIForms::ShowServerUnavailable(const QString& text) {
     if (!WithWidgets()) return;
-    qttexts::InstallQtRussianTexts();
     ShowMessage(text, ProductTitle(), MsgIcon::Error);
 }
 

@@ -108,7 +108,7 @@ public:
     void LoadControlPositions();
     void SaveControlPositions();
 
-    // Windows get widgets (a Qt GUI application runs).
+    // Windows get widgets (a Qt GUI application runs); Qt's own texts are then made Russian for them.
     static bool WithWidgets();
 
 private:

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include <atomic>
+
 namespace quillon {
 
 QString ProductTitle() {
@@ -27,9 +29,16 @@ QString Tr(const QString& text) {
     return TranslateInterfaceString(text);
 }
 
+namespace {
+std::atomic<char16_t> displayDecimalSeparator{u','};
+}  // namespace
+
 QChar DisplayDecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.front();
+    return QChar(displayDecimalSeparator.load());
+}
+
+void SetDisplayDecimalSeparator(QChar separator) {
+    displayDecimalSeparator = separator.unicode();
 }
 
 QString DisplayValueText(const QString& text, const QString& unit) {

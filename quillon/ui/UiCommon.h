@@ -17,8 +17,10 @@ QString StandardPartsTitle();
 // Every user-visible text of the windows passes here (the interface translation).
 QString Tr(const QString& text);
 
-// The decimal separator numbers show with in the windows: the user's locale's.
+// The decimal separator numbers show with in the windows: one setting of the component (the comma, as the suite's
+// Russian texts write numbers), never the system's locale's. Numbers typed take "," and "." alike.
 QChar DisplayDecimalSeparator();
+void SetDisplayDecimalSeparator(QChar separator);
 // A value as the windows show it: a number with that separator ("1.5" -> "1,5" under a Russian locale), any other
 // text as it is ("Ц9.хр"); a number with the unit of its parameter after it ("1,5 мм").
 QString DisplayValueText(const QString& text, const QString& unit = QString());

@@ -23,6 +23,7 @@
 #include "materials/space/ObjectSpace.h"
 #include "materials/sql/CatalogDatabase.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/Servers.h"
 #include "platform/testing/Unprivileged.h"
 #include "platform/testing/Waiting.h"
 
@@ -252,7 +253,8 @@ TEST_F(AppDesktopFixture, DamagedCatalogFailsTheStartNamingTheCatalogAndTheReaso
     EXPECT_EQ(startup.Run(options), 1);
     EXPECT_TRUE(startup.Failed());
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Ошибка соединения с базой данных:"))) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Ошибка соединения с базой данных (файл \"%1\"):\n").arg(file)))
+        << boxes.Last().Text.toStdString();
     EXPECT_TRUE(boxes.Last().Text.contains(file)) << boxes.Last().Text.toStdString();
     EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("malformed"))) << boxes.Last().Text.toStdString();
     EXPECT_EQ(services.MainWindow(), nullptr);
@@ -480,7 +482,8 @@ TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
     ASSERT_TRUE(mine.startsWith(Folder("XDG_DATA_HOME"))) << mine.toStdString();
     auto refusal = [&](const QString& file) { return StartRefusal(prefix + file); };
     const QString other = refusal(foreign);
-    EXPECT_TRUE(other.startsWith(QStringLiteral("Ошибка соединения с базой данных:\n"))) << other.toStdString();
+    EXPECT_TRUE(other.startsWith(QStringLiteral("Ошибка соединения с базой данных (файл \"%1\"):\n").arg(foreign)))
+        << other.toStdString();
     EXPECT_TRUE(other.contains(QStringLiteral("не является базой данных справочника"))) << other.toStdString();
     EXPECT_TRUE(other.contains(foreign)) << other.toStdString();
 
@@ -520,6 +523,30 @@ TEST_F(AppDesktopFixture, SqliteCatalogsAreMadeOnlyWhereTheUserMeansThem) {
 
 // A start takes its catalog's connection string apart once and opens the catalog once: the user's own catalog made
 // by the first start and opened by the next, the same under automation, and a catalog named with --database.
+// A start refused for its catalog names the catalog by its file in the lead, never by its string, and tells the
+// reason as it is: a device is no catalog file (nothing was being saved), and an empty file on a full disk is a catalog
+// whose tables could not be made.
+TEST_F(AppDesktopFixture, AStartRefusedForItsCatalogNamesTheFileAndTheReason) {
+    const QString prefix = QStringLiteral("Provider=SQLite;Data Source=");
+    const QString device = StartRefusal(prefix + QStringLiteral("/dev/zero"));
+    EXPECT_TRUE(device.startsWith(QStringLiteral("Ошибка соединения с базой данных (файл \"/dev/zero\"):\n")))
+        << device.toStdString();
+    EXPECT_TRUE(device.contains(QStringLiteral("не файл базы данных"))) << device.toStdString();
+    EXPECT_FALSE(device.contains(QStringLiteral("сохранить"))) << device.toStdString();
+    EXPECT_FALSE(device.contains(QStringLiteral("Provider="))) << "no raw string on a line of its own";
+
+    SUITE_REQUIRE_SMALL_FILE_SYSTEM(disk, 16384);
+    const QString file = disk.Path() + QStringLiteral("/catalog.db");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    ASSERT_GT(disk.Fill(), 0);
+    const QString full = StartRefusal(prefix + file);
+    EXPECT_TRUE(full.startsWith(QStringLiteral("Ошибка соединения с базой данных (файл \"%1\"):\n").arg(file)))
+        << full.toStdString();
+    EXPECT_TRUE(full.contains(QStringLiteral("Не удалось создать таблицы справочника"))) << full.toStdString();
+    EXPECT_TRUE(full.contains(QStringLiteral("нет места на диске"))) << full.toStdString();
+    EXPECT_FALSE(full.contains(QStringLiteral("сохранить изменения"))) << full.toStdString();
+}
+
 TEST_F(AppDesktopFixture, AStartParsesItsConnectionStringAndOpensItsCatalogOnce) {
     struct Case {
         const char* what;
@@ -704,6 +731,13 @@ TEST_F(AppDesktopFixture, AReadOnlySharedCatalogOpensForAUserItDoesNotKnow) {
         EXPECT_TRUE(services.ObjectSpace()->GetUserConfig()->isNew()) << "the user's configuration is kept in memory";
         EXPECT_TRUE(services.ObjectSpace()->SaveBeforeClose());
         EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+        // The edit mode's write probe names the catalog file it may not write.
+        EXPECT_FALSE(services.ObjectSpace()->CheckWriteAccess());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Last().Text.startsWith(
+            QStringLiteral("Отсутствуют права на запись в базу данных (файл \"%1\").\n").arg(file)))
+            << boxes.Last().Text.toStdString();
+        boxes.Clear();
     }
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
     EXPECT_EQ(bytes(), before);

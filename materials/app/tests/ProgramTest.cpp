@@ -6,6 +6,7 @@
 #include "platform/bus/PrivateBus.h"
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
+#include "platform/testing/XWindows.h"
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -35,6 +36,22 @@ QString ProgramUnderTest() {
     return other.isEmpty() ? QStringLiteral(MATERIALS_PROGRAM) : other;
 }
 
+// The arguments of dbus-run-session before the program it runs, for a bus whose configuration is written into the
+// folder: a bus of a test's own waits for the program it starts as long as the program takes (under valgrind on a
+// loaded machine that is longer than a desktop bus's two minutes).
+QStringList OwnBus(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("bus.conf"));
+    QFile config(path);
+    if (!config.exists() && config.open(QIODevice::WriteOnly))
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig>\n"
+                     "  <include>/usr/share/dbus-1/session.conf</include>\n"
+                     "  <limit name=\"service_start_timeout\">2147483647</limit>\n"
+                     "</busconfig>\n");
+    return {QStringLiteral("--config-file=") + path, QStringLiteral("--")};
+}
+
 // A user of the program with folders of their own.
 class AppProgramFixture : public ::testing::Test {
 protected:
@@ -60,7 +77,7 @@ protected:
         if (busRun.isEmpty())
             process.start(ProgramUnderTest(), arguments);
         else
-            process.start(busRun, QStringList{QStringLiteral("--"), ProgramUnderTest()} + arguments);
+            process.start(busRun, OwnBus(root.path()) + QStringList{ProgramUnderTest()} + arguments);
         if (!process.waitForFinished(timeout)) {
             process.kill();
             process.waitForFinished();
@@ -266,24 +283,37 @@ TEST_F(AppLostBusFixture, AProgramStartedForAClientWhoseBusIsKilledEndsAndTheNex
     EXPECT_EQ(RunOnBus(busRun, {QStringLiteral("--automation")}, 60000), 0) << output.toStdString();
 }
 
-// A desktop program serves clients on the bus beside its user. The bus killed under it takes its clients, not its
-// user's work: it goes on with everything he has open (nothing unsaved is lost), says on its error output that
-// clients cannot reach it any more, and keeps the single-instance lock that its running window holds.
-TEST_F(AppLostBusFixture, ADesktopProgramWhoseBusIsKilledGoesOnForItsUser) {
+// A desktop program serves clients on the bus beside its user. The bus killed under it leaves it reachable by
+// nobody: it tells its user in a box and, once he has read it, closes as "Выход" does, and lets the single-instance
+// lock go, so that his next start (on the session's new bus) runs. On an X server of the test's own, where the test
+// answers the box as the user would.
+class AppLostBusOnDisplay : public AppLostBusFixture {};
+
+TEST_F(AppLostBusOnDisplay, ADesktopProgramWhoseBusIsKilledTellsItsUserAndCloses) {
+    SUITE_REQUIRE_PROGRAM(xdotool, "xdotool", "xdotool");
+    suite::testing::XWindows screen;
+    ASSERT_TRUE(screen.IsConnected()) << "an X display";
+    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     ASSERT_NO_FATAL_FAILURE(StartOnTheBus({}));
     ASSERT_NO_FATAL_FAILURE(MakeAProvider());
+    ASSERT_TRUE(screen.WaitForWindow(std::regex(kMainWindow), suite::testing::kDeadlineMs)) << "the main window";
 
     sessionBus.Kill();
-    QByteArray errors;
-    const auto told = [&] {
-        errors += program.readAllStandardError();
-        return errors.contains("the session bus is lost") || program.state() == QProcess::NotRunning;
-    };
-    ASSERT_TRUE(suite::testing::WaitForSignal(&program, &QProcess::readyReadStandardError, told)) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("automation clients cannot reach the program any more, it goes on for its user"))
-        << errors.toStdString();
-    EXPECT_EQ(program.state(), QProcess::Running) << errors.toStdString();
-    EXPECT_FALSE(LockFree()) << "the running program keeps its lock";
+    const auto box = screen.WaitForDrawnWindow(std::regex("^Велмира$"), suite::testing::kDeadlineMs);
+    ASSERT_TRUE(box) << "no box told the user; the program " << (program.state() == QProcess::Running ? "runs" : "ended");
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program waits for its user to read the box";
+    QProcess enter;
+    enter.start(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(box->id),
+                          QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(enter.waitForFinished(suite::testing::kDeadlineMs));
+
+    ASSERT_TRUE(program.waitForFinished(suite::testing::kDeadlineMs)) << "the program lives on without its bus";
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("the program ends: the session bus is lost"))) << errors.toStdString();
+    EXPECT_TRUE(LockFree()) << "the single-instance lock is free again";
 }
 
 // A catalog named by a mistyped path is no new catalog: the start fails, says so, and ends with a failure code.
@@ -314,7 +344,7 @@ TEST_F(AppProgramFixture, DamagedCatalogUnderAutomationIsTracedAndEndsWithCodeOn
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 4) << text.toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("[Tracer_1] TObjectSpace.Connect"));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных:"))) << text.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("OriginalMessage: \"Ошибка соединения с базой данных (файл \""))) << text.toStdString();
     EXPECT_TRUE(text.contains(file)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("malformed"))) << text.toStdString();
 }
@@ -506,7 +536,7 @@ TEST_F(AppProgramFixture, BusStartedProgramEndsAfterItsLastClientLeft) {
     ASSERT_TRUE(QFile::exists(ActivationFile()));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"),
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("sh"),
                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/BusStartedProgram.sh")});
     ASSERT_TRUE(process.waitForFinished(90000)) << "the bus run did not end";
     const QByteArray out = process.readAllStandardOutput();
@@ -532,7 +562,7 @@ TEST_F(AppProgramFixture, AutomationStartWhoseBusNameIsTakenFailsNamingTheOwner)
         "print('owner', bus.get_unique_name(), 'pid', os.getpid())\n");
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, ProgramUnderTest()});
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), script, ProgramUnderTest()});
     ASSERT_TRUE(process.waitForFinished(150000)) << "the bus run did not end";
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QString errors = QString::fromUtf8(process.readAllStandardError());
@@ -576,7 +606,7 @@ TEST_F(AppProgramFixture, ASlowlyStartedProgramAnswersTheCallItWasStartedFor) {
         "tail --pid=\"$pid\" -f /dev/null\n");
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script});
     ASSERT_TRUE(process.waitForFinished(600000)) << "the bus run did not end";
     const QByteArray out = process.readAllStandardOutput();
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
@@ -608,7 +638,7 @@ TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script});
     ASSERT_TRUE(process.waitForFinished(suite::testing::kDeadlineMs)) << "the bus run did not end";
     const QString out = QString::fromUtf8(process.readAll());
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
@@ -622,7 +652,8 @@ TEST_F(AppProgramFixture, AProgramTheBusStartedThatAFaultEndsSaysSoWithItsStack)
 }
 
 // A program the bus starts on a catalog it cannot open (the user's configured server is down) answers the call it
-// was started for with the reason, without the password, writes the reason to its trace log, and ends.
+// was started for with the reason and the catalog's server, without the password, writes the reason to its trace
+// log, and ends.
 TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) {
     SUITE_REQUIRE_PROGRAM(busRun, "dbus-run-session", "dbus-daemon");
     SUITE_REQUIRE_PROGRAM(gdbusTool, "gdbus", "libglib2.0-bin");
@@ -642,7 +673,7 @@ TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) 
     }
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(busRun, {QStringLiteral("--"), gdbusTool, QStringLiteral("call"), QStringLiteral("--session"),
+    process.start(busRun, OwnBus(root.path()) + QStringList{gdbusTool, QStringLiteral("call"), QStringLiteral("--session"),
                            QStringLiteral("--timeout"), QStringLiteral("120"), QStringLiteral("--dest"),
                            QStringLiteral("com.zorvan.Materials"), QStringLiteral("--object-path"),
                            QStringLiteral("/com/zorvan/Materials"), QStringLiteral("--method"),
@@ -651,7 +682,7 @@ TEST_F(AppProgramFixture, ABusStartedProgramThatCannotOpenItsCatalogAnswersWhy) 
     const QString answer = QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
     EXPECT_TRUE(answer.contains(u"com.zorvan.Materials.Error.Failed"_qs)) << answer.toStdString();
     EXPECT_TRUE(answer.contains(u"Ошибка соединения с базой данных"_qs)) << answer.toStdString();
-    EXPECT_TRUE(answer.contains(u"Port=1"_qs)) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(u"база данных \"catalog\" на сервере 127.0.0.1:1"_qs)) << answer.toStdString();
     EXPECT_FALSE(answer.contains(u"Secret42"_qs)) << answer.toStdString();
 
     QFile log(Folder("data") + QStringLiteral("/Zorvan/materials/Tracer/Log.txt"));
@@ -684,7 +715,7 @@ TEST_F(AppProgramFixture, OverLargeCallsAndTooManyProvidersAreRefusedAndTheProgr
     process.setProcessEnvironment(withLog);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(sessionOutput);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+    process.start(busRun, OwnBus(root.path()) + QStringList{QStringLiteral("/usr/bin/python3"),
                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/ClientLimits.py"), results,
                            QStringLiteral("10000"), sessionOutput});
     ASSERT_TRUE(process.waitForFinished(280000)) << "the clients did not end";
@@ -775,7 +806,7 @@ protected:
             processes.push_back(std::move(process));
         }
         for (std::size_t i = 0; i < users.size(); ++i)
-            processes[i]->start(busRun, {QStringLiteral("--"), ProgramUnderTest(), QStringLiteral("--automation"),
+            processes[i]->start(busRun, OwnBus(users[i].root.path()) + QStringList{ProgramUnderTest(), QStringLiteral("--automation"),
                                          QStringLiteral("--database"), connection});
         std::vector<int> codes;
         for (auto& process : processes) {
@@ -897,7 +928,7 @@ TEST_P(AppWritingClientsTest, EveryConfirmedWriteOfEightClientsIsInTheCatalog) {
     QProcess process;
     process.setProcessEnvironment(user.environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(busRun, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+    process.start(busRun, OwnBus(user.root.path()) + QStringList{QStringLiteral("/usr/bin/python3"),
                            QStringLiteral(SUITE_TEST_DATA_DIR) + QStringLiteral("/tests/WritingClients.py"), results,
                            QStringLiteral("60")});
     ASSERT_TRUE(process.waitForFinished(280000)) << "the clients did not end";

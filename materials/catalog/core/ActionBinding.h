@@ -10,6 +10,8 @@
 namespace materials {
 
 inline constexpr char kActionHandledProperty[] = "materialsHandled";
+// The index of an action's picture in the common image list (GiveActionsTheirPictures).
+inline constexpr char kActionImageProperty[] = "imageIndex";
 
 inline void MarkActionHandled(QAction* action) {
     if (action) action->setProperty(kActionHandledProperty, true);

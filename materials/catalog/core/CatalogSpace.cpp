@@ -89,6 +89,25 @@ TCatalogSpace::TCatalogSpace(om::System& system, om::ocl::ObjectModel* base)
     if (!extensions_) extensions_ = std::make_shared<TExtensionRegistry>();
     CatalogSpaces().push_back(this);
     PresentationServices::Installed().objectWindow = RegisteredObjectWindow;
+    madeListener_ = AddDeletionListener([this](om::Object* object) {
+        made_.erase(std::remove(made_.begin(), made_.end(), object), made_.end());
+    });
+}
+
+void TCatalogSpace::NoteMade(om::Object* object) {
+    TCatalogSpace* home = FindCatalogSpace(*system_);
+    if (home && home != this) return home->NoteMade(object);
+    if (IsLiving(object) && !MadeInThisRun(object)) made_.push_back(object);
+}
+
+bool TCatalogSpace::MadeInThisRun(const om::Object* object) const {
+    const std::vector<om::Object*> made = MadeInThisRun();
+    return std::find(made.begin(), made.end(), object) != made.end();
+}
+
+std::vector<om::Object*> TCatalogSpace::MadeInThisRun() const {
+    const TCatalogSpace* home = FindCatalogSpace(*system_);
+    return home && home != this ? home->MadeInThisRun() : made_;
 }
 
 void TCatalogSpace::AddEndHandler(std::function<void(TCatalogSpace&)> handler) { EndHandlers().push_back(std::move(handler)); }
@@ -120,6 +139,7 @@ void TCatalogSpace::Rebind(om::System& system, om::ocl::ObjectModel* base) {
 }
 
 void TCatalogSpace::Detach() {
+    made_.clear();
     detachListeners_.Tell();
     deletions_->Rebind(nullptr);
 }

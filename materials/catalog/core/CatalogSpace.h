@@ -177,6 +177,14 @@ public:
     int AddDeletionListener(std::function<void(om::Object*)> listener);
     void RemoveDeletionListener(int id);
 
+    // The objects a window made in this run that a list's filter may hide (the typo-size window's new typo-sizes,
+    // which have no instance yet): the list where they belong shows them all the same. Kept by the oldest space
+    // over the system (the main window's), whichever space notes or asks; an object leaves when it is deleted, and
+    // all leave when the space lets go of its system.
+    void NoteMade(om::Object* object);
+    bool MadeInThisRun(const om::Object* object) const;
+    std::vector<om::Object*> MadeInThisRun() const;
+
     // What must go before a catalog space does (the windows made for it): every handler hears of each space at the
     // start of its end, while it still stands. For the life of the process.
     static void AddEndHandler(std::function<void(TCatalogSpace&)> handler);
@@ -192,6 +200,8 @@ private:
     TUndoManager* undo_ = nullptr;
     std::unique_ptr<TDeletionWatch> deletions_;
     std::shared_ptr<TExtensionRegistry> extensions_;
+    std::vector<om::Object*> made_;
+    int madeListener_ = 0;
 };
 
 // A window's edit mode kept with its catalog space's (the main window's) while the window is open: Take (when it

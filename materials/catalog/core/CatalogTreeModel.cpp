@@ -10,6 +10,18 @@
 
 namespace materials {
 
+namespace {
+
+// The group a tree element hangs under: its group, a classifier node's or leaf's node.
+om::Object* TreeParentOf(const om::Object* object) {
+    om::Object* self = const_cast<om::Object*>(object);
+    if (om::Object* up = LinkOf(self, u"partOf")) return up;
+    if (om::Object* up = LinkOf(self, u"partOfG")) return up;
+    return LinkOf(self, u"partOfM");
+}
+
+}  // namespace
+
 struct TCatalogTreeModel::Node {
     om::Object* object = nullptr;
     const TNodeDescription* desc = nullptr;
@@ -34,6 +46,9 @@ TCatalogTreeModel::TCatalogTreeModel(TCatalogSpace& space, TTreeDescription desc
 TCatalogTreeModel::~TCatalogTreeModel() { space_.RemoveDeletionListener(deletionListener_); }
 
 void TCatalogTreeModel::Forget(om::Object* object) {
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                               [object](const auto& k) { return k.first == object || k.second == object; }),
+                kept_.end());
     std::vector<std::pair<Node*, int>> doomed;
     std::vector<Node*> stack{root_.get()};
     while (!stack.empty()) {
@@ -89,6 +104,7 @@ void TCatalogTreeModel::SetAttached(bool attached) {
 void TCatalogTreeModel::Rebuild() {
     beginResetModel();
     pending_.clear();
+    kept_.clear();
     root_ = std::make_unique<Node>();
     endResetModel();
 }
@@ -153,7 +169,67 @@ std::vector<std::pair<om::Object*, const TNodeDescription*>> TCatalogTreeModel::
                 out.emplace_back(o, d);
         }
     }
+    if (!kept_.empty()) AddKeptShown(node, out);
     return out;
+}
+
+QString TCatalogTreeModel::ObjectText(om::Object* object, const TNodeDescription* description) const {
+    try {
+        return space_.EvaluateText(description->Text, object);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+void TCatalogTreeModel::AddKeptShown(Node* node, std::vector<std::pair<om::Object*, const TNodeDescription*>>& list) {
+    for (const auto& [kept, parent] : kept_) {
+        if (!IsLiving(kept) || parent != node->object) continue;
+        if (std::any_of(list.begin(), list.end(), [kept = kept](const auto& e) { return e.first == kept; })) continue;
+        const TNodeDescription* d = DescriptionFor(kept, QString());
+        if (!d) continue;
+        // Groups come before leaves, and each kind is in the order of its text, as the lists sort them.
+        const bool group = IsKindOf(kept, u"AbsTreeNode");
+        const QString text = ObjectText(kept, d);
+        auto at = std::find_if(list.begin(), list.end(), [&](const auto& e) {
+            const bool otherGroup = IsKindOf(e.first, u"AbsTreeNode");
+            if (group != otherGroup) return group;
+            return QString::compare(text, ObjectText(e.first, e.second), Qt::CaseInsensitive) < 0;
+        });
+        list.insert(at, {kept, d});
+    }
+}
+
+QModelIndex TCatalogTreeModel::KeepShown(om::Object* object) { return KeepShown(object, TreeParentOf(object)); }
+
+QModelIndex TCatalogTreeModel::KeepShown(om::Object* object, om::Object* parent) {
+    if (!IsLiving(object)) return QModelIndex();
+    if (std::find(kept_.begin(), kept_.end(), std::pair{object, parent}) == kept_.end()) kept_.emplace_back(object, parent);
+    Resync(parent);
+    if (parent == TreeParentOf(object)) return Locate(object);
+    const QModelIndex above = Locate(parent);
+    return above.isValid() ? ChildShowing(above, object) : QModelIndex();
+}
+
+bool TCatalogTreeModel::IsKeptShown(const om::Object* object) const {
+    return std::any_of(kept_.begin(), kept_.end(), [object](const auto& k) { return k.first == object; });
+}
+
+void TCatalogTreeModel::ForgetKeptShown() {
+    std::vector<std::pair<om::Object*, om::Object*>> kept;
+    kept.swap(kept_);
+    for (const auto& [object, parent] : kept)
+        if (IsLiving(object)) Resync(parent);
+}
+
+void TCatalogTreeModel::Resync(const om::Object* parent) {
+    std::vector<Node*> stack{root_.get()};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->loaded && n->object == parent) Schedule(n);
+        for (auto& c : n->children) stack.push_back(c.get());
+    }
+    ApplyPendingChanges();
 }
 
 void TCatalogTreeModel::Load(Node* node) {
@@ -271,9 +347,7 @@ QModelIndex TCatalogTreeModel::Locate(const om::Object* object) {
     if (!object) return QModelIndex();
     std::vector<om::Object*> chain{const_cast<om::Object*>(object)};
     for (om::Object* o = const_cast<om::Object*>(object);;) {
-        om::Object* up = LinkOf(o, u"partOf");
-        if (!up) up = LinkOf(o, u"partOfG");
-        if (!up) up = LinkOf(o, u"partOfM");
+        om::Object* up = TreeParentOf(o);
         if (!up || std::find(chain.begin(), chain.end(), up) != chain.end()) break;
         chain.push_back(up);
         o = up;

@@ -48,6 +48,16 @@ public:
     // Finds an element of the tree, expanding along its group path (partOf); when a group of the path is not shown,
     // the first node already made that shows the element; invalid when the tree has no node of it.
     QModelIndex Locate(const om::Object* object);
+    // Lists an object under its group although the group's lists leave it out (a new object that a filter of the
+    // tree hides), until the tree is built again or ForgetKeptShown; answers its node (invalid when its group is not
+    // shown either). Among its siblings it takes its place by class (groups first) and text.
+    QModelIndex KeepShown(om::Object* object);
+    // The same under another node than its group: an object the tree lists through a link (a sortament's material
+    // pair under the sortament).
+    QModelIndex KeepShown(om::Object* object, om::Object* parent);
+    bool IsKeptShown(const om::Object* object) const;
+    // The lists go back to what their expressions give.
+    void ForgetKeptShown();
     // Applies pending list changes now (they are otherwise applied when control returns to the event loop).
     void ApplyPendingChanges();
     // Number of nodes whose children are present (what a test of on-demand loading counts).
@@ -83,11 +93,18 @@ private:
     // A deleted object's nodes go at once, with their subtrees, before the object may be freed.
     void Forget(om::Object* object);
     void RemoveChild(Node* node, int row);
+    // The kept objects that belong under the node, each at its place in the node's list.
+    void AddKeptShown(Node* node, std::vector<std::pair<om::Object*, const TNodeDescription*>>& list);
+    QString ObjectText(om::Object* object, const TNodeDescription* description) const;
+    // Every loaded node of the object lists its children again.
+    void Resync(const om::Object* parent);
 
     TCatalogSpace& space_;
     TTreeDescription description_;
     std::unique_ptr<Node> root_;
     std::vector<Node*> pending_;
+    // What is kept shown, with the object it is listed under (none: the tree's top).
+    std::vector<std::pair<om::Object*, om::Object*>> kept_;
     bool attached_ = true;
     bool syncQueued_ = false;
     int deletionListener_ = 0;

@@ -1,5 +1,7 @@
 #include "materials/catalog/core/WindowTools.h"
 
+#include "materials/catalog/core/ActionBinding.h"
+
 #include "materials/forms/CommonImages.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/TreeViewManager.h"
@@ -86,6 +88,14 @@ QIcon ObjectClassIcon(om::Object* object) {
         return TreeIconOf(TreeImagesOfClass(object->classInfo(), false), TreeImagesOfClass(object->classInfo(), true));
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+void GiveActionsTheirPictures(const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+        bool ok = false;
+        const int image = a->property(kActionImageProperty).toInt(&ok);
+        if (ok && image >= 0 && a->icon().isNull()) a->setIcon(CommonIcon(image));
     }
 }
 

@@ -64,6 +64,8 @@ QIcon TreeImageIcon(int index);
 QIcon ObjectClassIcon(om::Object* object);
 // A picture of the common image list.
 QPixmap CommonImage(int index);
+// Each action that names its picture in the common image list (kActionImageProperty) and has none yet gets it.
+void GiveActionsTheirPictures(const QList<QAction*>& actions);
 
 // Opens a document location kept in the catalog or named by an outside system through the desktop's opener: http
 // and https addresses with a host, file URLs and local paths of existing files that are not programs; any other

@@ -407,7 +407,12 @@ void TSortamentTypoSizesLogic::TypoSizeReported(om::Object* typoSize) {
 void TSortamentTypoSizesLogic::Insert() {
     if (!sortament_) return;
     lastReported_ = Focused();
-    const auto reported = [this](om::Object* typoSize) { TypoSizeReported(typoSize); };
+    // A new typo-size has no instance yet: the lists that show only typo-sizes with instances show it all the
+    // same, so that its first instance can be made where the user looks for it.
+    const auto reported = [this](om::Object* typoSize) {
+        space_.NoteMade(typoSize);
+        TypoSizeReported(typoSize);
+    };
     if (RunEditor) RunEditor(0, nullptr, reported);
     else ExecuteTypoSizeEditor(space_, 0, nullptr, extended_, reported, sortament_);
     if (lastReported_) FocusTypoSizeValue(lastReported_);

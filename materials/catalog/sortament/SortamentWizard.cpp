@@ -76,13 +76,17 @@ constexpr TResourceString rsSwExists{
     "Показать указанный сортамент в справочнике?"};
 constexpr TResourceString rsSwDeleteLink{"Удалить связь с материалом: %s %s?"};
 constexpr TResourceString rsSwDeleteLinks{"Удалить связи с выбранными материалами (%d шт.)?"};
+constexpr TResourceString rsSwWaitName{"Введите наименование сортамента."};
+constexpr TResourceString rsSwWaitDocument{"Выберите документ на сортамент: кнопка \"...\" поля \"Документ на сортамент\"."};
+constexpr TResourceString rsSwWaitMaterial{"Добавьте материал, из которого изготавливается сортамент: кнопка \"Добавить\"."};
 const TResourceStringRegistration sortamentWizardTexts{
     "SortamentWizard",
     {&rsSwCaption, &rsSwStepName, &rsSwPageName, &rsSwStepDescription, &rsSwPageDescription, &rsSwStepPropDefs,
      &rsSwPagePropDefs, &rsSwStepMaterials, &rsSwPageMaterials, &rsSwPageMaterialsInform, &rsSwStepProperties,
      &rsSwName, &rsSwDocument, &rsSwDocumentShort, &rsSwPartOf, &rsSwShape, &rsSwProcessing, &rsSwDetails, &rsSwClear,
      &rsSwAdd, &rsSwDelete, &rsSwReport, &rsSwMainParams, &rsSwMaterial, &rsSwGostTU, &rsSwTypoSizes, &rsSwAll,
-     &rsSwLimited, &rsSwChooseDocument, &rsSwExists, &rsSwDeleteLink, &rsSwDeleteLinks}};
+     &rsSwLimited, &rsSwChooseDocument, &rsSwExists, &rsSwDeleteLink, &rsSwDeleteLinks, &rsSwWaitName,
+     &rsSwWaitDocument, &rsSwWaitMaterial}};
 
 QPushButton* WizardButton(const TResourceString& text, QWidget* parent, const char* name) {
     return MakeNamedButton(Tr(text), parent, name);
@@ -490,14 +494,17 @@ bool TSortamentWizard::FindDuplicateSortament() {
 bool TSortamentWizard::StepComplete() {
     om::Object* sortament = Sortament();
     if (!sortament) return false;
+    const bool name = !GetName().isEmpty();
     const bool document = LinkOf(sortament, u"gost_SORT") != nullptr;
     const bool links = !LivingOf(space_.ListOf(sortament, u"sortamentMaterial")).empty();
-    if (Mode() != wmInsert) return !GetName().isEmpty() && document && links;
-    switch (wizard_.Steps.CurrentIndex()) {
-    case 0: return !GetName().isEmpty() && document;
-    case 3: return links;
-    default: return true;
-    }
+    const int step = Mode() == wmInsert ? wizard_.Steps.CurrentIndex() : -1;
+    // The button says what it waits for: the first thing this step still lacks, in the order of the page.
+    const TResourceString* missing = nullptr;
+    if ((step == -1 || step == 0) && !name) missing = &rsSwWaitName;
+    else if ((step == -1 || step == 0) && !document) missing = &rsSwWaitDocument;
+    else if ((step == -1 || step == 3) && !links) missing = &rsSwWaitMaterial;
+    if (missing) wizard_.WaitingFor = Tr(*missing);
+    return !missing;
 }
 
 bool TSortamentWizard::CanGoOn() {

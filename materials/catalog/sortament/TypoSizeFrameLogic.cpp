@@ -6,11 +6,14 @@
 #include "materials/catalog/core/ActionBinding.h"
 #include "materials/catalog/core/ProgramClipboard.h"
 
+#include <unordered_set>
+
 namespace materials {
 
 TTypoSizeFrameLogic::TTypoSizeFrameLogic(TCatalogSpace& space, QObject* parent)
     : QObject(parent), space_(space), list_(space, QString::fromLatin1(kWithInstances)) {
     list_.SetColumns({TListColumnDef{QStringLiteral("Типоразмеры"), QStringLiteral("itemValue"), {}}});
+    UpdateMade();
     connect(&list_, &TExpressionListModel::ListChanged, this, [this] {
         const std::vector<om::Object*> rows = Rows();
         if (std::find(rows.begin(), rows.end(), focused_) == rows.end()) FocusRow(0);
@@ -59,7 +62,47 @@ void TTypoSizeFrameLogic::SetActionList(const QList<QAction*>& actions) {
     UpdateActions();
 }
 
+namespace {
+
+om::ocl::Value TypoSizesMadeInThisRun(const TCatalogSpace& space) {
+    om::ocl::ValueList made;
+    for (om::Object* object : space.MadeInThisRun())
+        if (IsKindOf(object, u"TypoSizeValue")) made.push_back(TCatalogSpace::ValueOf(object));
+    return om::ocl::Value(std::move(made));
+}
+
+}  // namespace
+
+void TTypoSizeFrameLogic::UpdateMade() {
+    list_.SetVariable(QStringLiteral("varMadeTSV"), TypoSizesMadeInThisRun(space_));
+}
+
+bool TTypoSizeFrameLogic::WithInstancesOnly() const {
+    return locator_->BaseExpression() == QLatin1String(kWithInstances);
+}
+
+QString TTypoSizeFrameLogic::HiddenNotice() const {
+    om::Object* pair = list_.Root();
+    if (!pair || !WithInstancesOnly()) return QString();
+    int hidden = 0;
+    try {
+        om::ocl::Variables vars;
+        vars.set(QStringLiteral("varMadeTSV"), TypoSizesMadeInThisRun(space_));
+        const std::vector<om::Object*> listed = space_.EvaluateList(QString::fromLatin1(kWithInstances), pair, vars);
+        const std::unordered_set<om::Object*> shown(listed.begin(), listed.end());
+        for (om::Object* allowed : space_.EvaluateList(QString::fromLatin1(kAllowed), pair))
+            if (!shown.count(allowed)) ++hidden;
+    } catch (const std::exception&) {
+        return QString();
+    }
+    if (hidden == 0) return QString();
+    return QStringLiteral("Типоразмеры без экземпляров сортамента не показаны (%1): включен режим \"Показать "
+                          "типоразмеры с экземплярами сортамента\" (контекстное меню типоразмеров)")
+        .arg(hidden);
+}
+
 void TTypoSizeFrameLogic::SetSortamentMaterial(om::Object* sortamentMaterial) {
+    UpdateMade();
     list_.SetRoot(sortamentMaterial);
     SetSortament(LinkOf(sortamentMaterial, u"sortament"));
     selected_.clear();
@@ -121,6 +164,7 @@ void TTypoSizeFrameLogic::EditTypoSizes() {
     const auto it = std::find(rows.begin(), rows.end(), focused_);
     const int row = it == rows.end() ? 0 : int(it - rows.begin());
     OpenSortamentTypoSizes(space_, sortament_, focused_);
+    UpdateMade();
     list_.Refresh();
     selected_.clear();
     FocusRow(row < list_.Count() ? row : list_.Count() - 1);
@@ -129,6 +173,7 @@ void TTypoSizeFrameLogic::EditTypoSizes() {
 
 void TTypoSizeFrameLogic::Refresh() {
     om::Object* keep = focused_;
+    UpdateMade();
     list_.Refresh();
     KeepFocused(keep);
 }

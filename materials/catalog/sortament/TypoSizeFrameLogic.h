@@ -19,7 +19,10 @@ namespace materials {
 class TTypoSizeFrameLogic : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kWithInstances = "sortamentEx->select(visible).typoSizeValue->asSet->orderby(itemOrder)";
+    // The typo-sizes of the pair's visible instances, and those made in this run that have none yet (varMadeTSV).
+    static constexpr const char* kWithInstances =
+        "sortamentEx->select(visible).typoSizeValue->union(allowedTSV->intersection(varMadeTSV))->asSet->"
+        "orderby(itemOrder)";
     static constexpr const char* kAllowed = "allowedTSV->orderby(itemOrder)";
 
     explicit TTypoSizeFrameLogic(TCatalogSpace& space, QObject* parent = nullptr);
@@ -63,6 +66,12 @@ public:
     // Paste of the clipboard's instances onto the selected typo-sizes; answers the message shown.
     QString Paste();
 
+    // Whether the list shows only the typo-sizes with instances (the base list action checked).
+    bool WithInstancesOnly() const;
+    // What the list leaves out of the pair's allowed typo-sizes while it shows only those with instances: the count
+    // and the action that shows them; empty when it leaves out none.
+    QString HiddenNotice() const;
+
     std::function<void(om::Object*)> OnFocusedChanged;
     std::function<void(const QString&)> ShowInformation;
     // The filter bar must be shown (true, with the focus) or hidden.
@@ -74,6 +83,8 @@ private:
     void SwitchBase(bool withInstances);
     void KeepFocused(om::Object* keep);
     void Forget(om::Object* object);
+    // varMadeTSV: the typo-sizes made in this run (the catalog space keeps them).
+    void UpdateMade();
 
     TCatalogSpace& space_;
     TExpressionListModel list_;

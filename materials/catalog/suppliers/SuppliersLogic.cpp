@@ -134,6 +134,20 @@ void TSuppliersLogic::MakeActions() {
                [this](bool on) { SetAbilityChecked(on); });
     Make("ActionCopyToClipBoard", QStringLiteral("Копировать в буфер обмена"));
     Make("ActionSelect", QStringLiteral("Выбрать"), QStringLiteral("Ctrl+Return"))->setVisible(false);
+    // The pictures of the common image list: the tool bars show the commands by them, so that a tab's whole bar
+    // fits beside the commentary (captions alone pushed the linking commands off its end).
+    static const std::pair<const char*, int> kImages[] = {
+        {"ActionNewGroup", 30},         {"ActionAddSupplier", 5},         {"ActionUpdateSupplier", 3},
+        {"ActionDelSupplier", 0},       {"ActionInformSupplier", 1},      {"ActionCollapse", 62},
+        {"ActionExpand", 61},           {"ActionInformMaterial", 1},      {"ActionMaterialFind", 18},
+        {"ActionMaterialsAsTree", 67},  {"ActionCollapseMatTree", 62},    {"ActionExpandMatTree", 61},
+        {"ActionAddMaterial", 83},      {"ActionDelMaterial", 81},        {"ActionInformSortamentEx", 1},
+        {"ActionSortamentExFind", 18},  {"ActionSortExsAsTree", 67},      {"ActionCollapseSortTree", 62},
+        {"ActionExpandSortTree", 61},   {"ActionAddSortEx", 83},          {"ActionDelSortEx", 81},
+        {"ActionEditMode", 78},         {"ActionExit", 63},               {"ActionShowAbility", 72},
+        {"ActionSelect", 40}};
+    for (const auto& [name, image] : kImages)
+        if (QAction* a = actions_.value(QString::fromLatin1(name))) a->setProperty(kActionImageProperty, image);
     // The panels shown, each kept in the window's settings.
     for (const auto& [name, caption] :
          {std::pair{"ActionViewToolBar", "Панель инструментов"}, std::pair{"ActionViewStatusBar", "Строка состояния"},

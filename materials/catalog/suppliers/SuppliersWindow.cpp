@@ -260,6 +260,7 @@ TfrmSuppliers::TfrmSuppliers(TCatalogSpace& space, QWidget* parent)
     root->addWidget(status);
 
     addActions(l.Actions());
+    GiveActionsTheirPictures(l.Actions());
     connect(btv_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& node) { logic_->SetSupplierNode(node); });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int tab) { logic_->SetActiveTab(tab); });

@@ -53,6 +53,42 @@ TEST_F(SortamentWindowsTest, TheMainWindowMakesNewShapesAndSortamentsThroughThei
     EXPECT_EQ(typoSizeWindows, std::vector<om::Object*>{sortament});
 }
 
+// With "Показать материалы с учетом применяемости" on, a new sortament has no instance, and the filter would hide it
+// with its material pairs: the tree lists both, the sortament selected, so that a pair's typo-sizes can be reached.
+TEST_F(SortamentWindowsTest, ANewSortamentTheFilterHidesIsListedWithItsMaterials) {
+    om::Object* config = system->create(u"UserConfig");
+    config->set(u"isCurrent", true);
+    om::Object* s = Sortament(QStringLiteral("Круг 26"));
+    // An applicable sortament in an applicable group: the tree shows them in the mode.
+    sortaments->set(u"options", qint32(8));
+    s->set(u"options", qint32(8));
+    TMainWindowLogic logic(*space);
+    logic.SetActiveTab(mtSortament);
+    logic.ActiveControlChanged(ackSortamentTree);
+    logic.ApplyAbilityMode(true);
+    ASSERT_TRUE(logic.Tree(mtSortament).Locate(s).isValid()) << "an applicable sortament is shown";
+    logic.SelectNode(mtSortament, logic.Tree(mtSortament).Locate(s));
+    logic.SetEditMode(true);
+    Wizard([&](TStdWizardForm& f) {
+        NameEdit(f)->setEditText(QStringLiteral("Полоса 4x20"));
+        TSortamentWizard* w = RunningWizard();
+        w->Sortament()->set(u"gost_SORT", gost);
+        w->AddChosenMaterials({st20}, nullptr);
+        f.Logic().ActionOK();
+    });
+    logic.Action(QStringLiteral("ActionNewTreeLeaf"))->trigger();
+    om::Object* made = logic.GetNodeSubject(mtSortament, logic.SelectedNode());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(TextOf(made, u"name"), QStringLiteral("Полоса 4x20"));
+    EXPECT_FALSE(made->get(u"visible").toBool()) << "the filter would hide it";
+    const std::vector<om::Object*> pairs = Living(space->ListOf(made, u"sortamentMaterial"));
+    ASSERT_EQ(pairs.size(), 1u);
+    TCatalogTreeModel& tree = logic.Tree(mtSortament);
+    EXPECT_TRUE(tree.ChildShowing(tree.Locate(made), pairs.front()).isValid()) << "its material is listed under it";
+    EXPECT_TRUE(logic.Notice().contains(QStringLiteral("Показать материалы с учетом применяемости")))
+        << logic.Notice().toStdString();
+}
+
 // "Порядок сортировки" needs the edit mode, the "Размеры" tab focused and defined sizes listed, and orders the sizes
 // of the focused typo-size's sortament.
 TEST_F(SortamentWindowsTest, OrderingCommandOfTheMainWindowFollowsTheSizesTab) {

@@ -45,10 +45,10 @@ TEST_F(CatalogWizardTest, NewGroupFromTheMainWindowGoesUnderTheNearestGroupAndIs
     EXPECT_FALSE(action->isEnabled());
 }
 
-// With "Показать материалы с учетом применяемости" on, a new group has no applicable material and its tree does not
-// show it: the selection stays on the material the user was on, and the status notice names the group and the mode
-// that hides it.
-TEST_F(CatalogWizardTest, ANewGroupTheApplicabilityFilterHidesIsNamedAndTheSelectionStays) {
+// With "Показать материалы с учетом применяемости" on, a new group has no applicable material and the filter would
+// hide it: the tree lists it all the same, selected, so that the next "Новый материал..." goes into it; the status
+// notice names the group and the mode. Rebuilding the tree (the mode switched) lets the filter hide it again.
+TEST_F(CatalogWizardTest, ANewGroupTheApplicabilityFilterHidesIsShownSelectedAndNamed) {
     om::Object* st20 = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 20"), steels);
     om::Object* config = system->create(u"UserConfig");
     config->set(u"isCurrent", true);
@@ -71,13 +71,30 @@ TEST_F(CatalogWizardTest, ANewGroupTheApplicabilityFilterHidesIsNamedAndTheSelec
     for (om::Object* part : steels->list(u"parts").items())
         if (TextOf(part, u"name") == QStringLiteral("Инструментальные")) made = part;
     ASSERT_NE(made, nullptr) << "the group was made";
-    EXPECT_FALSE(logic.Tree(mtMaterial).Locate(made).isValid()) << "the filter hides it";
-    EXPECT_EQ(logic.GetNodeSubject(mtMaterial, logic.SelectedNode()), st20);
+    EXPECT_FALSE(made->get(u"visible").toBool()) << "the filter would hide it";
+    const QModelIndex shown = logic.Tree(mtMaterial).Locate(made);
+    ASSERT_TRUE(shown.isValid()) << "the tree lists the new group";
+    EXPECT_EQ(logic.Tree(mtMaterial).ObjectAt(shown.parent()), steels);
+    EXPECT_EQ(logic.GetNodeSubject(mtMaterial, logic.SelectedNode()), made) << "the selection is on the new group";
     EXPECT_TRUE(logic.Notice().contains(QStringLiteral("\"Инструментальные\""))) << logic.Notice().toStdString();
     EXPECT_TRUE(logic.Notice().contains(QStringLiteral("Показать материалы с учетом применяемости")))
         << logic.Notice().toStdString();
+    // The next Ins makes the material in the new group, and the tree shows that one too.
+    QAction* newLeaf = logic.Action(QStringLiteral("ActionNewTreeLeaf"));
+    ASSERT_TRUE(newLeaf->isEnabled());
+    Script({[&](TStdWizardForm& f) {
+        NameEdit(f)->setText(QStringLiteral("У8А"));
+        f.Logic().ActionOK();
+    }});
+    newLeaf->trigger();
+    om::Object* material = logic.GetNodeSubject(mtMaterial, logic.SelectedNode());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(TextOf(material, u"name"), QStringLiteral("У8А"));
+    EXPECT_EQ(LinkOf(material, u"partOf"), made);
     logic.SelectNode(mtMaterial, logic.Tree(mtMaterial).Locate(steels));
     EXPECT_TRUE(logic.Notice().isEmpty());
+    logic.ApplyAbilityMode(true);
+    EXPECT_FALSE(logic.Tree(mtMaterial).Locate(made).isValid()) << "a tree built again filters as before";
 }
 
 // The notice of an object the tree does not show names the object and the mode that hides it; in a window as narrow

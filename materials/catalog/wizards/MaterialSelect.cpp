@@ -104,13 +104,28 @@ void TMaterialSelectLogic::FormShow() {
     UpdateActions();
 }
 
-bool TMaterialSelectLogic::CanSelect() const {
-    if (settings_.ShowDocument && !settings_.Document) return false;
+bool TMaterialSelectLogic::HasChoice() const {
     for (om::Object* o : SelectedElements()) {
         if (IsKindOf(o, u"Material")) return true;
         if (settings_.AllowGroups && IsKindOf(o, u"MaterialGroup") && !DirectMaterials(space_, o).empty()) return true;
     }
     return false;
+}
+
+bool TMaterialSelectLogic::CanSelect() const {
+    if (settings_.ShowDocument && !settings_.Document) return false;
+    return HasChoice();
+}
+
+QString TMaterialSelectLogic::SelectWaitText() const {
+    if (!HasChoice())
+        return Tr(settings_.AllowGroups ? QStringLiteral("Выделите в дереве материал или группу с материалами.")
+                                        : QStringLiteral("Выделите в дереве материал."),
+                  kMaterialSelectSection);
+    if (settings_.ShowDocument && !settings_.Document)
+        return Tr(QStringLiteral("Выберите документ на ТУ для выбранных материалов: кнопка \"...\" справа от поля."),
+                  kMaterialSelectSection);
+    return QString();
 }
 
 void TMaterialSelectLogic::UpdateActions() {
@@ -121,6 +136,9 @@ void TMaterialSelectLogic::UpdateActions() {
     actionNewMaterial_->setEnabled(creating && CurrentElement() &&
                                    bool(RegisteredLeafWizard(space_, QStringLiteral("Material"))));
     actionSelect_->setEnabled(CanSelect());
+    // The disabled command says what it waits for (the window shows it beside its button).
+    const QString waiting = SelectWaitText();
+    actionSelect_->setToolTip(waiting.isEmpty() ? QString(actionSelect_->text()).remove(u'&') : waiting);
     actionInform_->setEnabled(CurrentElement() != nullptr);
     actionCollapse_->setEnabled(true);
 }
@@ -198,6 +216,18 @@ TfrmMaterialSelect::TfrmMaterialSelect(TCatalogSpace& space, TMaterialSelectSett
     };
     showDocument();
     l.OnDocumentChanged = showDocument;
+    waiting_ = new QLabel(this);
+    waiting_->setObjectName(QStringLiteral("lbWaiting"));
+    waiting_->setTextFormat(Qt::PlainText);
+    waiting_->setWordWrap(true);
+    Body()->addWidget(waiting_);
+    auto showWaiting = [this] {
+        const QString text = Logic().SelectWaitText();
+        waiting_->setText(text);
+        waiting_->setVisible(!text.isEmpty());
+    };
+    showWaiting();
+    connect(l.ActionSelect(), &QAction::changed, this, showWaiting);
     connect(ellipsis, &QToolButton::clicked, this, [this] { Logic().ChooseDocument(); });
 }
 

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -45,6 +46,9 @@ public:
     void FormShow();
     void UpdateActions() override;
     bool CanSelect() const;
+    // What "Выбрать" waits for while it is disabled (a material, or the document of the technical conditions); empty
+    // while it may choose.
+    QString SelectWaitText() const;
     // The choice to the settings and their routine; true when the window closes.
     bool Select();
     void NewMaterial();
@@ -61,6 +65,8 @@ public:
     std::function<void()> OnDocumentChanged;
 
 private:
+    // A material, or a group giving materials, is selected.
+    bool HasChoice() const;
     TMaterialSelectSettings& settings_;
     QAction* actionSelect_ = nullptr;
     QAction* actionCollapse_ = nullptr;
@@ -75,6 +81,7 @@ public:
     TfrmMaterialSelect(TCatalogSpace& space, TMaterialSelectSettings& settings, QWidget* parent = nullptr);
     TMaterialSelectLogic& Logic() const { return static_cast<TMaterialSelectLogic&>(BaseLogic()); }
     QLineEdit* DocumentEdit() const { return edDocument_; }
+    QLabel* WaitingText() const { return waiting_; }
 
 protected:
     void FormShow() override { Logic().FormShow(); }
@@ -82,6 +89,7 @@ protected:
 private:
     QWidget* pnDocument_ = nullptr;
     QLineEdit* edDocument_ = nullptr;
+    QLabel* waiting_ = nullptr;
 };
 
 // Shows the selection modally; the settings are read and written while it runs.

@@ -54,6 +54,9 @@ constexpr TResourceString rsMwAbilityNote{"При вводе кода матер
 constexpr TResourceString rsMwAbilityHidden{
     "Материал без признака \"Применяемость\" не будет показан в дереве: включен режим \"Показать материалы с учетом "
     "применяемости\""};
+constexpr TResourceString rsMwAbilityHiddenNew{
+    "Материал без признака \"Применяемость\" скрыт в режиме \"Показать материалы с учетом применяемости\": новый "
+    "материал будет показан в дереве только до его обновления"};
 constexpr TResourceString rsMwAdd{"Добавить"};
 constexpr TResourceString rsMwDelete{"Удалить"};
 constexpr TResourceString rsMwCondition{"Условие замены"};
@@ -72,7 +75,7 @@ const TResourceStringRegistration materialWizardTexts{
     {&rsMwCaption, &rsMwStepName, &rsMwPageName, &rsMwStepDescription, &rsMwPageDescription, &rsMwStepSubstitutes,
      &rsMwPageSubstitutes, &rsMwStepProperties, &rsMwStepSuppliers, &rsMwName, &rsMwPartOf, &rsMwDocument,
      &rsMwDocumentShort, &rsMwDetails, &rsMwClear, &rsMwCode, &rsMwCodeShort, &rsMwUnlink, &rsMwAbility,
-     &rsMwAbilityNote, &rsMwAbilityHidden, &rsMwAdd, &rsMwDelete, &rsMwCondition, &rsMwReport, &rsMwMainParams, &rsMwYes, &rsMwNo,
+     &rsMwAbilityNote, &rsMwAbilityHidden, &rsMwAbilityHiddenNew, &rsMwAdd, &rsMwDelete, &rsMwCondition, &rsMwReport, &rsMwMainParams, &rsMwYes, &rsMwNo,
      &rsMwChooseDocument, &rsMwExists, &rsMwSelfSubstitute, &rsMwDeleteOne, &rsMwDeleteMany}};
 
 QPushButton* MaterialWizardButton(const TResourceString& text, QWidget* parent, const char* name) {
@@ -351,6 +354,9 @@ void TMaterialWizard::AbilityToggled(bool on) {
 }
 
 void TMaterialWizard::ShowAbilityEffect() {
+    // A new material stays in the tree until it is built again (the main window keeps what a wizard made); a changed
+    // one goes from it at once.
+    host_.AbilityHiddenLabel()->setText(Tr(Mode() == wmInsert ? rsMwAbilityHiddenNew : rsMwAbilityHidden));
     host_.AbilityHiddenLabel()->setVisible(Mode() != wmInform && AbilityHidesMaterial());
 }
 

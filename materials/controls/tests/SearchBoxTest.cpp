@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -104,6 +106,23 @@ TEST_F(ControlsSearchBox, PickingASearchKindEnablesAllButtonsAndTellsTheWindow) 
     C().Methods.SetCurrent(lmFullHit);
     EXPECT_EQ(methodChanges, 1);
     EXPECT_EQ(box->GetComboBox()->currentText(), QStringLiteral("Полностью совпадает"));
+}
+
+// "Вид поиска" shows each kind of search whole in its field ("Полностью совпадает" was cut to "Полностью совпад...").
+TEST_F(ControlsSearchBox, TheKindOfSearchIsShownWhole) {
+    window.show();
+    QComboBox* combo = box->GetComboBox();
+    ASSERT_TRUE(suite::testing::WaitForExposed(window.windowHandle()));
+    ASSERT_GT(combo->count(), 0);
+    for (int i = 0; i < combo->count(); ++i) {
+        combo->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->currentText()))
+            << combo->currentText().toStdString() << " in " << combo->width() << " pixels";
+    }
 }
 
 TEST_F(ControlsSearchBox, CtrlKMovesToTheNextKindWrappingFromTheLast) {

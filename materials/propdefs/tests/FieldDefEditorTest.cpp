@@ -6,6 +6,7 @@
 #include "materials/catalog/core/ProgramClipboard.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/forms/ManagedForm.h"
+#include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/services/UndoManager.h"
 #include "materials/properties/DesignationPatternEditor.h"
@@ -180,6 +181,26 @@ TEST_F(FieldDefEditorTest, APropertyFieldTakesItsUnitOnlyWithAMeasuredEntity) {
     }
     EXPECT_EQ(field->propDef(), mark);
     EXPECT_EQ(field->measurementUnit(), nullptr);
+}
+
+// A new property field takes the unit the sizes are shown in (the user's unit of the entity), not the basic one:
+// diameters shown in millimetres are designated in millimetres.
+TEST_F(FieldDefEditorTest, APropertyFieldTakesTheUnitTheSizesAreShownIn) {
+    millimetre->setIsBasic(false);
+    metre->setIsBasic(true);
+    millimetre->setID(QStringLiteral("mm"));
+    length->set(u"userUnitID", om::Value(QStringLiteral("mm")));
+    ASSERT_EQ(ModelCast<TMeasurementEntity>(length)->basicUnit(), metre);
+    ASSERT_EQ(ModelCast<TMeasurementEntity>(length)->userUnit(), millimetre);
+    const auto environment = TEnvironmentList::CreateFor(sortament);
+    TFieldDef* field = Field(sortamentPattern, 3, QStringLiteral("x"));
+    TFieldDefEditorLogic editor(field, 1, *environment, &undo);
+    editor.Start();
+    editor.SetItem(1);
+    editor.ChooseProperty(diameter);
+    EXPECT_EQ(editor.Unit(), millimetre);
+    editor.Finish(true);
+    EXPECT_EQ(field->measurementUnit(), millimetre);
 }
 
 TEST_F(FieldDefEditorTest, AnAuxiliaryFieldGetsTheHiddenPropertyWhateverWasChosen) {

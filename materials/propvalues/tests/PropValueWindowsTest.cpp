@@ -137,6 +137,15 @@ protected:
         metals = Group(QStringLiteral("MaterialGroup"), QStringLiteral("Металлы"));
         steel = Leaf(QStringLiteral("Material"), QStringLiteral("Сталь 45"), metals);
     }
+    // The steel's width, a number in the basic unit.
+    TPropValue* WidthOfSteel(double number) {
+        auto* v = system->create<TPropValue>();
+        v->setPropDef(ModelCast<TPropDef>(width));
+        v->setPropHavingObject(ModelCast<TPropHavingObject>(steel));
+        v->setFormatType(1);
+        v->setBu_Origin(number);
+        return v;
+    }
     TPropValue* Value(om::Object* holder, om::Object* def, const QString& text) {
         auto* v = system->create<TPropValue>();
         v->setPropDef(ModelCast<TPropDef>(def));
@@ -621,11 +630,7 @@ TEST_F(TypedWhileTheDialogOpensTest, DigitsTypedOnATypoSizeRowAllReachTheValueDi
 // In the properties frame F4 opens the value dialog on the focused value; the number typed right after it replaces
 // the one shown, every digit of it.
 TEST_F(TypedWhileTheDialogOpensTest, ANumberTypedRightAfterF4InThePropertiesFrameIsTheValue) {
-    auto* value = system->create<TPropValue>();
-    value->setPropDef(ModelCast<TPropDef>(width));
-    value->setPropHavingObject(ModelCast<TPropHavingObject>(steel));
-    value->setFormatType(1);
-    value->setBu_Origin(10);
+    TPropValue* value = WidthOfSteel(10);
     TPropertiesPage page(*space, steel, true);
     page.resize(600, 200);
     ASSERT_TRUE(Focused(page, page.Grid()));
@@ -878,6 +883,29 @@ TEST_F(PropValueWindowsTest, TheFrameCopiesRowsWithTheirUnitsAndSortsByAClickedH
     clickHeader();
     std::reverse(sorted.begin(), sorted.end());
     EXPECT_EQ(names(), sorted);
+}
+
+// The properties page of a wizard asks for the room its columns need: at its least width every column caption is
+// shown whole inside the grid ("Ед.изм." went past the edge of the sortament wizard's page).
+TEST_F(PropValueWindowsTest, ThePropertiesPageShowsEveryColumnCaptionWholeAtItsLeastWidth) {
+    WidthOfSteel(10);
+    TPropertiesPage page(*space, steel, true);
+    page.resize(page.minimumSizeHint().width(), 200);
+    page.show();
+    ProcessEvents();
+    QHeaderView* header = page.Grid()->horizontalHeader();
+    const int shown = page.Grid()->viewport()->width();
+    int captions = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        const QString caption = page.Grid()->model()->headerData(column, Qt::Horizontal).toString();
+        if (header->isSectionHidden(column) || caption.isEmpty()) continue;
+        ++captions;
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+            << caption.toStdString() << ": " << header->sectionSize(column) << " pixels";
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSizeHint(column), shown)
+            << caption.toStdString() << " goes past the grid's edge at " << page.width() << " pixels";
+    }
+    EXPECT_GE(captions, 3);
 }
 
 TEST_F(PropValueWindowsTest, TheFrameDeletesOwnValuesOnlyAndPastingCounts) {

@@ -99,7 +99,7 @@ TEST(SpaceObjectSpaceStartTest, EmptyConnectionStringStartsNothing) {
     EXPECT_EQ(GetObjectSpace(), &space);
 }
 
-TEST(SpaceObjectSpaceStartTest, ConnectionErrorShowsTheStringWithoutItsPassword) {
+TEST(SpaceObjectSpaceStartTest, ConnectionErrorNamesTheServerAndNeverThePassword) {
     ResetCore();
     TScriptedMessageService boxes;
     TMessageServiceScope scope(boxes);
@@ -110,7 +110,9 @@ TEST(SpaceObjectSpaceStartTest, ConnectionErrorShowsTheStringWithoutItsPassword)
     EXPECT_FALSE(space.Connect());
     EXPECT_EQ(GetCoreObject().ErrorCode(), ceConnection);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_TRUE(boxes.Last().Text.startsWith(u"Ошибка соединения с базой данных:\n"_qs)) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.startsWith(u"Ошибка соединения с базой данных (база данных \"x\" на сервере 127.0.0.1:1):\n"_qs))
+        << boxes.Last().Text.toStdString();
+    EXPECT_FALSE(boxes.Last().Text.contains(u"User ID"_qs)) << "no raw string";
     EXPECT_FALSE(boxes.Last().Text.contains(u"secret"_qs));
 }
 
@@ -259,8 +261,9 @@ TEST_P(SpaceObjectSpaceTest, ReadOnlyUserWithOlderDatabaseGetsTheWriteAccessMess
         EXPECT_FALSE(space.Connect());
         EXPECT_EQ(updates, 0);
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_TRUE(boxes.Last().Text.startsWith(u"Отсутствуют права на запись в базу данных.\n"_qs))
+        EXPECT_TRUE(boxes.Last().Text.startsWith(u"Отсутствуют права на запись в базу данных (схема \""_qs))
             << boxes.Last().Text.toStdString();
+        EXPECT_TRUE(boxes.Last().Text.contains(u"\" на сервере "_qs)) << boxes.Last().Text.toStdString();
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT DATA FROM VERSION")).toString(), u"3.0"_qs);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VERSION")), 1);
@@ -434,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(Space, SpaceObjectSpaceTest, ::testing::ValuesIn(SpaceK
 
 // A start on a catalog whose disk is full: nothing of it could be written, so the catalog opens for reading, and no
 // box says a save failed (a commit of nothing failed: "cannot commit - no transaction is active"). The edit mode's
-// write probe then says the disk is full, in the user's words with the database's own after them, not that the user
-// lacks the rights.
+// write probe then says the disk is full and of which catalog file, in the user's words with the database's own after
+// them, not that the user lacks the rights.
 TEST(SpaceFullCatalogTest, AStartOnAFullDiskOpensForReadingAndTheProbeNamesTheDisk) {
     SUITE_REQUIRE_SMALL_FILE_SYSTEM(disk, 16384);
     ResetCore();
@@ -454,7 +457,8 @@ TEST(SpaceFullCatalogTest, AStartOnAFullDiskOpensForReadingAndTheProbeNamesTheDi
     EXPECT_FALSE(space.CheckWriteAccess());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     const QString text = boxes.Last().Text;
-    EXPECT_TRUE(text.startsWith(u"Запись в базу данных невозможна.\n"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Запись в базу данных невозможна (файл \"%1/catalog.db\").\n").arg(disk.Path())))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(u"нет места на диске для базы данных (database or disk is full)"_qs)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"права"_qs)) << text.toStdString();
     disk.Free();

@@ -11,15 +11,18 @@
 namespace materials::sqltest {
 namespace {
 
-TEST(SqlCatalogDatabaseTest, AFailedConnectionNamesTheStringWithItsPasswordMasked) {
+// A failed connection names the database and its server, not the string: its password never shows.
+TEST(SqlCatalogDatabaseTest, AFailedConnectionNamesTheDatabaseAndNeverThePassword) {
     try {
         OpenCatalogDatabase(QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u;"
                                            "Password=topsecret"),
                             QStringLiteral("catalog-refused"));
         FAIL() << "a closed port opened";
     } catch (const EMaterialsError& error) {
-        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Ошибка соединения с базой данных:\n")));
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("Password=***")));
+        EXPECT_TRUE(error.Message().startsWith(
+            QStringLiteral("Ошибка соединения с базой данных (база данных \"x\" на сервере 127.0.0.1:1):\n")))
+            << error.Message().toStdString();
+        EXPECT_FALSE(error.Message().contains(QStringLiteral("Provider="))) << "no raw string";
         EXPECT_FALSE(error.Message().contains(QStringLiteral("topsecret")));
     }
     EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("catalog-refused")));

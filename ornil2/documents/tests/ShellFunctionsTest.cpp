@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,12 +14,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "ornil2/base/MessageBoxes.h"
 #include "ornil2/documents/FileDialogEx.h"
 #include "ornil2/documents/ShellFunctions.h"
+#include "platform/testing/RequiredTool.h"
 
 namespace ornil2 {
 namespace {
@@ -397,5 +402,32 @@ TEST_F(ShellFunctionsTest, QtDialogChoosesAFileAndAsksTheHostFirst) {
     EXPECT_EQ(dialog.m_ofn.nFilterIndex, 1u);
 }
 
+// The host that loads the library may have no Russian translation of Qt's texts: the dialog brings it, and every
+// caption it shows (title, labels, buttons) is Russian.
+TEST_F(ShellFunctionsTest, QtDialogShowsRussianCaptionsInAHostWithoutQtsOwnTranslation) {
+    SUITE_REQUIRE_FILE(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm"),
+                       "qt6-translations-l10n");
+    touch("one.doc");
+    CFileDialogEx dialog(true, u"doc", u("one.doc").c_str(), OFN_FILEMUSTEXIST, u"Документы|*.doc||");
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(dialog.Dialog(), nullptr);
+        QFileDialog& shown = *dialog.Dialog();
+        captions << shown.windowTitle();
+        for (const QLabel* label : shown.findChildren<QLabel*>())
+            if (label->isVisibleTo(&shown) && !label->text().isEmpty()) captions << label->text();
+        for (const QPushButton* button : shown.findChildren<QPushButton*>())
+            if (button->isVisibleTo(&shown) && !button->text().isEmpty()) captions << button->text();
+        shown.reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_GE(captions.size(), 5) << captions.join(u'|').toStdString();
+    for (const QString& caption : captions)
+        EXPECT_TRUE(std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() < 0x0500; }))
+            << caption.toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Отмена"))) << captions.join(u'|').toStdString();
+}
+
 } // namespace
+
 } // namespace ornil2

@@ -204,6 +204,63 @@ TEST(PartsExport, EachPartsDrawingIsItsOwn) {
     EXPECT_NE(pictures[1], pictures[2]);
 }
 
+// The columns of a drawing's views, told apart by the white between them, and the rows each view reaches.
+struct View {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+std::vector<View> ViewsOf(const QImage& picture) {
+    const auto black = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 128; };
+    std::vector<View> views;
+    bool inView = false;
+    for (int x = 0; x < picture.width(); ++x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            if (black(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        if (top < 0) {
+            inView = false;
+            continue;
+        }
+        if (!inView) views.push_back({x, x, top, bottom});
+        View& view = views.back();
+        view.right = x;
+        view.top = std::min(view.top, top);
+        view.bottom = std::max(view.bottom, bottom);
+        inView = true;
+    }
+    return views;
+}
+
+// The drawing the client shows ("PREVGIF") is a projection: the side view and the view from the end reach equally far
+// across the axis (a hexagon's corners in both, not its corners in one and its flats in the other), and each view's
+// halves either side of the axis are drawn alike, a face edge solid on both sides, the hole's hidden edges dashed on
+// both.
+TEST(PartsExport, TheSideAndEndViewsAgreeAsAProjectionAndTheirHalvesAreDrawnAlike) {
+    for (const PartCase& c : std::vector<PartCase>{{"CLS_NUT_GOST5915", {{1, QStringLiteral("6")}}},
+                                                   {"CLS_NUT_ISO4032", {{1, QStringLiteral("10")}}},
+                                                   {"CLS_BOLT_ISO4014", {{1, QStringLiteral("10")}, {3, QStringLiteral("50")}}},
+                                                   {"CLS_WASHER_ISO7089", {{1, QStringLiteral("10")}}}}) {
+        SCOPED_TRACE(c.oid);
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(Bytes(c, "PREVGIF"), "GIF"));
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+        const std::vector<View> views = ViewsOf(picture);
+        ASSERT_EQ(views.size(), 2u);
+        const View& side = views[0];
+        const View& end = views[1];
+        EXPECT_EQ(side.bottom - side.top, end.bottom - end.top) << "side " << side.top << ".." << side.bottom << ", end "
+                                                                << end.top << ".." << end.bottom;
+        EXPECT_EQ(side.top + side.bottom, end.top + end.bottom) << "the views share their axis";
+        for (const View& view : views)
+            for (int i = 0; view.top + i < view.bottom - i; ++i)
+                for (int x = view.left; x <= view.right; ++x)
+                    ASSERT_EQ(picture.pixel(x, view.top + i), picture.pixel(x, view.bottom - i))
+                        << "column " << x << ", rows " << view.top + i << " and " << view.bottom - i;
+    }
+}
+
 // A format no writer here makes is refused by the server with a clear message; no file is left in the cache.
 TEST(PartsExport, AFormatNothingWritesIsRefusedNeverStoodIn) {
     QTemporaryDir storage;

@@ -2,8 +2,17 @@
 #include "quillon/component/Quillon.h"
 #include "quillon/component/tests/ComponentTestEnvironment.h"
 #include "quillon/component/tests/LiveServer.h"
+#include "quillon/component/tests/QuotedLanguage.h"
 
+#include "quillon/core/ClientFunctions.h"
+#include "quillon/core/SettingsStore.h"
+#include "quillon/core/SystemLog.h"
+#include "quillon/core/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +21,7 @@ namespace {
 
 using testing::TcpServerProcess;
 using testing::UnreachableConnectionString;
+using testing::WriteQuotedLanguage;
 
 // The library as a host loads it: only through its entry points.
 class ComponentLibraryEntryTest : public ::testing::Test {
@@ -73,6 +83,59 @@ TEST_F(ComponentLibraryEntryTest, CppFactoryGivesTheProviderAndCEntryTheMethodAn
               0);
     EXPECT_TRUE(take(xml).contains("<classid>Method</classid>"));
     provider->Release();
+}
+
+// The component's session log as the library wrote it.
+QStringList sessionLog() {
+    const QString file = SystemLog::GetPath(DestinationDir::ddAppData) + QLatin1String(kLogFileName);
+    return QFile::exists(file) ? ReadUtf16Lines(file) : QStringList();
+}
+
+// The build installs the default language beside the component, where its translator looks when a host loads it.
+TEST_F(ComponentLibraryEntryTest, TheComponentFindsTheDefaultLanguageTheBuildInstalledBesideIt) {
+    const QString string = UnreachableConnectionString();
+    QuillonProvider* provider = create(reinterpret_cast<const char16_t*>(string.utf16()));
+    ASSERT_NE(provider, nullptr);
+    release(provider);
+    const QStringList log = sessionLog();
+    EXPECT_TRUE(log.filter(QStringLiteral("Language files are not found")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("Error in initTranslator")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("Translator: Language set to: _Default")).size(), 1) << log.join('\n').toStdString();
+}
+
+// A translator's language is made from the installed default one: the same IDs with texts of its own. Named by the
+// machine-wide "Language" value, it becomes the component's language, and the component's texts come from it.
+TEST(ComponentLanguageTest, ALanguageMadeFromTheInstalledDefaultOneIsTheComponentsLanguage) {
+    QTemporaryDir folder;
+    const QString built = QFileInfo(QStringLiteral(QUILLON_LIBRARY_PATH)).absolutePath();
+    const QString library = folder.filePath(QFileInfo(QStringLiteral(QUILLON_LIBRARY_PATH)).fileName());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLON_LIBRARY_PATH), library));
+    ASSERT_NO_FATAL_FAILURE(WriteQuotedLanguage(built + QStringLiteral("/_Default.lng"), folder.path()));
+    SettingsStore::Machine().WriteString(QLatin1String(kNorvexKey), QStringLiteral("Language"), QStringLiteral("Quoted"));
+
+    QLibrary translated(library);
+    ASSERT_TRUE(translated.load()) << translated.errorString().toStdString();
+    const auto create = reinterpret_cast<decltype(&QuillonCreate)>(translated.resolve("QuillonCreate"));
+    const auto setParams = reinterpret_cast<decltype(&QuillonSetConnectionParams)>(translated.resolve("QuillonSetConnectionParams"));
+    const auto errorInfo = reinterpret_cast<decltype(&QuillonErrorInfo)>(translated.resolve("QuillonErrorInfo"));
+    const auto release = reinterpret_cast<decltype(&QuillonRelease)>(translated.resolve("QuillonRelease"));
+    const auto freeString = reinterpret_cast<decltype(&QuillonFreeString)>(translated.resolve("QuillonFreeString"));
+    ASSERT_TRUE(create && setParams && errorInfo && release && freeString);
+    const QString string = UnreachableConnectionString();
+    QuillonProvider* provider = create(reinterpret_cast<const char16_t*>(string.utf16()));
+    ASSERT_NE(provider, nullptr);
+    // A web connection to an address that is no URL: the component's own message.
+    const QString web = QStringLiteral("ConnectionType=2|Host=nowhere");
+    EXPECT_NE(setParams(provider, reinterpret_cast<const char16_t*>(web.utf16()), 0), 0);
+    char16_t* info = errorInfo();
+    const QString text = info ? QString::fromUtf16(info) : QString();
+    freeString(info);
+    release(provider);
+    SettingsStore::Machine().DeleteValue(QLatin1String(kNorvexKey), QStringLiteral("Language"));
+
+    EXPECT_TRUE(text.startsWith(QStringLiteral("«Уникальный указатель ресурса (URL) должен быть введен по образцу"))) << text.toStdString();
+    const QStringList log = sessionLog();
+    EXPECT_EQ(log.filter(QStringLiteral("Translator: Language set to: Quoted")).size(), 1) << log.join('\n').toStdString();
 }
 
 }  // namespace

@@ -303,8 +303,10 @@ TEST_F(QuillonColumnOrderTest, NewerTemplateReplacesTheUsersFileAndNamesColumnsI
     QFile file(templateFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(testing::Cp1251ByIconv(QStringLiteral("BOLT%$#Исполнение%$#Старый$$&b$$&\r\n")));
+    // A file's time is set through an open file; both files written in one clock tick would otherwise tie.
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     file.close();
-    QFile(templateFile).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
     AttributeSequenceManager::GlobalInit(templateFile);
     EXPECT_EQ(AttributeSequenceManager::Sequence(QStringLiteral("BOLT"), QStringLiteral("Исполнение")), "Старый$$&b$$&");
     MemoryGrid filters({0, 1, 2});
@@ -313,7 +315,9 @@ TEST_F(QuillonColumnOrderTest, NewerTemplateReplacesTheUsersFileAndNamesColumnsI
     EXPECT_EQ(filters.shown(), (std::vector<int>{0, 2, 1}));
     AttributeSequenceManager::GlobalFree();
     // An older template leaves the user's file alone.
-    QFile(templateFile).setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
     WriteUtf16Lines(AttributeSequenceManager::FileName(), {QStringLiteral("BOLT%$#Исполнение%$#L$$&")});
     AttributeSequenceManager::GlobalInit(templateFile);
     EXPECT_EQ(AttributeSequenceManager::Sequence(QStringLiteral("BOLT"), QStringLiteral("Исполнение")), "L$$&");

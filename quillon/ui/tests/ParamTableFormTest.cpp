@@ -113,7 +113,7 @@ TEST_F(UiParamTableFormTest, ARejectedFreeValueKeepsThePreviousFilter) {
 
 // The filter row speaks the display separator too: a list's numbers, the value a free cell holds and the measured
 // value show it; a number chosen or typed with it (or with ".") is the table's number.
-TEST_F(UiParamTableFormTest, TheFilterRowShowsAndTakesTheLocalesDecimalSeparator) {
+TEST_F(UiParamTableFormTest, TheFilterRowShowsAndTakesTheDisplayDecimalSeparator) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ParamTable& bolt = table("CLS_BOLT_GOST7798", "Основные параметры");
@@ -148,13 +148,14 @@ TEST_F(UiParamTableFormTest, TheFilterRowShowsAndTakesTheLocalesDecimalSeparator
     QLocale::setDefault(before);
 }
 
-TEST_F(UiParamTableFormTest, NumbersShowTheLocalesDecimalSeparator) {
+// The separator is the component's setting: the system's locale does not change it.
+TEST_F(UiParamTableFormTest, NumbersShowTheComponentsDecimalSeparatorWhateverTheLocale) {
     ParamTable& pt = table("CLS_HOLE_ISO273", "Основные параметры");
     const int depth = column(pt, "Глубина, мм [1;200]");
     ASSERT_TRUE(pt.SetFreeValue(depth, QStringLiteral("12.5")));
     pt.GenerateTable();
     const QLocale before;
-    for (const auto& [locale, expected] : {std::pair{"ru_RU", "12,5"}, std::pair{"en_US", "12.5"}}) {
+    for (const auto& [locale, expected] : {std::pair{"ru_RU", "12,5"}, std::pair{"en_US", "12,5"}, std::pair{"C", "12,5"}}) {
         QLocale::setDefault(QLocale(QLatin1String(locale)));
         ParamTableForm form(&state, &main);
         form.AssignPT(&pt, &state, {255});

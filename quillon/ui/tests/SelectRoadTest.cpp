@@ -278,7 +278,8 @@ TEST_F(UiSelectRoadTest, AMeasurementLeavesForTheHostAndReopensTheTableWithTheVa
                   reopenedAfter = clock.elapsed();
                   ParamTableForm& table = *Forms().PTForm();
                   EXPECT_TRUE(table.Controls().Visible(QStringLiteral("edMeasureValue")));
-                  EXPECT_EQ(table.Controls().Text(QStringLiteral("edMeasureValue")), "12.5");
+                  // Shown with the component's display separator.
+                  EXPECT_EQ(table.Controls().Text(QStringLiteral("edMeasureValue")), "12,5");
                   EXPECT_EQ(Main().Command, 0);
                   table.FocusRow(1);
                   table.btnApplyClick();

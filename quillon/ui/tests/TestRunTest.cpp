@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QListWidget>
 #include <QLocale>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -65,9 +67,50 @@ protected:
         for (const char* name : names)
             main.SetTestOption(QLatin1String(name), true);
     }
+    // The mass boxes of the run's page, built under the locale, take "0,002" and "0.002" typed as the same number and
+    // show it with the component's separator.
+    void TypeMassesUnder(const QLocale& locale, const char* cLocale) {
+        const QLocale before;
+        const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+        QLocale::setDefault(locale);
+        std::setlocale(LC_NUMERIC, cLocale);
+        MainForm& main = OpenAtBolt();
+        MainWindow* window = FormsOf(&state)->MainWidget();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        main.SetTestOption(QStringLiteral("CBCheckMass"), true);
+        QApplication::processEvents();
+        for (const char* name : {"SEMinMass", "SEMaxMass"}) {
+            auto* box = window->findChild<QDoubleSpinBox*>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            ASSERT_TRUE(box->isEnabled()) << name;
+            for (const QString& typed : {QStringLiteral("0,002"), QStringLiteral("0.002"), QStringLiteral("12,5")}) {
+                box->selectAll();
+                QTest::keyClicks(box, typed);
+                QTest::keyClick(box, Qt::Key_Return);
+                const double expected = typed == QLatin1String("12,5") ? 12.5 : 0.002;
+                const double stored = QLatin1String(name) == QLatin1String("SEMinMass") ? main.TestSettings().MinMass
+                                                                                         : main.TestSettings().MaxMass;
+                EXPECT_DOUBLE_EQ(stored, expected) << name << " " << typed.toStdString();
+                EXPECT_EQ(box->text(), expected == 12.5 ? QStringLiteral("12,5000") : QStringLiteral("0,0020"))
+                    << name << " " << typed.toStdString();
+            }
+        }
+        window->hide();
+        std::setlocale(LC_NUMERIC, numeric.c_str());
+        QLocale::setDefault(before);
+    }
     QTemporaryDir etalons;
     testing::ScriptedMessages messages;
 };
+
+TEST_F(UiTestRunTest, TheMassBoxesTakeATypedCommaOrPointAsTheDecimalSeparatorUnderTheCLocale) {
+    TypeMassesUnder(QLocale::c(), "C");
+}
+
+TEST_F(UiTestRunTest, TheMassBoxesTakeATypedCommaOrPointAsTheDecimalSeparatorUnderARussianLocale) {
+    TypeMassesUnder(QLocale(QLocale::Russian, QLocale::Russia), "ru_RU.UTF-8");
+}
 
 TEST_F(UiTestRunTest, OptionsFollowTheDocumentKindAndTheOptionsTheyDependOn) {
     struct Case {

@@ -55,7 +55,7 @@ TEST_P(CatalogWizardDatabaseTest, AReadOnlyCatalogRefusesAFavouriteAndClosesWith
     boxes.Clear();
     EXPECT_EQ(AddObjectToSelected(steels), nullptr);
     ASSERT_FALSE(boxes.Shown().empty());
-    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Отсутствуют права на запись в базу данных."))) << boxes.Last().Text.toStdString();
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("Отсутствуют права на запись в базу данных"))) << boxes.Last().Text.toStdString();
     EXPECT_EQ(space->System().dirtyCount(), 0) << "no favourite waits for a save that cannot come";
 
     steels->set(u"name", QStringLiteral("Стали легированные"));

@@ -118,6 +118,43 @@ TEST_F(SortamentWindowsTest, NewSortamentChecksDuplicatesNeedsAMaterialAndOpensT
     EXPECT_EQ(undo.Level(), 0);
 }
 
+// A disabled Next says what the step waits for, beside the button and as its hint: the name, then the sortament's
+// document on the first step, a material on the materials step; nothing once the step has what it needs.
+TEST_F(SortamentWindowsTest, ADisabledNextSaysWhatTheStepWaitsFor) {
+    QStringList waits;
+    QString hint, label;
+    Wizard([&](TStdWizardForm& f) {
+        TSortamentWizard* w = RunningWizard();
+        ASSERT_NE(w, nullptr);
+        f.Logic().Wizard()->Refresh(true);
+        waits << f.Logic().WaitText();
+        NameEdit(f)->setEditText(QStringLiteral("Полоса 4x20"));
+        waits << f.Logic().WaitText();
+        hint = f.Logic().Button(wbNext).Hint;
+        label = f.WaitingText()->isVisibleTo(&f) ? f.WaitingText()->text() : QString();
+        w->Sortament()->set(u"gost_SORT", gost);
+        f.Logic().Wizard()->Refresh(true);
+        waits << f.Logic().WaitText();
+        for (int i = 0; i < 3; ++i) f.Logic().ActionNext();
+        ASSERT_EQ(StepIndex(f), 3);
+        waits << f.Logic().WaitText();
+        EXPECT_FALSE(f.Logic().Button(wbNext).Enabled);
+        w->AddChosenMaterials({st20}, tu);
+        waits << f.Logic().WaitText();
+        EXPECT_TRUE(f.Logic().Button(wbNext).Enabled);
+        f.Logic().ActionOK();
+    });
+    ASSERT_NE(ExecuteSortamentWizard(*space, 0, nullptr, sortaments), nullptr);
+    ASSERT_EQ(waits.size(), 5);
+    EXPECT_EQ(waits[0], QStringLiteral("Введите наименование сортамента."));
+    EXPECT_EQ(waits[1], QStringLiteral("Выберите документ на сортамент: кнопка \"...\" поля \"Документ на сортамент\"."));
+    EXPECT_EQ(hint, waits[1]);
+    EXPECT_EQ(label, waits[1]) << "the window shows it beside the button";
+    EXPECT_TRUE(waits[2].isEmpty());
+    EXPECT_EQ(waits[3], QStringLiteral("Добавьте материал, из которого изготавливается сортамент: кнопка \"Добавить\"."));
+    EXPECT_TRUE(waits[4].isEmpty());
+}
+
 // The typo-size window after an update opens only when the defined sizes' checksum changed (the renumbering at
 // setup counts); never after Cancel. Removing the last material link disables OK in update mode.
 TEST_F(SortamentWindowsTest, UpdateOpensTheTypoSizeWindowOnlyWhenTheDefinedSizesChanged) {

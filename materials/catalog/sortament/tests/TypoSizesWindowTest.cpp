@@ -5,6 +5,7 @@
 #include "materials/catalog/sortament/SortamentConfirm.h"
 #include "materials/catalog/sortament/SortamentTypoSizes.h"
 #include "materials/catalog/sortament/SortamentWizard.h"
+#include "materials/catalog/sortament/TypoSizeFrameLogic.h"
 #include "materials/catalog/wizards/WizardUtils.h"
 #include "materials/catalog/wizards/MaterialsWizard.h"
 #include "materials/forms/WizardForm.h"
@@ -389,6 +390,60 @@ TEST_F(TypoSizesWindowTest, ContinuousInputKeepsAcceptedTypoSizesAndDiscardsTheF
     EXPECT_EQ(TextOf(logic.Focused(), u"itemValue"), QStringLiteral("77"));
     window.RollBackOpenBlock();
     EXPECT_EQ(LivingSizes(), 11);
+}
+
+// A typo-size made in the window has no instance yet: the main window's typo-size list, which shows only the
+// typo-sizes with instances, shows it all the same, so that its first instance can be made there; and the list says
+// how many of the pair's typo-sizes it leaves out and which switch does so.
+TEST_F(TypoSizesWindowTest, ATypoSizeJustMadeIsListedBesideThoseWithInstances) {
+    ASSERT_FALSE(bar->list(u"sortamentMaterial").items().empty());
+    om::Object* pair = bar->list(u"sortamentMaterial").items().front();
+    TTypoSizeFrameLogic frame(*space);
+    frame.SetSortamentMaterial(pair);
+    ASSERT_TRUE(frame.WithInstancesOnly());
+    const std::vector<om::Object*> before = frame.Rows();
+    const int allowed = int(space->EvaluateList(QString::fromLatin1(TTypoSizeFrameLogic::kAllowed), pair).size());
+    ASSERT_LT(int(before.size()), allowed) << "the demo's pair has typo-sizes without instances";
+    EXPECT_TRUE(frame.HiddenNotice().contains(QStringLiteral("(%1)").arg(allowed - int(before.size()))))
+        << frame.HiddenNotice().toStdString();
+    EXPECT_TRUE(frame.HiddenNotice().contains(QStringLiteral("\"Показать типоразмеры с экземплярами сортамента\"")))
+        << frame.HiddenNotice().toStdString();
+
+    TfrmSortamentTypoSizes window(*space);
+    window.Open(bar, nullptr);
+    om::Object* made = nullptr;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        TTypoSizeEditorLogic& edit = dynamic_cast<TfrmTypoSizeEditor&>(dialog).Logic();
+        om::Object* value = FindPropValue(edit.TypoSize(), ModelCast<TPropDef>(diameter), QString());
+        if (!value) return int(QDialog::Rejected);
+        value->set(u"bu_Origin", 0.022);
+        ModelCast<TPropHavingObject>(edit.TypoSize())->EnsureValidDesignation();
+        made = edit.TypoSize();
+        dynamic_cast<TfrmTypoSizeEditor&>(dialog).ContinueBox()->setChecked(false);
+        dynamic_cast<TfrmTypoSizeEditor&>(dialog).OkClick();
+        return int(QDialog::Accepted);
+    });
+    window.Logic().Insert();
+    ASSERT_TRUE(IsLiving(made));
+    EXPECT_EQ(TextOf(made, u"itemValue"), QStringLiteral("22"));
+    EXPECT_TRUE(space->ListOf(made, u"sortamentEx").empty()) << "a new typo-size has no instance";
+
+    frame.SetSortamentMaterial(pair);
+    const std::vector<om::Object*> after = frame.Rows();
+    EXPECT_NE(std::find(after.begin(), after.end(), made), after.end()) << "the typo-size just made is listed";
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(frame.HiddenNotice().contains(QStringLiteral("(%1)").arg(allowed - int(before.size()))))
+        << "the older typo-sizes without instances stay out: " << frame.HiddenNotice().toStdString();
+    // With every allowed typo-size shown, nothing is left out and the notice goes.
+    QAction base(QStringLiteral("base"));
+    base.setCheckable(true);
+    base.setChecked(true);
+    frame.SetActionList({nullptr, &base});
+    base.setChecked(false);
+    EXPECT_FALSE(frame.WithInstancesOnly());
+    EXPECT_TRUE(frame.HiddenNotice().isEmpty());
+    window.RollBackOpenBlock();
+    EXPECT_TRUE(space->MadeInThisRun().empty()) << "a typo-size rolled back leaves the list";
 }
 
 // The status column pictures whether a value is shown in the designation; the values are drawn by the property-value

@@ -3,6 +3,7 @@
 #include "materials/catalog/suppliers/SuppliersWindow.h"
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/controls/SearchBox.h"
+#include "materials/forms/CommonUtils.h"
 #include "materials/forms/FormManager.h"
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
@@ -320,6 +321,48 @@ TEST_F(SuppliersTest, PictureOfTheSuppliersWindow) {
          QStringLiteral("Сталь 20"), QStringLiteral("Сталь 45")}));
     EXPECT_FALSE(suite::testing::ShowsText(*window, QStringLiteral("Сталь 50")));
     window->hide();
+}
+
+// Each tab's tool bar shows every command it offers, the linking ones too, beside the commentary, down to the
+// window's smallest size: on the bar, or on the row the bar goes on in when it is too narrow; none is left hidden.
+TEST_F(SuppliersTest, EveryCommandOfATabsToolBarStandsOnTheBar) {
+    TdmCommonUtils commonUtils;  // the pictures of the commands, as the program has them
+    window = std::make_unique<TfrmSuppliers>(*space);
+    window->resize(window->minimumSize().expandedTo(QSize(800, 600)));
+    window->show();
+    L().ShowObject(mmk);
+    L().SetEditMode(true);
+    for (int tab : {stMaterials, stInstances}) {
+        window->Pages()->setCurrentIndex(tab);
+        L().SetActiveTab(tab);
+        L().SetFocusKind(tab == stMaterials ? sfMaterials : sfInstances);
+        ProcessEvents();
+        const QString name = tab == stMaterials ? QStringLiteral("Materials") : QStringLiteral("SortamentEx");
+        // The bar and the rows it goes on in ("...More").
+        std::vector<QToolBar*> rows;
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            if (bar->objectName().startsWith(name)) rows.push_back(bar);
+        ASSERT_FALSE(rows.empty());
+        const bool m = tab == stMaterials;
+        const QStringList commands{m ? QStringLiteral("ActionAddMaterial") : QStringLiteral("ActionAddSortEx"),
+                                   m ? QStringLiteral("ActionDelMaterial") : QStringLiteral("ActionDelSortEx"),
+                                   m ? QStringLiteral("ActionInformMaterial") : QStringLiteral("ActionInformSortamentEx")};
+        ASSERT_TRUE(L().Action(commands.front())->isVisible());
+        int shown = 0;
+        for (const QString& command : commands) {
+            QAction* action = L().Action(command);
+            bool onABar = false;
+            for (QToolBar* bar : rows) {
+                const QWidget* button = bar->actions().contains(action) ? bar->widgetForAction(action) : nullptr;
+                onABar = onABar || (button && button->isVisible() && bar->isVisible());
+            }
+            EXPECT_TRUE(onABar) << command.toStdString() << " is on no bar the user sees";
+            shown += onABar;
+        }
+        EXPECT_EQ(shown, 3);
+    }
+    window->hide();
+    window.reset();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "materials/catalog/core/tests/CatalogFixture.h"
 #include "materials/services/UndoManager.h"
 
+#include <QLabel>
 #include <QCheckBox>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -177,6 +178,47 @@ TEST_F(SelectDialogsTest, MaterialSelectTakesGroupsWithDirectMaterialsAndWaitsFo
     settings.Document = tu;
     TfrmMaterialSelect withDocument(*space, settings);
     EXPECT_TRUE(withDocument.DocumentEdit()->text().startsWith(u"ТУ 14-1")) << withDocument.DocumentEdit()->text().toStdString();
+}
+
+// A disabled "Выбрать" says what it waits for, under the tree and as the button's hint: a material (or a group giving
+// materials), then the document of technical conditions the caller asked for; nothing once it may choose.
+TEST_F(SelectDialogsTest, MaterialSelectSaysWhatItsChoiceWaitsFor) {
+    TMaterialSelectSettings settings;
+    InitMaterialSelectSettings(settings, [](TMaterialSelectSettings&) {});
+    settings.ShowNewObjects = true;
+    settings.ShowDocument = true;
+    om::Object* tu = CreateDocument(*system, QStringLiteral("GOST_TU"), QStringLiteral("ТУ 14-1"), QString(),
+                                    CreateDocumentGroup(*system, QStringLiteral("ТУ"), 4));
+    QStringList waits, labels;
+    QString hint;
+    TModalRunnerScope runner([&](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmMaterialSelect&>(dialog);
+        window.show();
+        auto note = [&] {
+            waits << window.Logic().SelectWaitText();
+            labels << (window.WaitingText()->isVisible() ? window.WaitingText()->text() : QString());
+        };
+        note();
+        Click(window, s45);
+        note();
+        hint = window.Logic().ActionSelect()->toolTip();
+        EXPECT_FALSE(window.SelectButton()->isEnabled());
+        window.Logic().Settings().Document = tu;
+        window.Logic().UpdateActions();
+        note();
+        EXPECT_TRUE(window.SelectButton()->isEnabled());
+        dialog.reject();
+        return dialog.result();
+    });
+    SelectMaterials(*space, settings);
+    ASSERT_EQ(waits.size(), 3);
+    EXPECT_EQ(waits[0], QStringLiteral("Выделите в дереве материал или группу с материалами."));
+    EXPECT_EQ(waits[1], QStringLiteral("Выберите документ на ТУ для выбранных материалов: кнопка \"...\" справа от поля."));
+    EXPECT_EQ(hint, waits[1]);
+    EXPECT_EQ(labels[0], waits[0]);
+    EXPECT_EQ(labels[1], waits[1]);
+    EXPECT_TRUE(waits[2].isEmpty());
+    EXPECT_TRUE(labels[2].isEmpty()) << "the note goes once the choice may be made";
 }
 
 TEST_F(SelectDialogsTest, UnsavedMaterialsAreHiddenUnlessAsked) {

@@ -456,8 +456,8 @@ TEST_F(CatalogWizardTest, MaterialWizardSaysAMaterialNotApplicableIsHiddenInTheA
     config->set(u"abilityChecked", true);
     ExecuteMaterialWizard(*space, 0, nullptr, false, steels);
     EXPECT_TRUE(shownUnticked);
-    EXPECT_EQ(text, QStringLiteral("Материал без признака \"Применяемость\" не будет показан в дереве: включен режим "
-                                   "\"Показать материалы с учетом применяемости\""));
+    EXPECT_EQ(text, QStringLiteral("Материал без признака \"Применяемость\" скрыт в режиме \"Показать материалы с учетом "
+                                   "применяемости\": новый материал будет показан в дереве только до его обновления"));
     EXPECT_TRUE(goneTicked);
     EXPECT_TRUE(goneOutsideTheMode);
 }
