@@ -41,6 +41,14 @@ void TellTheFocus(xcb_connection_t* connection, QWindow& window) {
     xcb_flush(connection);
 }
 
+// The window is `owner` or one of its own (a modal window does not block those).
+bool OwnedBy(QWindow* window, const QWindow* owner) {
+    constexpr int kChainDepth = 64;
+    for (int depth = 0; window && depth < kChainDepth; ++depth, window = window->transientParent())
+        if (window == owner) return true;
+    return false;
+}
+
 void FollowTheServersFocus() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -49,8 +57,13 @@ void FollowTheServersFocus() {
     if (QWindow* known = QGuiApplication::focusWindow(); known && known->isVisible()) return;
     QWindow* focus = FocusOfTheServer(connection);
     if (!focus) return;
-    // A modal window still up blocks the window: Qt would pass the focus on to it again.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->windowHandle() != focus) return;
+    // A modal window still up blocks the window (the manager's choice once a window the modal window opened has
+    // closed): the modal window takes the focus, as Qt would pass it on had it heard of it in time.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !OwnedBy(focus, modal->windowHandle())) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
     TellTheFocus(connection, *focus);
 }
 

@@ -5,6 +5,7 @@
 // active window while the manager holds the focus on the window below: no shortcut of it acts (Alt+X, F3) until a
 // click. From KeepFocusAfterModalWindows() on, once each modal window of the program has closed, Qt hears again of
 // the focus the window system holds on a shown window of the program, when it holds none itself or a hidden one.
+// A modal window still up that blocks the focused window takes the focus instead.
 //
 //   suite::typing::KeepFocusAfterModalWindows();   // once; later calls do nothing
 
