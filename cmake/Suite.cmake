@@ -40,9 +40,10 @@ endfunction()
 # platform/testing/TestCopyLocale.cpp, compiled into every test program, sets the copy's locale from it before main
 # (test discovery gives a property one value: a list of variables would reach the test as the first alone).
 set(SUITE_RUSSIAN_TESTS
-  materials_foundation_tests materials_units_tests materials_model_tests materials_space_tests
-  materials_services_tests materials_catalog_tests materials_propdefs_tests materials_window_tests om_ocl_tests
-  plugins_common_tests spring_tests pressel_tests tensel_tests drivax_tests)
+  materials_foundation_tests materials_foundation_widgets_tests materials_units_tests materials_model_tests
+  materials_space_tests materials_services_tests materials_catalog_tests materials_propdefs_tests
+  materials_window_tests om_ocl_tests plugins_common_tests plugins_common_widgets_tests spring_logic_tests spring_tests
+  pressel_logic_tests pressel_tests tensel_logic_tests tensel_tests drivax_tests)
 
 # suite_tests(<name> SOURCES ... LIBS ...): one GoogleTest executable; each test case is a CTest test.
 function(suite_tests name)
@@ -182,4 +183,32 @@ function(suite_version_block target)
   set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${out})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# suite_without_widgets(<library> ...): libraries below the windows, which must build without widgets all the way down
+# (a widget there is reached through what a layer above installs). For each, three programs built against the
+# library's usage requirements, each only when its test asks (they are no part of the build): one that includes
+# <QWidget>, whose test expects the compiler to refuse it; one that makes a widget through the declaration of its
+# constructor alone (cmake/WidgetProbe.cpp), whose test expects the linker to refuse it; and one with no widget, whose
+# test expects it to build, so that a refusal is the widget's and not the probe's. The tests build in the build
+# folder, one at a time.
+function(suite_without_widgets)
+  foreach(library IN LISTS ARGN)
+    foreach(probe header symbol allowed)
+      set(target ${library}_widget_probe_${probe})
+      add_executable(${target} EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/WidgetProbe.cpp)
+      target_link_libraries(${target} PRIVATE ${library})
+      if(NOT probe STREQUAL "allowed")
+        string(TOUPPER ${probe} kind)
+        target_compile_definitions(${target} PRIVATE SUITE_PROBE_WIDGET_${kind})
+      endif()
+      add_test(NAME ${library}_widgets_${probe}
+        COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target})
+      set_tests_properties(${library}_widgets_${probe} PROPERTIES RESOURCE_LOCK suite_build_folder LABELS widgets)
+    endforeach()
+    set_tests_properties(${library}_widgets_header PROPERTIES
+      PASS_REGULAR_EXPRESSION "QWidget[': ]+(No such file or directory|file not found)")
+    set_tests_properties(${library}_widgets_symbol PROPERTIES
+      PASS_REGULAR_EXPRESSION "(undefined reference to|undefined symbol:) .?QWidget::")
+  endforeach()
 endfunction()

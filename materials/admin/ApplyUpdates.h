@@ -7,7 +7,7 @@
 //   space.OnApplyUpdates = [&space] { ExecuteApplyUpdates(space); };   // TAdminBinding does this
 
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/space/ObjectSpaceForm.h"
+#include "materials/space/widgets/ObjectSpaceForm.h"
 
 #include <QTimer>
 

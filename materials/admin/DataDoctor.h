@@ -10,7 +10,7 @@
 // and the hidden external classifier and accounting system.
 
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/space/ObjectSpaceForm.h"
+#include "materials/space/widgets/ObjectSpaceForm.h"
 
 #include <QObject>
 #include <QString>

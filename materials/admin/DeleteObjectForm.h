@@ -3,7 +3,7 @@
 // object's detail groups and the object, showing "%s: (%d)" and a bar for each group, then closes itself.
 
 #include "materials/admin/ObjectDetails.h"
-#include "materials/space/ObjectSpaceForm.h"
+#include "materials/space/widgets/ObjectSpaceForm.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 // closed while the steps run; after a successful run it closes with OK.
 
 #include "materials/admin/UpdateDataBase.h"
-#include "materials/space/ObjectSpaceForm.h"
+#include "materials/space/widgets/ObjectSpaceForm.h"
 
 #include <vector>
 

@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace materials {
 
@@ -75,7 +76,7 @@ void SessionBusLost() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
         ShowWarningMessage(QStringLiteral("Связь с шиной сеанса потеряна: другие программы больше не могут обратиться к "
                                           "справочнику. Программа будет закрыта, сделанные изменения будут сохранены."));
-        if (QWidget* client = GetCoreObject().Client) client->close();
+        if (auto* client = qobject_cast<QWidget*>(GetCoreObject().Client.data())) client->close();
     }, Qt::QueuedConnection);
 }
 

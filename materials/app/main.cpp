@@ -7,11 +7,14 @@
 #include "materials/app/MaterialsApplication.h"
 #include "materials/app/PlatformTexts.h"
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "materials/app/StartWarmUp.h"
 #include "materials/app/Startup.h"
 #include "materials/forms/CommonUtils.h"
 #include "materials/forms/MessageDialogs.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/widgets/DefaultLocalizer.h"
+#include "materials/services/widgets/LongUpdatesWindow.h"
 #include "materials/foundation/Tracer.h"
 
 #include <QApplication>
@@ -57,6 +60,7 @@ int main(int argc, char* argv[]) {
         // The catalog's names, values and descriptions reach tooltips and labels: shown as written, never as HTML.
         suite::pictures::ShowTextsAsWritten();
         InstallMessageDialogs();
+        InstallLongUpdatesWindow();
         KeepReadOnlyFieldsAtTheirStart(*application);
     }
 

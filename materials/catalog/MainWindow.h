@@ -11,7 +11,7 @@
 #include "materials/catalog/MainWindowLogic.h"
 #include "materials/controls/ImageList.h"
 #include "materials/forms/FormInterfaces.h"
-#include "materials/space/ObjectSpaceForm.h"
+#include "materials/space/widgets/ObjectSpaceForm.h"
 
 #include <QPointer>
 

@@ -9,6 +9,7 @@
 #include "materials/foundation/MessageService.h"
 #include "materials/foundation/RegistryXML.h"
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "platform/typing/TypeAhead.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 // InstallMessageDialogs has run. The buttons speak the program's language and the box belongs to the window the
 // user works in, so that it stays above it and blocks it.
 
-#include "materials/foundation/MessageService.h"
+#include "materials/foundation/widgets/QtMessageService.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,7 +2,6 @@
 
 #include "materials/foundation/Localizer.h"
 
-#include <QComboBox>
 #include <QStringList>
 
 namespace materials {
@@ -116,12 +115,6 @@ TColor GetStandardColor(TColor color) {
     for (const auto& def : kStandardColorDefs)
         if (def.Color == color) return color;
     return clBlack;
-}
-
-void FillColorItems(QComboBox* combo) {
-    if (!combo) return;
-    combo->clear();
-    for (const auto& [name, color] : StandardColors()) combo->addItem(name, QVariant::fromValue(color));
 }
 
 }  // namespace materials

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-class QComboBox;
-
 namespace materials {
 
 // A 24-bit colour: red + green * 256 + blue * 65536.
@@ -32,7 +30,5 @@ TColor ColorFromText(const QString& text);
 bool ParseColorValueText(const QString& text, std::array<std::uint8_t, 9>& values);
 // The colour itself when it is a standard colour, else black.
 TColor GetStandardColor(TColor color);
-// Replaces the combo box's items with the sixteen standard colours (name as text, colour as item data).
-void FillColorItems(QComboBox* combo);
 
 }  // namespace materials

@@ -1,14 +1,8 @@
 #include "materials/foundation/Localizer.h"
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QMetaProperty>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -18,6 +12,11 @@ namespace {
 
 constexpr TResourceString rsLocalizerYes{"Да"};
 constexpr TResourceString rsLocalizerNo{"Нет"};
+
+TLocalizerWindows& LocalizerWindows() {
+    static TLocalizerWindows windows;
+    return windows;
+}
 
 struct TResourceStringRegistry {
     std::vector<std::pair<QString, const TResourceString*>> Items;  // (section, text) in registration order
@@ -180,8 +179,7 @@ bool TCustomLocalizer::CanLocalize(const QObject* component) const {
 
 QString TCustomLocalizer::GetSection(const QObject* obj) {
     if (!obj) return {};
-    if (const auto* widget = qobject_cast<const QWidget*>(obj); widget && widget->isWindow())
-        return QStringLiteral("Form captions");
+    if (LocalizerWindows().IsWindow && LocalizerWindows().IsWindow(obj)) return QStringLiteral("Form captions");
     // The section of a component is the name of the window (the outermost owner) it sits on.
     const QObject* owner = obj->parent();
     if (!owner) return {};
@@ -283,59 +281,13 @@ void TCustomLocalizer::LocalizeObject(QObject* obj) const {
         property.write(obj, Translate(value, GetSection(obj), GetItemName(obj),
                                       QString::fromLatin1(meta->className()), name));
     }
-    // A tab's caption belongs to the tab widget, not to its page; it is translated as the page's caption.
-    if (auto* tabs = qobject_cast<QTabWidget*>(obj)) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            QWidget* page = tabs->widget(i);
-            if (!CanLocalize(page) || !Components.CanLocalizeProperty(QStringLiteral("Caption"), page)) continue;
-            const QString caption = tabs->tabText(i).trimmed();
-            if (caption.isEmpty()) continue;
-            tabs->setTabText(i, Translate(caption, GetSection(page), GetItemName(page),
-                                          QString::fromLatin1(page->metaObject()->className()), QStringLiteral("Caption")));
-        }
-    }
+    if (LocalizerWindows().LocalizeParts) LocalizerWindows().LocalizeParts(*this, obj);
 }
 
 QString TCustomLocalizer::BoolToText(bool value) {
     if (yesText_.isEmpty()) yesText_ = TranslateResourceString(rsLocalizerYes);
     if (noText_.isEmpty()) noText_ = TranslateResourceString(rsLocalizerNo);
     return value ? yesText_ : noText_;
-}
-
-// ---- TDefaultLocalizer
-
-TDefaultLocalizer::TDefaultLocalizer() {
-    // Only captions and texts are translated. Qt names the caption of a window "windowTitle" and that of a
-    // group box, menu or tool bar "title"; those count as captions.
-    Components.IncludeProperty(QStringLiteral("Caption"));
-    Components.IncludeProperty(QStringLiteral("Text"));
-    Components.IncludeProperty(QStringLiteral("windowTitle"));
-    Components.IncludeProperty(QStringLiteral("title"));
-    Components.ExcludeProperty(QStringLiteral("Name"));
-    Components.ExcludeProperty(QStringLiteral("objectName"));
-    Components.ExcludeProperty(QStringLiteral("Expression"));
-    // A model-bound label shows model data; tool bars, combo boxes and status-bar panels keep their texts.
-    // The classes of the program that play these parts carry these names.
-    Components.ExcludeProperty(QStringLiteral("Caption"), QStringLiteral("TcxBoldLabel"));
-    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TcxBoldLabel"));
-    Components.ExcludeProperty(QStringLiteral("Caption"), QStringLiteral("TdxBar"));
-    Components.ExcludeProperty(QStringLiteral("windowTitle"), QStringLiteral("QToolBar"));
-    Components.ExcludeProperty(QStringLiteral("Caption"), QStringLiteral("TdxBarControlContainerItem"));
-    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TcxBoldButtonLabel"));
-    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TdxStatusBarPanel"));
-    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("TcxCustomComboBox"));
-    Components.ExcludeProperty(QStringLiteral("Text"), QStringLiteral("QComboBox"));
-}
-
-bool TDefaultLocalizer::CanLocalize(const QObject* component) const {
-    if (!TCustomLocalizer::CanLocalize(component)) return false;
-    // A button that shows an action takes its caption from the action, which is translated on its own.
-    if (const auto* button = qobject_cast<const QToolButton*>(component); button && button->defaultAction())
-        return false;
-    // The editor and list inside a combo or spin box are its own parts, which keep the box's text.
-    if (qobject_cast<const QComboBox*>(component->parent()) || qobject_cast<const QAbstractSpinBox*>(component->parent()))
-        return false;
-    return true;
 }
 
 // ---- process-wide
@@ -348,7 +300,7 @@ TCustomLocalizer* GetLocalizer() {
 
 void SetLocalizer(std::unique_ptr<TCustomLocalizer> localizer) { ProcessLocalizer() = std::move(localizer); }
 
-void InstallDefaultLocalizer() { SetLocalizer(std::make_unique<TDefaultLocalizer>()); }
+void SetLocalizerWindows(const TLocalizerWindows& windows) { LocalizerWindows() = windows; }
 
 void RegisterResourceString(const TResourceString& resString, const QString& sectionName) {
     auto& registry = ResourceStrings();

@@ -178,20 +178,19 @@ private:
     mutable int localizableRules_ = 0;
 };
 
-// The localizer of the program: only captions and texts are translated; model-bound labels, tool bars,
-// combo boxes and status-bar panels keep theirs, and so does a button whose caption comes from its action.
-class TDefaultLocalizer : public TCustomLocalizer {
-public:
-    TDefaultLocalizer();
-    bool CanLocalize(const QObject* component) const override;
+// What only the windows' library can tell of an object (materials/foundation/widgets installs it with the program's
+// localizer): whether it is a window, whose texts go under "Form captions", and the captions its parts keep outside
+// their properties (a tab's caption is its tab widget's). Without it no object is a window and no part has texts.
+struct TLocalizerWindows {
+    bool (*IsWindow)(const QObject* obj) = nullptr;
+    void (*LocalizeParts)(const TCustomLocalizer& localizer, QObject* obj) = nullptr;
 };
+void SetLocalizerWindows(const TLocalizerWindows& windows);
 
 // The process-wide localizer; a plain TCustomLocalizer is made when none was installed.
 TCustomLocalizer* GetLocalizer();
 // Makes Localizer the process-wide one, freeing the one before.
 void SetLocalizer(std::unique_ptr<TCustomLocalizer> localizer);
-// Installs a TDefaultLocalizer (start-up does this once).
-void InstallDefaultLocalizer();
 
 // Registers a resource text under SectionName, else under the current section, else under "resourcestring".
 // The first registration of a text wins.

@@ -23,21 +23,14 @@ enum TMessageBoxFlag : int {
 // The button the user closed the box with.
 enum TMessageBoxResult : int { idOK = 1, idCancel = 2, idYes = 6, idNo = 7 };
 
-// Shows modal message boxes. The program installs the QMessageBox-based service; tests install a
-// TScriptedMessageService that answers without a screen and records what would have been shown.
+// Shows modal message boxes. The program installs the QMessageBox-based service (materials/forms, over
+// TQtMessageService of materials/foundation/widgets); tests install a TScriptedMessageService that answers without a
+// screen and records what would have been shown.
 class TMessageService {
 public:
     virtual ~TMessageService() = default;
     // Shows Text under Caption with the flags and returns the pressed button.
     virtual int ShowMessageBox(const QString& text, const QString& caption, int flags) = 0;
-};
-
-// The service of the program: a QMessageBox over the active window. Without a QApplication (a program
-// that runs without windows) nobody can answer, so it gives the negative answer and writes the text to
-// the warning output.
-class TQtMessageService : public TMessageService {
-public:
-    int ShowMessageBox(const QString& text, const QString& caption, int flags) override;
 };
 
 // Answers boxes from a queue of answers and records each box. When the queue is empty it answers the
@@ -61,9 +54,14 @@ private:
     std::vector<int> answers_;
 };
 
-// The process-wide service; a TQtMessageService until another is installed.
+// The answer given when nobody is there to answer: OK where OK is all there is, otherwise the cautious one (No,
+// Cancel).
+int NegativeAnswer(int flags);
+
+// The process-wide service. Until one is installed nobody can answer (the libraries below the windows show none):
+// each box gives the negative answer and its text goes to the warning output.
 TMessageService& GetMessageService();
-// Installs a service (nullptr restores the QMessageBox one). The caller keeps it alive while installed.
+// Installs a service (nullptr restores the one that answers alone). The caller keeps it alive while installed.
 void SetMessageService(TMessageService* service);
 
 // Installs a service for the lifetime of the scope and restores the previous one on every way out.

@@ -4,7 +4,7 @@
 // window closes itself.
 
 #include "materials/foundation/ProgressIndicator.h"
-#include "materials/space/ObjectSpaceForm.h"
+#include "materials/space/widgets/ObjectSpaceForm.h"
 #include "materials/properties/DesignationBuilder.h"
 
 #include <QTimer>

@@ -2,6 +2,7 @@
 
 #include "materials/controls/TrackBar.h"
 #include "materials/foundation/ColorUtils.h"
+#include "materials/foundation/widgets/ColorItems.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"

@@ -9,9 +9,20 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
-
 namespace materials {
+
+class TfrmLongUpdates;
+
+// What shows the window's state on the screen. The program installs its window (materials/services/widgets); a
+// process without one shows nothing.
+class TLongUpdatesView {
+public:
+    virtual ~TLongUpdatesView() = default;
+    virtual void Show(const TfrmLongUpdates& state) = 0;
+};
+// Makes the view of a window when it is first shown; nullptr where there is no screen to show it on.
+using TLongUpdatesViewFactory = std::unique_ptr<TLongUpdatesView> (*)();
+void SetLongUpdatesView(TLongUpdatesViewFactory factory);
 
 // The common animations callers pass; every caller passes aviFindFolder.
 enum TCommonAVI : int { aviNone = 0, aviFindFolder = 1 };
@@ -36,11 +47,11 @@ public:
     QString MemberName;
     bool Forward = false;
 
-    // Shows the state on the screen when the program has windows; nothing otherwise.
+    // Shows the state on the screen through the installed view; nothing without one.
     void Repaint();
 
 private:
-    std::unique_ptr<QWidget> m_view;
+    std::unique_ptr<TLongUpdatesView> m_view;
 };
 
 // Shows the shared window on its animation page with Caption ("Сохранение изменений" when empty).

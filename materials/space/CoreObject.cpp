@@ -77,22 +77,24 @@ void TCoreObject::SetError(const QString& text, bool fatal) {
         GetMessageService().ShowMessageBox(text, Tr(kProgramName), mbOK | mbIconError);
 }
 
-void TCoreObject::AddUpdateWindow(QWidget* window) {
+bool TCoreObject::ClientVisible() const { return Client && Client->property("visible").toBool(); }
+
+void TCoreObject::AddUpdateWindow(QObject* window) {
     if (!window) return;
     for (const auto& w : updateWindows_)
         if (w == window) return;
     updateWindows_.emplace_back(window);
 }
 
-void TCoreObject::RemoveUpdateWindow(QWidget* window) {
+void TCoreObject::RemoveUpdateWindow(QObject* window) {
     updateWindows_.erase(std::remove_if(updateWindows_.begin(), updateWindows_.end(),
-                                        [window](const QPointer<QWidget>& w) { return w == window; }),
+                                        [window](const QPointer<QObject>& w) { return w == window; }),
                          updateWindows_.end());
 }
 
 void TCoreObject::UpdateWindows() {
     for (const auto& w : updateWindows_)
-        if (w) w->repaint();
+        if (w) QMetaObject::invokeMethod(w, "repaint");
 }
 
 void TCoreObject::ApplicationIdle() {
@@ -233,7 +235,7 @@ void TCoreObject::TellConnectionLost(const QString& failure) {
     SetError(text, true);
     try {
         ReleaseMutex();
-        if (Client) Client->close();
+        if (Client) QMetaObject::invokeMethod(Client, "close");
     } catch (...) {
     }
     if (Terminate) Terminate();

@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -55,12 +54,13 @@ public:
     // unless the text is empty or the program runs under automation with the main window hidden.
     void SetError(const QString& text, bool fatal);
 
-    // The main window (set and cleared by it) and whether it is visible.
-    QPointer<QWidget> Client;
-    bool ClientVisible() const { return Client && Client->isVisible(); }
+    // The main window (set and cleared by it) and whether it is visible. The object space knows no widgets: a
+    // window is an object whose "visible" property it reads and whose slots close() and repaint() it calls.
+    QPointer<QObject> Client;
+    bool ClientVisible() const;
 
-    void AddUpdateWindow(QWidget* window);
-    void RemoveUpdateWindow(QWidget* window);
+    void AddUpdateWindow(QObject* window);
+    void RemoveUpdateWindow(QObject* window);
     void UpdateWindows();  // on idle: repaint every listed window now
     // The program's idle moment (the event loop about to wait): the listed windows repainted, then the database
     // failures raised since the last look looked at (RaisedFailuresLost).
@@ -145,7 +145,7 @@ private:
     bool lostTold_ = false;
     QString errorText_;
     std::unique_ptr<QLockFile> lock_;
-    std::vector<QPointer<QWidget>> updateWindows_;
+    std::vector<QPointer<QObject>> updateWindows_;
     std::vector<QObject*> servers_;
     QTimer serverTimer_;
     QTimer firstClientWait_;

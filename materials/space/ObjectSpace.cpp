@@ -333,6 +333,10 @@ bool TObjectSpace::AfterActivate() {
     if (undo_) throw EMaterialsError(Translate(QStringLiteral("Объектное пространство уже подключено к базе данных.")));
     // The fixed objects are looked for and, on a new catalog, made and saved by one process at a time: a second
     // program started at the same moment waits here and then finds them.
+    // Whether the user may write the catalog, asked before the lock: a probe inside the lock's transaction leaves
+    // the page it touched to be written back and synced with the lock's commit at every start, though nothing
+    // changed.
+    const bool writable = ProbeWriteAccess(nullptr);
     std::optional<TCatalogLock> lock;
     try {
         lock.emplace(database_);
@@ -403,7 +407,7 @@ bool TObjectSpace::AfterActivate() {
     if (OnActivate) OnActivate(*this);
     // 13: what the start made is saved; a catalog that refuses writes keeps it in memory (a user it does not know
     // yet reads a shared read-only catalog with his configuration made here, never stored).
-    readOnly_ = !ProbeWriteAccess(nullptr);
+    readOnly_ = !writable;
     if (readOnly_) {
         system_->forEachDirty([this](om::Object* object) { startChanges_.insert(object); });
         // Nothing was written: the lock lets go without a commit. A probe refused on a full disk has made the

@@ -102,6 +102,8 @@ bool writeAt(int fd, const std::uint8_t* p, std::size_t n, std::uint64_t offset)
 // kSpillPiece, so a large entry costs the same memory as a small one.
 constexpr std::size_t kSpillAt = 1 << 20;
 constexpr std::size_t kSpillPiece = 1 << 20;
+// A piece of a spilled stream written this long or longer goes to the file without the buffer.
+constexpr std::size_t kDirectPiece = 1 << 16;
 
 } // namespace
 
@@ -188,7 +190,10 @@ public:
         }
         if (spill_) {
             if (bytes_.size() + n > kSpillPiece && !flush()) return 0;
-            if (n >= kSpillPiece) {
+            // A piece as large as a program streams (64 KiB) goes to the file as it is, after what is held: copied
+            // into the buffer first, a large entry's every byte was copied once more than a write of its own takes.
+            if (n >= kDirectPiece) {
+                if (!flush()) return 0;
                 if (!writeAll(spill_->fd, p, n)) return fail();
                 spill_->size += n;
                 return n;

@@ -6,6 +6,7 @@
 
 #include "outside/vantrel/VantrelHost.h"
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "platform/qttexts/QtTexts.h"
 
 int main(int argc, char** argv) {

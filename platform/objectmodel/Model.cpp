@@ -446,7 +446,7 @@ void TypeSystem::resolve() {
             if (derived) c->derivedMembers.push_back(m->index);
             c->slotMap.push_back(derived ? -1 - c->derivedSlots++ : c->heldSlots++);
             c->valueMap.push_back(derived || m->isMulti() ? -1 : c->heldValues++);
-            c->listMap.push_back(m->isMulti() ? c->listSlots++ : -1);
+            c->listMap.push_back(m->isMulti() && !derived ? c->listSlots++ : -1);
         }
     }
     if (order.size() != m_classes.size()) m_errors << QStringLiteral("Classes outside the root's tree");

@@ -184,7 +184,8 @@ public:
     int heldSlots = 0;
     int heldValues = 0;
     int derivedSlots = 0;
-    // listMap[i]: the position of multi link i among the object's lists (made on first use); -1 for other members.
+    // listMap[i]: the position of held multi link i among the object's lists (made on first use); -1 for other members
+    // (a derived multi link keeps its list in its slot).
     std::vector<int> listMap;
     int listSlots = 0;
     // The held members no persistence keeps (an object read from one has them as they are).

@@ -73,7 +73,10 @@ Subscriber::Subscriber() : m_token(new SubscriberToken{nullptr, this}) {}
 Subscriber::~Subscriber() { m_token->subscriber = nullptr; }
 
 namespace {
-// Freed chain nodes of the thread, each holding the next, up to a bound; the rest go back to the heap.
+// Freed chain nodes of the thread, each holding the next, up to a bound; the rest go back to the heap. The bound is
+// small: the pool hands its nodes out in the order they came back, which after a large tree went is no order at all,
+// and a chain made of them keeps them (a stale chain's levels derive again in the nodes they had, see
+// Derivation::deriveStaleLevelsAbove), where the heap, merging what is freed, hands out neighbouring memory.
 struct ChainNodePool {
     void* free = nullptr;
     size_t count = 0;
@@ -84,7 +87,7 @@ thread_local ChainNodePool t_chainNodes;
 #if defined(SUITE_ADDRESS_SANITIZER)
 constexpr size_t kPooledChainNodes = 0;
 #else
-constexpr size_t kPooledChainNodes = 1 << 16;
+constexpr size_t kPooledChainNodes = 1024;
 #endif
 }  // namespace
 
@@ -212,22 +215,35 @@ Object::~Object() {
         if (!HeldInRecord(this)) m_system->m_arena.give(m_held, heldBlockBytes(*m_class));
     }
     if (m_lists) {
-        const size_t count = size_t(m_class->listSlots);
-        for (size_t i = 0; i < count; ++i)
-            if (ObjectList* list = m_lists[i]) {
-                list->~ObjectList();
-                m_system->m_arena.give(list, sizeof(ObjectList));
+        const size_t total = size_t(m_class->listSlots);
+        size_t chunk = 0;
+        for (size_t first = 0; first < total; ++chunk, first += kListChunk)
+            if (ObjectList** made = m_lists[chunk]) {
+                const size_t count = std::min(kListChunk, total - first);
+                for (size_t i = 0; i < count; ++i)
+                    if (ObjectList* list = made[i]) {
+                        list->~ObjectList();
+                        m_system->m_arena.give(list, sizeof(ObjectList));
+                    }
+                m_system->m_arena.give(made, count * sizeof(ObjectList*));
             }
-        m_system->m_arena.give(m_lists, count * sizeof(ObjectList*));
+        m_system->m_arena.give(m_lists, chunk * sizeof(ObjectList**));
     }
     if (m_derived) {
         const size_t total = size_t(m_class->derivedSlots);
-        for (size_t chunk = 0, first = 0; first < total; ++chunk, first += kDerivedChunk)
-            if (Slot* made = m_derived[chunk].release()) {
+        size_t chunk = 0;
+        for (size_t first = 0; first < total; ++chunk, first += kDerivedChunk)
+            if (Slot* made = m_derived[chunk]) {
                 const size_t count = std::min(kDerivedChunk, total - first);
+                for (size_t i = 0; i < count; ++i)
+                    if (ObjectList* list = (made[i].flags & ListSlot) ? made[i].multi.list : nullptr) {
+                        list->~ObjectList();
+                        m_system->m_arena.give(list, sizeof(ObjectList));
+                    }
                 std::destroy_n(made, count);
                 m_system->m_arena.give(made, count * sizeof(Slot));
             }
+        m_system->m_arena.give(m_derived, chunk * sizeof(Slot*));
     }
 }
 
@@ -262,7 +278,12 @@ Value& Object::derivedValueOf(int index) {
 
 Object::Slot* Object::makeDerivedChunk(size_t chunk) {
     const size_t total = size_t(m_class->derivedSlots);
-    if (!m_derived) m_derived.reset(new std::unique_ptr<Slot[]>[(total + kDerivedChunk - 1) / kDerivedChunk]);
+    if (!m_derived) {
+        // The table of chunks is a block of the arena too, made with the first chunk beside it.
+        const size_t chunks = (total + kDerivedChunk - 1) / kDerivedChunk;
+        m_derived = static_cast<Slot**>(m_system->m_arena.take(chunks * sizeof(Slot*)));
+        std::fill_n(m_derived, chunks, nullptr);
+    }
     const size_t first = chunk * kDerivedChunk;
     const size_t count = std::min(kDerivedChunk, total - first);
     // From the system's arena, as the held block: the chunks of a hundred thousand objects deriving a member are
@@ -273,15 +294,41 @@ Object::Slot* Object::makeDerivedChunk(size_t chunk) {
         if (!m_class->members[size_t(m_class->derivedMembers[first + i])]->isMulti()) continue;
         Slot& s = made[i];
         s.value.~Value();
-        new (&s.chain) ChainRef();
+        new (&s.multi) Slot::List();
         s.flags |= ListSlot;
     }
-    m_derived[chunk].reset(made);
+    m_derived[chunk] = made;
     return made;
 }
 
 ObjectList* Object::heldListOf(int index) const {
-    return m_lists ? m_lists[size_t(m_class->listMap[size_t(index)])] : nullptr;
+    const int at = m_class->listMap[size_t(index)];
+    if (at < 0) {
+        const Slot* s = madeDerivedSlot(index);
+        return s ? s->multi.list : nullptr;
+    }
+    ObjectList** chunk = m_lists ? m_lists[size_t(at) / kListChunk] : nullptr;
+    return chunk ? chunk[size_t(at) % kListChunk] : nullptr;
+}
+
+ObjectList** Object::makeListChunk(size_t chunk) {
+    const size_t total = size_t(m_class->listSlots);
+    if (!m_lists) {
+        const size_t chunks = (total + kListChunk - 1) / kListChunk;
+        m_lists = static_cast<ObjectList***>(m_system->m_arena.take(chunks * sizeof(ObjectList**)));
+        std::fill_n(m_lists, chunks, nullptr);
+    }
+    const size_t count = std::min(kListChunk, total - chunk * kListChunk);
+    ObjectList** made = static_cast<ObjectList**>(m_system->m_arena.take(count * sizeof(ObjectList*)));
+    std::fill_n(made, count, nullptr);
+    m_lists[chunk] = made;
+    return made;
+}
+
+ObjectList& Object::derivedListOf(int index, const MemberInfo* member) {
+    Slot& s = derivedSlot(index);
+    if (!s.multi.list) s.multi.list = new (m_system->m_arena.take(sizeof(ObjectList))) ObjectList(this, member);
+    return *s.multi.list;
 }
 
 bool Object::isA(QStringView className) const {
@@ -434,7 +481,7 @@ void Object::ensureDerived(int index) {
     // A stale chain goes now, while its slot is at hand: the derivation makes a new one. Down a stale chain of
     // parents every level frees its old node as it starts, into the pool its new node then comes from.
     if (s.flags & ChainHeld) {
-        s.chain.reset();
+        s.multi.chain.reset();
         s.flags &= quint8(~ChainHeld);
     }
     DerivationFrame frame{this, index, s.generation};
@@ -465,7 +512,7 @@ void Object::ensureDerived(int index) {
     if (m.isMulti()) {
         if (d.chain) {
             // The list is laid out from the slot when read.
-            s.chain = std::move(d.chain);
+            s.multi.chain = std::move(d.chain);
             s.flags |= ChainHeld;
             // A run that ended stale derives again at the same generation: the list laid out from it goes. Down a
             // chain of parents no level but the one read has a list laid out, so its storage is not looked at.
@@ -474,7 +521,7 @@ void Object::ensureDerived(int index) {
                 s.flags &= quint8(~ListLaidOut);
             }
         } else {
-            s.chain.reset();
+            s.multi.chain.reset();
             s.flags &= quint8(~ChainHeld);
             ObjectList& list = listOf(index, &m);
             list.assignRaw(std::move(d.list));
@@ -613,29 +660,136 @@ void Derivation::subscribe(QStringView path) {
 // derived, so a stale chain of N levels costs N derivations each one call deep, not a recursion N calls deep (whose
 // frames alone outgrow the processor's caches). The walk stops at a level already derived or deriving, at one of
 // another class, and on a cycle (which the derivation then reports as its own).
-void Derivation::deriveStaleLevelsAbove(Object* above, const MemberInfo& link, const MemberInfo& own) {
-    if (link.isDerived()) return;
-    std::vector<Object*> stale;
+size_t Derivation::deriveStaleLevelsAbove(Object* above, const MemberInfo& link, const MemberInfo& own) {
+    if (link.isDerived()) return 0;
+    // The levels found stale, lowest first, in storage of the thread's kept from one walk to the next (a walk that
+    // runs while another does has its own).
+    struct Level {
+        Object* object;
+        ObjectChain* node = nullptr;  // its old chain's node, let go by every other holder: derived again in place
+    };
+    static thread_local std::vector<Level> spare;
+    std::vector<Level> stale = std::move(spare);
+    stale.clear();
+    struct GiveBack {
+        std::vector<Level>& stale;
+        ~GiveBack() {
+            // A node taken and not used again (a level derived through the evaluator) goes.
+            for (Level& level : stale)
+                if (level.node) delete level.node;
+            stale.clear();
+            if (stale.capacity() > spare.capacity()) spare = std::move(stale);
+        }
+    } giveBack{stale};
     // A cycle is met as the walk comes back to a level it marked; the mark moves to the level reached after 1, 2,
     // 4, ... steps (so a cycle of any length is met within twice its length), and no level is read twice.
     Object* mark = above;
     size_t nextMark = 1;
     const ClassInfo* deriving = nullptr;  // the class of the last level, which derives the member
-    for (Object* o = above; o && (o->m_class == deriving || o->m_class->isA(own.owner));) {
+    // The old chain of the level above, while it is held, names the levels the walk is about to meet (unless a link
+    // moved): their records, tables and slots are asked for some levels ahead of the walk, which else waits on each.
+    const Object::Slot* aboveSlot = above->madeDerivedSlot(own.index);
+    const ObjectChain* hint[3] = {};
+    if (aboveSlot && (aboveSlot->flags & ChainHeld)) {
+        const ObjectChain* c = aboveSlot->multi.chain.get();
+        for (size_t step = 0; c && step < 8; ++step, c = c->tail.get()) {
+            if (step == 2) hint[0] = c;
+            if (step == 4) hint[1] = c;
+        }
+        hint[2] = c;
+    }
+    Object* o = above;
+    for (; o && (o->m_class == deriving || o->m_class->isA(own.owner));) {
+        if (hint[2]) {
+            hint[2]->head->prefetchRecord();
+            hint[2] = hint[2]->tail.get();
+        }
+        if (hint[1]) {
+            hint[1]->head->prefetchTables();
+            hint[1] = hint[1]->tail.get();
+        }
+        if (hint[0]) {
+            hint[0]->head->prefetchSlotAndLink(own.index, link.index);
+            hint[0] = hint[0]->tail.get();
+        }
         deriving = o->m_class;
         const Object::Slot* slot = o->madeDerivedSlot(own.index);
         if (slot && (slot->flags & (DerivedValid | Deriving))) break;
-        stale.push_back(o);
+        stale.push_back({o});
         // o.link, fetched first (a held single link: its value is in the held block).
         if (!(o->flagsOf(link.index) & Fetched)) o->ensureFetched(link.index);
         o = o->valueOf(link.index).toObject();
-        if (o == mark) return;
+        if (o == mark) return 0;
         if (stale.size() == nextMark) {
             mark = o;
             nextMark *= 2;
         }
     }
-    for (size_t i = stale.size(); i > 1; --i) stale[i - 1]->ensureDerived(own.index);
+    // The level the walk stopped at, above the highest stale one: derived already (or of another class, or none).
+    Object* const stop = o;
+    // The old chains go first, from the lowest level up: the level below let go of each level's node already (its
+    // own derivation started by that), so a node that nothing else holds (no list taken from it, no other level
+    // below it) is taken for the level's new chain, and lets go of the node above in turn. A stale chain of N
+    // levels derives again in the nodes it had, as near to each other as they were made, without a trip through
+    // the heap.
+    for (Level& level : stale)
+        if (Object::Slot* slot = level.object->madeDerivedSlot(own.index); slot && (slot->flags & ChainHeld)) {
+            slot->flags &= quint8(~ChainHeld);
+            if (slot->multi.chain->refs != 1) {
+                slot->multi.chain.reset();
+                continue;
+            }
+            level.node = const_cast<ObjectChain*>(slot->multi.chain.take());
+            level.node->tail.reset();
+            level.node->refs = 0;
+        }
+    // Each level's record, state and slots are asked for some levels ahead of its derivation: the levels of a long
+    // chain lie far apart in memory, and waiting on each in turn costs more than deriving it.
+    // A level whose level above holds its chain derives as its derivation through the evaluator would (deriveLevel);
+    // the highest one, below a level of another kind or below none, derives through the evaluator.
+    constexpr size_t kAhead = 4;
+    size_t derivedHere = 0;
+    for (size_t i = stale.size(); i > 0; --i) {
+        if (i > 3 * kAhead) stale[i - 1 - 3 * kAhead].object->prefetchRecord();
+        if (i > 2 * kAhead) stale[i - 1 - 2 * kAhead].object->prefetchTables();
+        if (i > kAhead) stale[i - 1 - kAhead].object->prefetchSlotAndLink(own.index, link.index);
+        Object* const level = stale[i - 1].object;
+        Object* const up = i < stale.size() ? stale[i].object : stop;
+        const Object::Slot* upSlot = up && up->m_class->isA(own.owner) ? up->madeDerivedSlot(own.index) : nullptr;
+        if (upSlot && (upSlot->flags & (DerivedValid | ChainHeld)) == (DerivedValid | ChainHeld)) {
+            deriveLevel(level, up, link, own, std::exchange(stale[i - 1].node, nullptr));
+            ++derivedHere;
+        } else {
+            level->ensureDerived(own.index);
+        }
+    }
+    return derivedHere;
+}
+
+void Derivation::deriveLevel(Object* level, Object* up, const MemberInfo& link, const MemberInfo& own, ObjectChain* node) {
+    Object::Slot& s = level->derivedSlot(own.index);
+    const quint32 generation = s.generation;
+    SubscriberToken* token = &level->extra();
+    // level.link, then up.own, subscribed as the reads of its derivation subscribe them.
+    Object::Extra::Entries& linkReaders = level->extra().entriesOf(link.index);
+    if (!System::Entry::takeOver(linkReaders, token, own.index, generation))
+        System::subscribeRunning(linkReaders, token, own.index, generation);
+    Object::Extra::Entries& chainReaders = up->extra().entriesOf(own.index);
+    if (!System::Entry::takeOver(chainReaders, token, own.index, generation))
+        System::subscribeRunning(chainReaders, token, own.index, generation);
+    const ChainRef& above = up->madeDerivedSlot(own.index)->multi.chain;
+    if (node) {
+        node->head = up;
+        node->tail = above;
+        s.multi.chain = ChainRef(node);
+    } else {
+        s.multi.chain = makeChain(up, above);
+    }
+    s.flags |= ChainHeld | DerivedValid;
+    if (s.flags & ListLaidOut) {
+        if (ObjectList* held = level->heldListOf(own.index)) held->m_synced = false;
+        s.flags &= quint8(~ListLaidOut);
+    }
 }
 
 bool Derivation::deriveChain(const MemberInfo& link) {
@@ -656,13 +810,13 @@ bool Derivation::deriveChain(const MemberInfo& link) {
     }
     // Down a stale chain derived from the top, the level above is derived already.
     if (const Object::Slot* made = above->madeDerivedSlot(own->index); !made || !(made->flags & (DerivedValid | Deriving)))
-        deriveStaleLevelsAbove(above, link, *own);
+        levelsAbove = deriveStaleLevelsAbove(above, link, *own);
     // Its list, derived first and subscribed, as items() reads it.
     above->track(own->index);
     const Object::Slot& slot = above->derivedSlot(own->index);  // a slot never moves while its object lives
     if (!(slot.flags & DerivedValid)) above->ensureDerived(own->index);
     if (slot.flags & ChainHeld) {
-        chain = makeChain(above, slot.chain);
+        chain = makeChain(above, slot.multi.chain);
         return true;
     }
     const std::vector<Object*>& items = above->list(own->index).rawItems();
@@ -721,6 +875,8 @@ void System::setLoadedLinks(Object* object, const MemberInfo& member, const std:
 
 // ---- ObjectList ----
 
+static_assert(sizeof(ObjectList) <= 64, "a list's record fits a cache line");
+
 namespace {
 // Lists shorter than this are scanned; longer ones keep an index of positions.
 constexpr size_t kIndexedListSize = 64;
@@ -746,7 +902,7 @@ void ObjectList::sync() const {
     m_items.clear();
     m_holes = 0;
     m_index.reset();
-    for (const ObjectChain* c = s.chain.get(); c; c = c->tail.get()) m_items.push_back(c->head);
+    for (const ObjectChain* c = s.multi.chain.get(); c; c = c->tail.get()) m_items.push_back(c->head);
 }
 
 void ObjectList::compact() const {
@@ -831,7 +987,7 @@ ChainRef ObjectList::sharedChain() const {
     }
     m_owner->ensureDerived(m_member->index);
     const Object::Slot& s = m_owner->derivedSlot(m_member->index);
-    return (s.flags & ChainHeld) ? s.chain : nullptr;
+    return (s.flags & ChainHeld) ? s.multi.chain : nullptr;
 }
 
 const std::vector<Object*>& ObjectList::readItems() const {

@@ -118,6 +118,9 @@ struct Derivation {
     Value value;
     std::vector<Object*> list;
     ChainRef chain;  // when set, the list derived (and `list` is not used)
+    // The stale levels above that deriveChain derived itself, each as its own derivation would have (the evaluator
+    // counts them with this one).
+    size_t levelsAbove = 0;
     // Makes the member stale whenever anything that the dotted member path from `self` reaches changes
     // ("description.strings"). Members read during a derivation are subscribed without this call.
     void subscribe(QStringView path);
@@ -129,7 +132,12 @@ struct Derivation {
     bool deriveChain(const MemberInfo& link);
 
 private:
-    static void deriveStaleLevelsAbove(Object* above, const MemberInfo& link, const MemberInfo& own);
+    // Derives the stale levels above `above` from the top down; answers how many it derived without the evaluator.
+    static size_t deriveStaleLevelsAbove(Object* above, const MemberInfo& link, const MemberInfo& own);
+    // Derives `level`'s member `own` as `up` followed by `up`'s chain, `up` (its `link`) being derived as a chain
+    // already: the subscriptions and the chain its derivation through the evaluator makes, without the evaluator;
+    // in `node` (unused, count 0) when one is given.
+    static void deriveLevel(Object* level, Object* up, const MemberInfo& link, const MemberInfo& own, ObjectChain* node);
 };
 
 // Receives the change notifications of the members it subscribed to (System::subscribe).
@@ -319,6 +327,10 @@ private:
     Slot& derivedSlot(int index);
     Slot* madeDerivedSlot(int index) const;  // the slot if its chunk is made, without making it
     Slot* makeDerivedChunk(size_t chunk);
+    // Asks the processor ahead of a derivation of `derived` reading the held single link `link` (a long chain's levels
+    // derived in turn): first for the object's tables (its record read already), then for the slot and the value.
+    void prefetchTables() const;
+    void prefetchSlotAndLink(int derived, int link) const;
     quint8* heldFlags() const { return m_held; }
     // Whether a held multi link's list is read from the store already.
     bool listFetched(const MemberInfo& member) const {
@@ -334,6 +346,8 @@ private:
     quint8 derivedFlags(int index) const;  // flagsOf a member without a held state byte
     static constexpr quint8 kFetchedFlag = 1, kModifiedFlag = 2;  // the state byte's Fetched and Modified
     ObjectList& listOf(int index, const MemberInfo* member);  // the list of a multi link, made on first use
+    ObjectList& derivedListOf(int index, const MemberInfo* member);  // listOf a derived one (kept in its slot)
+    ObjectList** makeListChunk(size_t chunk);
     ObjectList* heldListOf(int index) const;                   // the list if made, without making it
     Extra& extra();
     void makeExtra();
@@ -363,12 +377,13 @@ private:
     // record of an object made by `new (init)`, else it is a block of the system's arena.
     quint8* m_held = nullptr;
     // Derived members, in chunks of kDerivedChunk slots, each made on the first use of one of its members and kept
-    // (a slot never moves while the object lives); the table of chunks is made with the first.
-    std::unique_ptr<std::unique_ptr<Slot[]>[]> m_derived;
-    // Multi links, by the class's list map, made on first use; the table and the lists are blocks of the system's
-    // arena, as the held block: coding a hundred thousand objects makes two lists each, not as many trips through
-    // the heap and its fresh pages.
-    ObjectList** m_lists = nullptr;
+    // (a slot never moves while the object lives); the table of chunks (System's arena) is made with the first.
+    Slot** m_derived = nullptr;
+    // Held multi links, by the class's list map, in chunks of kListChunk made on first use (a table of the chunks made
+    // with the first); the tables and the lists are blocks of the system's arena, as the held block: coding a hundred
+    // thousand objects makes a list or two of each of them, not as many trips through the heap and its fresh pages,
+    // nor a table of all of their class's lists.
+    ObjectList*** m_lists = nullptr;
     Extra* m_extra = nullptr;  // subscriptions and the like, made on first use; counted (a token of its readers)
     quint64 m_serial;
     qint64 m_dbId = -1;
@@ -446,7 +461,7 @@ public:
     void erase(const Object* object) { m_table.erase(object); }
 
 private:
-    OpenTable<ListPositionTraits> m_table;
+    [[no_unique_address]] OpenTable<ListPositionTraits> m_table;  // its padding left to the list's flags
 };
 
 // The objects of a multi link (or of a derived list). Lists keep insertion order. Changes to a member's list keep the
@@ -523,14 +538,15 @@ private:
     void compact() const;
     void rebuildIndex() const;
 
+    // Laid out in 64 bytes (the flags in the index's padding): an object coded through a table makes four lists.
     Object* m_owner = nullptr;
     const MemberInfo* m_member = nullptr;
     mutable std::vector<Object*> m_items;
-    mutable size_t m_holes = 0;
-    bool m_derivedList = false;
-    mutable bool m_synced = false;            // the storage holds the derivation of m_syncedGeneration
+    mutable quint32 m_holes = 0;
     mutable quint32 m_syncedGeneration = 0;
-    mutable ListPositions m_index;  // active for long lists only
+    [[no_unique_address]] mutable ListPositions m_index;  // active for long lists only
+    bool m_derivedList = false;
+    mutable bool m_synced = false;  // the storage holds the derivation of m_syncedGeneration
 };
 
 }  // namespace om

@@ -46,15 +46,22 @@ struct System::Entry {
 // A multi link keeps its objects in a list of its own (Object::listOf); its slot holds the state flags, and a
 // derived one the chain it was made as (ObjectChain), so that deriving the list below reads the slot alone.
 struct Object::Slot {
+    // A derived multi link's: the chain it was derived as, and its list (made on first use, a block of the System's
+    // arena), which an object keeps here rather than in its table of held lists: an object that derives one list
+    // (its chain of parents) makes no table for all of its class's lists.
+    struct List {
+        ChainRef chain;
+        ObjectList* list = nullptr;
+    };
     union {
-        Value value;     // attributes and single links
-        ChainRef chain;  // derived multi links (ListSlot)
+        Value value;  // attributes and single links
+        List multi;   // derived multi links (ListSlot)
     };
     quint32 generation = 0;
     quint8 flags = 0;
     Slot() : value() {}
     ~Slot() {
-        if (flags & ListSlot) chain.~ChainRef();
+        if (flags & ListSlot) multi.~List();
         else value.~Value();
     }
     Slot(const Slot&) = delete;
@@ -155,7 +162,7 @@ inline constexpr size_t kDerivedChunk = 8;
 
 inline Object::Slot& Object::derivedSlot(int index) {
     const size_t at = size_t(-1 - m_class->slotMap[size_t(index)]);
-    Slot* chunk = m_derived ? m_derived[at / kDerivedChunk].get() : nullptr;
+    Slot* chunk = m_derived ? m_derived[at / kDerivedChunk] : nullptr;
     if (!chunk) [[unlikely]]
         chunk = makeDerivedChunk(at / kDerivedChunk);
     return chunk[at % kDerivedChunk];
@@ -164,8 +171,22 @@ inline Object::Slot& Object::derivedSlot(int index) {
 inline Object::Slot* Object::madeDerivedSlot(int index) const {
     if (!m_derived) return nullptr;
     const size_t at = size_t(-1 - m_class->slotMap[size_t(index)]);
-    Slot* chunk = m_derived[at / kDerivedChunk].get();
+    Slot* chunk = m_derived[at / kDerivedChunk];
     return chunk ? chunk + at % kDerivedChunk : nullptr;
+}
+
+inline void Object::prefetchTables() const {
+    if (m_derived) __builtin_prefetch(m_derived);
+    if (m_extra) __builtin_prefetch(m_extra);
+    if (m_held) __builtin_prefetch(m_held);
+}
+
+inline void Object::prefetchSlotAndLink(int derived, int link) const {
+    const size_t at = size_t(-1 - m_class->slotMap[size_t(derived)]);
+    if (m_derived)
+        if (const Slot* chunk = m_derived[at / kDerivedChunk]) __builtin_prefetch(chunk + at % kDerivedChunk);
+    if (const int value = m_class->valueMap[size_t(link)]; value >= 0 && m_held)
+        if (const Value* chunk = heldChunks()[size_t(value) / kHeldChunk]) __builtin_prefetch(chunk + size_t(value) % kHeldChunk);
 }
 
 inline quint8& Object::flagsOf(int index) {
@@ -189,13 +210,17 @@ inline Value& Object::valueOf(int index) {
     return chunk[size_t(at) % kHeldChunk];
 }
 
+// Held lists come in chunks of this many, as derived slots do.
+inline constexpr size_t kListChunk = 8;
+
 inline ObjectList& Object::listOf(int index, const MemberInfo* member) {
-    if (!m_lists) [[unlikely]] {
-        const size_t count = size_t(m_class->listSlots);
-        m_lists = static_cast<ObjectList**>(m_system->m_arena.take(count * sizeof(ObjectList*)));
-        std::fill_n(m_lists, count, nullptr);
-    }
-    ObjectList*& list = m_lists[size_t(m_class->listMap[size_t(index)])];
+    const int at = m_class->listMap[size_t(index)];
+    if (at < 0) [[unlikely]]
+        return derivedListOf(index, member);
+    ObjectList** chunk = m_lists ? m_lists[size_t(at) / kListChunk] : nullptr;
+    if (!chunk) [[unlikely]]
+        chunk = makeListChunk(size_t(at) / kListChunk);
+    ObjectList*& list = chunk[size_t(at) % kListChunk];
     if (!list) [[unlikely]]
         list = new (m_system->m_arena.take(sizeof(ObjectList))) ObjectList(this, member);
     return *list;

@@ -188,7 +188,7 @@ bool System::unloadObject(Object* o) {
             if (!made || (made->flags & DerivedValid)) continue;
             Object::Slot& slot = *made;
             if (slot.flags & ListSlot) {
-                slot.chain.reset();
+                slot.multi.chain.reset();
                 slot.flags &= quint8(~ChainHeld);
                 if (ObjectList* list = o->heldListOf(index)) list->assignRaw({});
             } else {
@@ -612,7 +612,25 @@ void System::invalidate(Object* object, const MemberInfo& member) {
             if (top.told == m_outsideTold) owner->m_extra->giveBack(changedMember.index, top.entries);
             stack.pop_back();
         }
-        fire(entry, owner, changedMember);
+        // Down a chain of derived levels each read by the one below alone, the next level's one subscription is
+        // taken out of its list in place and fired here, as it would be on top of the stack, without the stack.
+        const Entry* firing = &entry;
+        Object* from = owner;
+        const MemberInfo* fromMember = &changedMember;
+        Entry next;
+        while (Object* stale = fireOne(*firing, from, *fromMember)) {
+            const MemberInfo& staleMember = *stale->m_class->members[size_t(firing->member)];
+            Object::Extra::Subscriptions* readers = stale->m_extra ? stale->m_extra->find(staleMember.index) : nullptr;
+            if (!readers || readers->second.empty()) break;
+            if (const size_t count = readers->second.size(); count > 1) {
+                stack.push_back(Invalidation{stale, &staleMember, std::move(readers->second), 0, count, m_outsideTold});
+                break;
+            }
+            next = std::move(readers->second[0]);  // the list is left empty, its storage in place
+            firing = &next;
+            from = stale;
+            fromMember = &staleMember;
+        }
     }
 }
 
@@ -633,6 +651,10 @@ void System::loaded(Object* object, const MemberInfo& member) {
 }
 
 void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
+    if (Object* s = fireOne(e, object, member)) invalidate(s, *s->m_class->members[size_t(e.member)]);
+}
+
+Object* System::fireOne(const Entry& e, Object* object, const MemberInfo& member) {
     SubscriberToken* t = e.token.get();
     if (t->subscriber) {
         ++m_outsideTold;
@@ -645,19 +667,19 @@ void System::fire(const Entry& e, Object* object, const MemberInfo& member) {
             throw;
         }
         m_invalidations = running;
-        return;
+        return nullptr;
     }
     Object* s = t->object;
-    if (!s) return;
+    if (!s) return nullptr;
     Object::Slot* made = s->madeDerivedSlot(e.member);
-    if (!made || made->generation != e.generation) return;
+    if (!made || made->generation != e.generation) return nullptr;
     Object::Slot& slot = *made;
     // A valid member goes stale; a derivation running now that read what changed ends stale (what it returns is
     // derived again on the next read), and so do the running derivations that read it in turn.
-    if (!(slot.flags & (DerivedValid | Deriving))) return;
+    if (!(slot.flags & (DerivedValid | Deriving))) return nullptr;
     slot.flags &= quint8(~DerivedValid);
     ++slot.generation;
-    invalidate(s, *s->m_class->members[size_t(e.member)]);
+    return s;
 }
 
 void System::changed(Object* object, const MemberInfo& member) {

@@ -204,6 +204,9 @@ private:
     struct Invalidation;
     void loaded(Object* object, const MemberInfo& member);
     void fire(const Entry& entry, Object* object, const MemberInfo& member);
+    // fire without passing the news on: the object whose derived member (the entry's) went stale, whose subscribers
+    // are to hear of it next; null when none did (an outside subscriber heard it, or the subscription was spent).
+    Object* fireOne(const Entry& entry, Object* object, const MemberInfo& member);
     void subscribeToExtentConst(const ClassInfo& cls) const;
     void markModified(Object* object, const MemberInfo& member);
     // Initial values of a new object's held members; `outsideUnread`: external members are left to be read.

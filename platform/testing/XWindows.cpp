@@ -203,30 +203,36 @@ bool XWindows::WaitForMenu(bool shown, int deadlineMs) {
         .has_value();
 }
 
-bool XWindows::Drawn(xcb_window_t window) {
-    // What the screen shows where the window is (a window under another one is read as what covers it: the server
-    // keeps no picture of a covered window).
+std::optional<XWindows::Picture> XWindows::PictureOf(xcb_window_t window) {
     auto place = Owned(xcb_translate_coordinates_reply(
         connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
     auto geometry = Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     auto screen = Owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
-    if (!place || !geometry || !screen) return false;
+    if (!place || !geometry || !screen) return std::nullopt;
     const int left = std::max(0, int(place->dst_x)), top = std::max(0, int(place->dst_y));
     const int right = std::min(int(screen->width), place->dst_x + int(geometry->width));
     const int bottom = std::min(int(screen->height), place->dst_y + int(geometry->height));
-    if (right <= left || bottom <= top) return false;
+    if (right <= left || bottom <= top) return std::nullopt;
     auto image = Owned(xcb_get_image_reply(connection_,
                                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(left),
                                                          int16_t(top), uint16_t(right - left), uint16_t(bottom - top),
                                                          ~0u),
                                            nullptr));
-    if (!image) return false;
+    if (!image) return std::nullopt;
     // 24- and 32-bit visuals come as four bytes a pixel.
     const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
     const int count = xcb_get_image_data_length(image.get()) / 4;
-    return count > 0 && std::any_of(pixels, pixels + count, [&](uint32_t pixel) {
-               return (pixel & 0xFFFFFF) != (pixels[0] & 0xFFFFFF);
-           });
+    Picture picture{right - left, bottom - top, {}};
+    if (count < picture.width * picture.height) return std::nullopt;
+    picture.pixels.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) picture.pixels.push_back(pixels[i] & 0xFFFFFF);
+    return picture;
+}
+
+bool XWindows::Drawn(xcb_window_t window) {
+    const std::optional<Picture> picture = PictureOf(window);
+    return picture && std::any_of(picture->pixels.begin(), picture->pixels.end(),
+                                  [&](uint32_t pixel) { return pixel != picture->pixels.front(); });
 }
 
 bool XWindows::WaitForDrawn(xcb_window_t window, int deadlineMs) {

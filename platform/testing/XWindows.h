@@ -34,6 +34,14 @@ public:
     bool IsConnected() const { return connection_ != nullptr; }
     // The top-level windows as they are now, in stacking order (bottom first).
     std::vector<Window> TopLevel();
+    // What the screen shows where a window is, its part on the screen, one 0xRRGGBB value a pixel row by row (a
+    // window under another one is read as what covers it: the server keeps no picture of a covered window); none
+    // when the window is gone or off the screen.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+    };
+    std::optional<Picture> PictureOf(xcb_window_t window);
     // The first viewable top-level window whose name matches, waiting for windows to be mapped or named; none when
     // the deadline passed first.
     std::optional<Window> WaitForWindow(const std::regex& name, int deadlineMs);

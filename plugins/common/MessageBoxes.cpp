@@ -3,9 +3,6 @@
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include <cstdio>
 
 namespace plugins {
@@ -17,22 +14,25 @@ Prompter*& installedPrompter() {
     return prompter;
 }
 
-QMessageBox::Icon boxIcon(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
-
-bool widgetsAvailable() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
 void printMessage(const QString& caption, const QString& text) {
     std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+}
+
+// Nobody can answer: the text goes to the error output and every question is answered No.
+class UnansweredPrompter : public Prompter {
+public:
+    void ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon) override {
+        printMessage(caption, text);
+    }
+    bool AskYesNo(QWidget*, const QString& caption, const QString& text, MessageIcon, DefaultAnswer) override {
+        printMessage(caption, text);
+        return false;
+    }
+};
+
+Prompter*& installedBoxes() {
+    static Prompter* boxes = nullptr;
+    return boxes;
 }
 
 }  // namespace
@@ -45,48 +45,20 @@ QString FileNotWrittenText(const QString& path, const QString& reason) {
     return WithLibraryText(FormatPercentS(TranslateText(QStringLiteral("Не удалось записать файл %s")), {path}), reason);
 }
 
-QWidget* BoxOwner(QWidget* owner) {
-    if (owner != nullptr) {
-        return owner;
-    }
-    // The innermost modal window first: it blocks every other window, so what it runs asked for the box, and the
-    // window system may still hold another window active (the host's, after a click on it).
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal;
-    }
-    return QApplication::activeWindow();
-}
-
-void QtPrompter::ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) {
-    if (!widgetsAvailable()) {
-        printMessage(caption, text);
-        return;
-    }
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, BoxOwner(owner));
-    box.setTextFormat(Qt::PlainText);  // the text may carry the names of files and parts, never markup
-    box.exec();
-}
-
-bool QtPrompter::AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon,
-                          DefaultAnswer defaultAnswer) {
-    if (!widgetsAvailable()) {
-        printMessage(caption, text);
-        return false;
-    }
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, BoxOwner(owner));
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
 Prompter& CurrentPrompter() {
-    static QtPrompter boxes;
-    Prompter* p = installedPrompter();
-    return p ? *p : boxes;
+    static UnansweredPrompter unanswered;
+    if (Prompter* p = installedPrompter()) {
+        return *p;
+    }
+    return installedBoxes() ? *installedBoxes() : unanswered;
 }
 
 void SetPrompter(Prompter* prompter) {
     installedPrompter() = prompter;
+}
+
+void SetMessageBoxes(Prompter* boxes) {
+    installedBoxes() = boxes;
 }
 
 }  // namespace plugins

@@ -1,7 +1,8 @@
 #pragma once
 
 // Message boxes of the plug-ins. Everything the plug-ins show or ask goes through the current
-// `Prompter`, so that a test can put a recorder in the place of the boxes.
+// `Prompter`, so that a test can put a recorder in the place of the boxes. The boxes themselves are the windows'
+// (plugins/common/widgets/MessageBoxWindows.h); here an owner window is only passed on.
 
 #include <QString>
 
@@ -22,27 +23,17 @@ public:
                           DefaultAnswer defaultAnswer = DefaultAnswer::No) = 0;
 };
 
-// The window a box belongs to: the owner named; none named, the innermost modal window of the plug-in
-// that is up, else the active window. A box belongs to the window that asked for it, so that the window
-// manager keeps it above that window and that window above the host's: a box of no window would be kept
-// above the whole program and raise the host's window over the plug-in's form.
-QWidget* BoxOwner(QWidget* owner);
-
-// Modal message boxes (owned by BoxOwner(owner)); without a widget application the text goes to the error
-// output and every question is answered No.
-class QtPrompter : public Prompter {
-public:
-    void ShowMessage(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) override;
-    bool AskYesNo(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon,
-                  DefaultAnswer defaultAnswer = DefaultAnswer::No) override;
-};
-
 // What a message says of a file that could not be opened or written, with the system's reason in brackets.
 QString FileNotOpenedText(const QString& path, const QString& reason);
 QString FileNotWrittenText(const QString& path, const QString& reason);
 
+// The prompter in place: the one put there, else the message boxes a call that opens windows installs
+// (InstallPluginWindows of plugins/common/widgets), else one that writes each text to the error output and answers
+// every question No, as nobody can answer.
 Prompter& CurrentPrompter();
 // Puts `prompter` in place (not owned); null brings the message boxes back.
 void SetPrompter(Prompter* prompter);
+// The message boxes, which the windows' library installs (not owned).
+void SetMessageBoxes(Prompter* boxes);
 
 }  // namespace plugins

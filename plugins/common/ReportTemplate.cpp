@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 #include <cmath>
 
@@ -259,7 +259,7 @@ void paintItem(QPainter& p, const ReportItem& item, const PlacedItem& at, const 
     }
 }
 
-void paintPages(const ReportDocument& prepared, QPrinter& printer) {
+void paintPages(const ReportDocument& prepared, QPagedPaintDevice& printer) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw PluginError(QStringLiteral("Печать невозможна: принтер не готов"));
@@ -418,17 +418,9 @@ int ReportPageCount(const ReportDocument& prepared, QPagedPaintDevice& device) {
     return int(layoutReport(prepared, &device, reportPage(device)).size());
 }
 
-void PaintReport(const ReportDocument& prepared, QPrinter& printer) {
+void PaintReport(const ReportDocument& prepared, QPagedPaintDevice& printer) {
     printer.setPageMargins(prepared.margins, QPageLayout::Millimeter);
     paintPages(prepared, printer);
-}
-
-void PrintReportToPdf(const ReportDocument& prepared, QPrinter& printer, const QString& path) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    PaintReport(prepared, printer);
-    printer.setOutputFileName(QString());
-    printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 }  // namespace plugins

@@ -15,7 +15,6 @@
 
 class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 
 namespace plugins {
 
@@ -62,9 +61,7 @@ void SavePreparedReport(const ReportDocument& prepared, const QString& path);
 
 // Number of pages the prepared report takes on the device.
 int ReportPageCount(const ReportDocument& prepared, QPagedPaintDevice& device);
-// Paints the prepared report on a printer (or the preview's printer), page after page.
-void PaintReport(const ReportDocument& prepared, QPrinter& printer);
-// Prints to a PDF file on the printer's page size and margins.
-void PrintReportToPdf(const ReportDocument& prepared, QPrinter& printer, const QString& path);
+// Paints the prepared report on a printer (or the preview's printer, or a PDF writer), page after page.
+void PaintReport(const ReportDocument& prepared, QPagedPaintDevice& device);
 
 }  // namespace plugins

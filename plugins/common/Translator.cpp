@@ -2,16 +2,10 @@
 
 #include "plugins/common/PluginError.h"
 
-#include <QAbstractItemModel>
-#include <QComboBox>
 #include <QFile>
 #include <QList>
-#include <QListWidget>
 #include <QMetaProperty>
 #include <QStringDecoder>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QTreeWidget>
 
 #include <exception>
 
@@ -43,6 +37,11 @@ private:
 };
 
 namespace {
+
+ItemTextsTranslation& itemTextsTranslation() {
+    static ItemTextsTranslation translate = nullptr;
+    return translate;
+}
 
 constexpr int dictionaryFieldLimit = 1024;
 const QString lineBreakMark = QStringLiteral("||");
@@ -198,39 +197,8 @@ void Translator::translateObject(QObject* object, ComponentHook* hook) {
     }
 
     // Lists of texts kept inside widgets rather than as objects of their own.
-    if (auto* combo = qobject_cast<QComboBox*>(object)) {
-        for (int i = 0; i < combo->count(); ++i) {
-            const QString t = TranslateText(combo->itemText(i));
-            if (t != combo->itemText(i)) {
-                combo->setItemText(i, t);
-            }
-        }
-    } else if (auto* list = qobject_cast<QListWidget*>(object)) {
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem* item = list->item(i);
-            item->setText(TranslateText(item->text()));
-        }
-    } else if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setTabText(i, TranslateText(tabs->tabText(i)));
-        }
-    } else if (auto* table = qobject_cast<QTableWidget*>(object)) {
-        for (int c = 0; c < table->columnCount(); ++c) {
-            if (QTableWidgetItem* item = table->horizontalHeaderItem(c)) {
-                item->setText(TranslateText(item->text()));
-            }
-        }
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (QTableWidgetItem* item = table->verticalHeaderItem(r)) {
-                item->setText(TranslateText(item->text()));
-            }
-        }
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(object)) {
-        if (QTreeWidgetItem* header = tree->headerItem()) {
-            for (int c = 0; c < header->columnCount(); ++c) {
-                header->setText(c, TranslateText(header->text(c)));
-            }
-        }
+    if (itemTextsTranslation() != nullptr) {
+        itemTextsTranslation()(*this, object);
     }
 
     // Children are copied first: translating may not add or remove any, but a hook must not be walked.
@@ -253,5 +221,6 @@ void LoadDictionary(const QString& fileName, DictionaryReading reading) {
 QString TranslateText(const QString& text) { return TheTranslator().TranslateText(text); }
 void TranslateForm(QObject* form) { TheTranslator().TranslateForm(form); }
 void ClearDictionary() { TheTranslator().ClearDictionary(); }
+void SetItemTextsTranslation(ItemTextsTranslation translate) { itemTextsTranslation() = translate; }
 
 }  // namespace plugins

@@ -21,7 +21,9 @@ public:
     // loaded one. A missing or unreadable file turns translation off.
     void LoadDictionary(const QString& fileName, DictionaryReading reading = DictionaryReading::SpringPlugins);
     QString TranslateText(const QString& text) const;
-    // Translates every text of the form and of the objects below it, once in the form's life.
+    // Translates every text of the form and of the objects below it, once in the form's life: their text
+    // properties, and the lists of texts widgets keep inside them when the windows' library has installed their
+    // translation (SetItemTextsTranslation).
     void TranslateForm(QObject* form);
     void ClearDictionary();
     bool IsLoaded() const { return loaded_; }
@@ -43,5 +45,10 @@ void LoadDictionary(const QString& fileName, DictionaryReading reading = Diction
 QString TranslateText(const QString& text);
 void TranslateForm(QObject* form);
 void ClearDictionary();
+
+// Translates the texts an object keeps in lists of its own rather than as objects (a combo box's items, a tab
+// widget's captions, a table's headers), which only the windows' library reaches (plugins/common/widgets).
+using ItemTextsTranslation = void (*)(const Translator& translator, QObject* object);
+void SetItemTextsTranslation(ItemTextsTranslation translate);
 
 }  // namespace plugins

@@ -1,5 +1,5 @@
 // The library's only visible symbol and its load and unload.
-#include "plugins/common/PluginHost.h"
+#include "plugins/common/widgets/PluginHost.h"
 #include "plugins/drivax/DrivaxAbi.h"
 #include "plugins/drivax/DrivaxPlugin.h"
 

@@ -2,7 +2,7 @@
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/PluginHost.h"
+#include "plugins/common/widgets/PluginHost.h"
 #include "plugins/common/Translator.h"
 #include "plugins/common/UserProfileDir.h"
 #include "plugins/drivax/DataFile.h"

@@ -1,6 +1,6 @@
 #include "plugins/drivax/ReportWindow.h"
 
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/drivax/DriveReport.h"
 
 namespace plugins::drivax {

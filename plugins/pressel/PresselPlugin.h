@@ -5,7 +5,7 @@
 
 #include "plugins/pressel/CompressionCalc.h"
 #include "plugins/spring/SpringAbi.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 namespace plugins::pressel {
 

@@ -5,7 +5,7 @@
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/MaterialLink.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -36,7 +36,7 @@ int FieldLengthLimit(ProjectField field) {
     return spring::FieldCharacters(field);
 }
 
-ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
+ProjectCalcLogic::ProjectCalcLogic(CompressionCore& core, spring::SpringPluginState& plugin)
     : SpringDesignLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();

@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace plugins::spring {
-class SpringPlugin;
+class SpringPluginState;
 }
 
 namespace plugins::pressel {
@@ -37,7 +37,7 @@ using spring::DesignClick;
 
 class ProjectCalcLogic : public spring::SpringDesignLogic {
 public:
-    ProjectCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin);
+    ProjectCalcLogic(CompressionCore& core, spring::SpringPluginState& plugin);
 
     // A field's text changed or the field is left. False: the text is not valid and the field takes
     // the focus back. Other fields' texts may change (Klass moves Typ); read them again.

@@ -5,13 +5,13 @@
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <cmath>
 
 namespace plugins::pressel {
 
-VerifyCalcLogic::VerifyCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin)
+VerifyCalcLogic::VerifyCalcLogic(CompressionCore& core, spring::SpringPluginState& plugin)
     : ProjectCalcLogic(core, plugin), existing_(core, [this] { ComputeFreeLength(); }) {
     plugin_.modeText = QStringLiteral("prov");
     core_.state.L0 = 50;

@@ -17,7 +17,7 @@ using spring::VerifyField;
 
 class VerifyCalcLogic : public ProjectCalcLogic {
 public:
-    VerifyCalcLogic(CompressionCore& core, spring::SpringPlugin& plugin);
+    VerifyCalcLogic(CompressionCore& core, spring::SpringPluginState& plugin);
 
     QString Text(VerifyField field) const;
     using ProjectCalcLogic::Text;

@@ -4,13 +4,13 @@
 #include "plugins/common/TextRoutines.h"
 #include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/SpringDrawing.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <cmath>
 
 namespace plugins::pressel {
 
-VisualVerifyLogic::VisualVerifyLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale)
+VisualVerifyLogic::VisualVerifyLogic(spring::SpringCore& core, spring::SpringPluginState& plugin, double scale)
     : SpringDrawingLogic(core, plugin,
                          QSize(CompressionLayout::Scaled(scale).Width(), CompressionLayout::Scaled(scale).Height()),
                          CompressionLayout::BandHeight),

@@ -23,7 +23,7 @@ using spring::TestField;
 
 class VisualVerifyLogic : public spring::SpringDrawingLogic {
 public:
-    VisualVerifyLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale = 1);
+    VisualVerifyLogic(spring::SpringCore& core, spring::SpringPluginState& plugin, double scale = 1);
 
     const CompressionLayout& Layout() const { return layout_; }
     // "Расчетные данные": L0', F3, S3, L3 as 8.2 texts.

@@ -4,11 +4,11 @@
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/ResultFiles.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 namespace plugins::spring {
 
-ResultLogic::ResultLogic(SpringCore& core, SpringPlugin& plugin) : core_(core), plugin_(plugin) {
+ResultLogic::ResultLogic(SpringCore& core, SpringPluginState& plugin) : core_(core), plugin_(plugin) {
     const int count = RowCount();
     cells_.resize(std::size_t(std::max(count, 0)));
     CandidateLists& c = core_.candidates;

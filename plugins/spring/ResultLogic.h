@@ -6,20 +6,21 @@
 #include "plugins/spring/SpringCore.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <array>
 #include <vector>
 
+class QWidget;
+
 namespace plugins::spring {
 
-class SpringPlugin;
+class SpringPluginState;
 
 class ResultLogic {
 public:
     static constexpr int ColumnCount = 5;
 
-    ResultLogic(SpringCore& core, SpringPlugin& plugin);
+    ResultLogic(SpringCore& core, SpringPluginState& plugin);
 
     int RowCount() const { return core_.candidates.count; }
     // Texts of the grids, 0-based row.
@@ -50,14 +51,14 @@ public:
     bool Confirm(QWidget* owner);
 
     SpringCore& Core() { return core_; }
-    SpringPlugin& Plugin() { return plugin_; }
+    SpringPluginState& Plugin() { return plugin_; }
 
 private:
     void writeRow(int row, int diameterDecimals);
     int lastRow() const { return core_.candidates.count; }
 
     SpringCore& core_;
-    SpringPlugin& plugin_;
+    SpringPluginState& plugin_;
     std::vector<std::array<QString, ColumnCount>> cells_;
     int selectedRow_ = 1;
     bool selectionRefused_ = false;

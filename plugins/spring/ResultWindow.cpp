@@ -1,7 +1,7 @@
 #include "plugins/spring/ResultWindow.h"
 
 #include "plugins/common/TextRoutines.h"
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/spring/SpringPlugin.h"
 #include "plugins/spring/SpringReport.h"
 #include "plugins/spring/UserDataWindow.h"

@@ -1,6 +1,6 @@
 #include "plugins/spring/SpringCheckForm.h"
 
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/spring/SpringReport.h"
 
 namespace plugins::spring {

@@ -4,7 +4,7 @@
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/Translator.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 
 #include <cmath>
@@ -64,7 +64,7 @@ double RoundLength(double x) {
     return r < 0.5 ? t : t + 1;
 }
 
-SpringTableAccess PluginTableAccess(SpringPlugin& plugin) {
+SpringTableAccess PluginTableAccess(SpringPluginState& plugin) {
     SpringTableAccess access;
     access.pathOf = [&plugin](int n) { return plugin.SpringTablePath(n); };
     access.reportMissing = [&plugin](const QString& name) {

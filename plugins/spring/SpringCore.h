@@ -69,10 +69,10 @@ struct SpringTableAccess {
     std::function<void(const QString& shownName)> reportMissing;
 };
 
-class SpringPlugin;
+class SpringPluginState;
 
 // Table access of a plug-in: `pathOf` from its table lookup, failures as "База %s не доступна".
-SpringTableAccess PluginTableAccess(SpringPlugin& plugin);
+SpringTableAccess PluginTableAccess(SpringPluginState& plugin);
 
 // Coil numbers: half coils up to 20, whole coils above; exact halves go up.
 double RoundCoils(double x);

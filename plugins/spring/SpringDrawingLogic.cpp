@@ -7,13 +7,13 @@
 #include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/SpringDrawing.h"
 #include "plugins/spring/SpringFormLogic.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <QPainter>
 
 namespace plugins::spring {
 
-SpringDrawingLogic::SpringDrawingLogic(SpringCore& core, SpringPlugin& plugin, QSize pictureSize, int bandHeight)
+SpringDrawingLogic::SpringDrawingLogic(SpringCore& core, SpringPluginState& plugin, QSize pictureSize, int bandHeight)
     : core_(core), plugin_(plugin) {
     view_ = QImage(pictureSize, QImage::Format_RGB32);
     copy_ = QImage(pictureSize.width(), bandHeight, QImage::Format_RGB32);

@@ -18,7 +18,7 @@ class QWidget;
 
 namespace plugins::spring {
 
-class SpringPlugin;
+class SpringPluginState;
 
 enum class TestField { Fp, Sp, Lp };
 enum class CalculatedValue { L0, F3, S3, L3 };
@@ -28,7 +28,7 @@ enum class CalculatedValue { L0, F3, S3, L3 };
 class SpringDrawingLogic {
 public:
     // The static picture of `pictureSize`; the band with the test layer is its top `bandHeight` rows.
-    SpringDrawingLogic(SpringCore& core, SpringPlugin& plugin, QSize pictureSize, int bandHeight);
+    SpringDrawingLogic(SpringCore& core, SpringPluginState& plugin, QSize pictureSize, int bandHeight);
     virtual ~SpringDrawingLogic() = default;
 
     // "Расчетные данные": the calculated values as 8.2 texts.
@@ -86,7 +86,7 @@ protected:
     void markDrawn();
 
     SpringCore& core_;
-    SpringPlugin& plugin_;
+    SpringPluginState& plugin_;
     QString texts_[3];
     double values_[3] = {};
     double applied_[3] = {};

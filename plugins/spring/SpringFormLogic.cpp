@@ -5,7 +5,7 @@
 #include "plugins/common/Translator.h"
 #include "plugins/spring/ExistingSpring.h"
 #include "plugins/spring/MaterialLink.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -223,7 +223,7 @@ std::optional<ProjectField> FieldToChange(SearchOutcome outcome) {
     }
 }
 
-SpringDesignLogic::SpringDesignLogic(SpringCore& core, SpringPlugin& plugin) : plugin_(plugin), springCore_(core) {
+SpringDesignLogic::SpringDesignLogic(SpringCore& core, SpringPluginState& plugin) : plugin_(plugin), springCore_(core) {
     plugin_.modeText = QStringLiteral("proj");
     core.SetDesignDefaults(TranslateText(QStringLiteral("Проволока Б-2")),
                            TranslateText(QStringLiteral("Другой материал")));

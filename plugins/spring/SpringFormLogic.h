@@ -20,7 +20,7 @@ class QWidget;
 namespace plugins::spring {
 
 class MaterialPicker;
-class SpringPlugin;
+class SpringPluginState;
 
 // What a key typed into a numeric field becomes: "," and "." are the shown decimal separator, a second one and
 // anything but digits, the separator and backspace are dropped, and at `limit` characters (0: none) only
@@ -140,7 +140,7 @@ std::optional<ProjectField> FieldToChange(SearchOutcome outcome);
 class SpringDesignLogic {
 public:
     // The road's mode "proj", the design form's defaults of the core and no candidates.
-    SpringDesignLogic(SpringCore& core, SpringPlugin& plugin);
+    SpringDesignLogic(SpringCore& core, SpringPluginState& plugin);
     virtual ~SpringDesignLogic() = default;
 
     QString Text(ProjectField field) const { return texts_[int(field)]; }
@@ -158,7 +158,7 @@ public:
         materials_.PickOther(springCore_.state, picker, owner);
     }
 
-    SpringPlugin& Plugin() { return plugin_; }
+    SpringPluginState& Plugin() { return plugin_; }
 
     int searchRoundLimit = StrokeSearchRoundLimit;
 
@@ -168,7 +168,7 @@ protected:
     // inputs stopped turns the value to change red and gives it the focus, and every failure shows its message.
     DesignClick searchClick(SearchOutcome outcome);
 
-    SpringPlugin& plugin_;
+    SpringPluginState& plugin_;
     QString texts_[ProjectFieldCount];
     bool red_[ProjectFieldCount] = {};
     std::optional<ProjectField> focus_;

@@ -5,7 +5,7 @@
 // dictionary and the translated lists live as long as the library). Each plug-in holds one object of it
 // at namespace scope and exports its two roads through it with SPRING_PLUGIN_EXPORTS.
 
-#include "plugins/common/PluginHost.h"
+#include "plugins/common/widgets/PluginHost.h"
 #include "plugins/spring/SpringCore.h"
 #include "plugins/spring/SpringPlugin.h"
 

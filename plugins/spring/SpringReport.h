@@ -3,7 +3,7 @@
 // The report variables of a spring, as the report templates name them, and the input data the report
 // preview saves for the design form to load again.
 
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/common/ReportTemplate.h"
 #include "plugins/spring/SpringCore.h"
 

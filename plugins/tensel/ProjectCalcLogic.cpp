@@ -5,7 +5,7 @@
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
 #include "plugins/spring/MaterialLink.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -84,7 +84,7 @@ QString LoadedMaterialName(const QString& name, const QStringList& entries) {
     return name;
 }
 
-ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
+ProjectCalcLogic::ProjectCalcLogic(ExtensionCore& core, spring::SpringPluginState& plugin)
     : SpringDesignLogic(core, plugin), core_(core) {
     showAll();
     fillMaterialBox();

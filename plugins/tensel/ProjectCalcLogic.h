@@ -16,7 +16,7 @@
 #include <optional>
 
 namespace plugins::spring {
-class SpringPlugin;
+class SpringPluginState;
 }
 
 namespace plugins::tensel {
@@ -48,7 +48,7 @@ using spring::DesignClick;
 
 class ProjectCalcLogic : public spring::SpringDesignLogic {
 public:
-    ProjectCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
+    ProjectCalcLogic(ExtensionCore& core, spring::SpringPluginState& plugin);
 
     // A field's text changed or the field is left. False: the field takes the focus back.
     virtual bool FieldChanged(ProjectField field, const QString& text);

@@ -4,7 +4,7 @@
 // (TenselPlugin.cpp) is a SpringPluginLibrary of it (plugins/spring).
 
 #include "plugins/spring/SpringAbi.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 #include "plugins/tensel/ExtensionCalc.h"
 
 namespace plugins::tensel {

@@ -3,7 +3,7 @@
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ namespace plugins::tensel {
 
 using spring::Checked;
 
-VerifyCalcLogic::VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin)
+VerifyCalcLogic::VerifyCalcLogic(ExtensionCore& core, spring::SpringPluginState& plugin)
     : ProjectCalcLogic(core, plugin), existing_(core) {
     plugin_.modeText = QStringLiteral("prov");
 }

@@ -16,7 +16,7 @@ using spring::CheckClick;
 
 class VerifyCalcLogic : public ProjectCalcLogic {
 public:
-    VerifyCalcLogic(ExtensionCore& core, spring::SpringPlugin& plugin);
+    VerifyCalcLogic(ExtensionCore& core, spring::SpringPluginState& plugin);
 
     using ProjectCalcLogic::FieldChanged;
     using ProjectCalcLogic::Text;

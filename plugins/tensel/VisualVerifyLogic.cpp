@@ -6,7 +6,7 @@
 #include "plugins/common/Translator.h"
 #include "plugins/spring/ResultFiles.h"
 #include "plugins/spring/SpringDrawing.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
 #include <QPainter>
 
@@ -14,7 +14,7 @@
 
 namespace plugins::tensel {
 
-VisualVerifyLogic::VisualVerifyLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale)
+VisualVerifyLogic::VisualVerifyLogic(spring::SpringCore& core, spring::SpringPluginState& plugin, double scale)
     : SpringDrawingLogic(core, plugin, QSize(ExtensionLayout::Width, ExtensionLayout::Height), ExtensionLayout::BandHeight),
       layout_(ExtensionLayout::Scaled(scale)) {
     const spring::SpringState& s = core_.state;

@@ -17,7 +17,7 @@
 class QWidget;
 
 namespace plugins::spring {
-class SpringPlugin;
+class SpringPluginState;
 }
 
 namespace plugins::tensel {
@@ -27,7 +27,7 @@ using spring::TestField;
 
 class VisualVerifyLogic : public spring::SpringDrawingLogic {
 public:
-    VisualVerifyLogic(spring::SpringCore& core, spring::SpringPlugin& plugin, double scale = 1);
+    VisualVerifyLogic(spring::SpringCore& core, spring::SpringPluginState& plugin, double scale = 1);
 
     const ExtensionLayout& Layout() const { return layout_; }
     QString ViewText(spring::CalculatedValue value) const override;

@@ -13,6 +13,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace quillon {
 
@@ -40,9 +42,16 @@ QStringList sortedUnique(QStringList values) {
     return values;
 }
 
+// Each value's key is read once: read anew in every comparison, the numbers took most of a filter's time.
 void sortNumberAware(QStringList& values) {
-    std::stable_sort(values.begin(), values.end(),
-                     [](const QString& a, const QString& b) { return CompareNumberAware(a, b) < 0; });
+    std::vector<std::pair<NumberAwareKey, QString>> keyed;
+    keyed.reserve(size_t(values.size()));
+    for (QString& value : values)
+        keyed.emplace_back(NumberAwareKey(value), std::move(value));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return CompareNumberAware(a.first, b.first) < 0; });
+    for (qsizetype i = 0; i < values.size(); ++i)
+        values[i] = std::move(keyed[size_t(i)].second);
 }
 
 // The text between the first "[" of a column name and the next ";", and between that ";" and the next "]".

@@ -192,16 +192,19 @@ int sign(int value) {
 
 }  // namespace
 
+NumberAwareKey::NumberAwareKey(const QString& value) : text(value) {
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    isNumber = parseNumberAware(text, number);
+}
+
+int CompareNumberAware(const NumberAwareKey& first, const NumberAwareKey& second) {
+    if (first.isNumber && second.isNumber)
+        return (first.number > second.number) - (first.number < second.number);
+    return sign(QString::compare(first.text, second.text, Qt::CaseSensitive));
+}
+
 int CompareNumberAware(const QString& first, const QString& second) {
-    QString a = first;
-    QString b = second;
-    a.replace(QLatin1Char(','), QLatin1Char('.'));
-    b.replace(QLatin1Char(','), QLatin1Char('.'));
-    double x = 0;
-    double y = 0;
-    if (parseNumberAware(a, x) && parseNumberAware(b, y))
-        return (x > y) - (x < y);
-    return sign(QString::compare(a, b, Qt::CaseSensitive));
+    return CompareNumberAware(NumberAwareKey(first), NumberAwareKey(second));
 }
 
 int CompareNumberAware(const QStringList& list, int index1, int index2) {

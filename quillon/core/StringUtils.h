@@ -55,6 +55,14 @@ QString BoolText(bool value);
 // The sort order of possible values: two numbers (either separator) by value, otherwise by UTF-16 code
 // units; 1, -1 or 0.
 int CompareNumberAware(const QString& first, const QString& second);
+// What that order compares of a value, read once: a sort compares each value many times.
+struct NumberAwareKey {
+    explicit NumberAwareKey(const QString& value);
+    QString text;  // the value with "," read as "."
+    double number = 0;
+    bool isNumber = false;
+};
+int CompareNumberAware(const NumberAwareKey& first, const NumberAwareKey& second);
 // The same for two entries of a list; equal indexes compare as 0.
 int CompareNumberAware(const QStringList& list, int index1, int index2);
 

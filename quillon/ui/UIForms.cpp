@@ -1,6 +1,7 @@
 #include "quillon/ui/UIForms.h"
 
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "platform/qttexts/QtTexts.h"
 
 #include "quillon/ui/ExtraProps.h"

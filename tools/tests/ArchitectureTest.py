@@ -91,6 +91,68 @@ ALLOWED = {
     "an include of no group": ("app/admin/A.cpp", "QString"),
 }
 
+# Includes against the map in every spelling the compiler reads: (the file, its text, the path printed, its line).
+SPELLINGS = {
+    "in angle brackets": ("plug/Calc.cpp", '#include <app/base/B.h>\n', "app/base/B.h", 1),
+    "relative to the including file": ("plug/Calc.cpp", '#include "../app/base/B.h"\n', "../app/base/B.h", 1),
+    "relative from a deeper folder": ("app/base/units/U.cpp", '#include "../../catalog/C.h"\n', "../../catalog/C.h", 1),
+    "with a comment inside": ("plug/Calc.cpp", '// x\n#include /*x*/ "app/base/B.h"\n', "app/base/B.h", 2),
+    "with spaces after the hash": ("plug/Calc.cpp", '#  include\t"app/base/B.h"\n', "app/base/B.h", 1),
+    "continued on the next line": ("plug/Calc.cpp", '#include \\\n  "app/base/B.h"\n', "app/base/B.h", 1),
+    "after a comment of several lines": ("plug/Calc.cpp", '/* a\n b */\n#include "app/base/B.h"\n', "app/base/B.h", 3),
+}
+# What only looks like an include: in a comment or a string.
+NO_INCLUDES = {
+    "in a line comment": ("plug/Calc.cpp", '// #include "app/base/B.h"\n'),
+    "in a block comment": ("plug/Calc.cpp", '/*\n#include "app/base/B.h"\n*/\n'),
+    "in a string": ("plug/Calc.cpp", 'const char* s = "#include \\"app/base/B.h\\"";\n'),
+    "a header beside the file of the same name as one of the tree": ("plug/Calc.cpp", '#include "base/B.h"\n'),
+}
+
+# The links of the build against the same map: (the CMakeLists files, the link printed, or None where it may link).
+TARGETS = {
+    "app/base/CMakeLists.txt": "suite_library(app_base SOURCES B.cpp)\n",
+    "app/catalog/CMakeLists.txt": "suite_library(app_catalog SOURCES C.cpp LIBS app_base)\n",
+    "app/admin/CMakeLists.txt": "suite_library(app_admin SOURCES A.cpp LIBS app_catalog)\n",
+    "outside/other/CMakeLists.txt": "suite_library(outside_other SOURCES O.cpp)\n",
+    "outside/lib/CMakeLists.txt": "suite_library(outside_lib SOURCES L.cpp)\n",
+}
+LINKS = {
+    "a folder's library linking one below it": (
+        {"app/base/CMakeLists.txt": "suite_library(app_base SOURCES B.cpp\n  LIBS app_admin)\n"},
+        "app/base/CMakeLists.txt:1: app_base links app_admin"),
+    "a product linking another's library": (
+        {"plug/CMakeLists.txt": "suite_plugin(plug SOURCES Calc.cpp LIBS app_base Qt6::Core)\n"},
+        "plug/CMakeLists.txt:1: plug links app_base"),
+    "a link by target_link_libraries": (
+        {"plug/CMakeLists.txt": "add_library(plug Calc.cpp)\n# a comment (with app_base)\n"
+                                "target_link_libraries(plug PRIVATE app_base)\n"},
+        "plug/CMakeLists.txt:3: plug links app_base"),
+    "a link inside a generator expression": (
+        {"plug/CMakeLists.txt": 'add_library(plug SHARED Calc.cpp)\n'
+                                'target_link_libraries(plug PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,app_base>")\n'},
+        "plug/CMakeLists.txt:2: plug links app_base"),
+    "a product linking a stand-in no row names": (
+        {"app/admin/CMakeLists.txt": "suite_library(app_admin SOURCES A.cpp LIBS outside_other)\n"},
+        "app/admin/CMakeLists.txt:1: app_admin links outside_other"),
+    "a folder's test program linking a folder below it": (
+        {"app/base/CMakeLists.txt": "suite_library(app_base SOURCES B.cpp)\n"
+                                    "suite_tests(app_base_tests SOURCES tests/BTest.cpp LIBS app_base app_admin)\n"},
+        "app/base/CMakeLists.txt:2: app_base_tests links app_admin"),
+    "a folder's benchmark linking a folder below it, its sources named by a variable": (
+        {"app/base/CMakeLists.txt": "suite_library(app_base SOURCES B.cpp)\n"
+                                    "suite_benchmark(app_base_bench SOURCES ${bench} LIBS app_catalog)\n"},
+        "app/base/CMakeLists.txt:2: app_base_bench links app_catalog"),
+    "a library linking one above it": (
+        {}, None),
+    "a product linking a stand-in its row names": (
+        {"app/admin/CMakeLists.txt": "suite_library(app_admin SOURCES A.cpp LIBS outside_lib)\n"}, None),
+    "a test program linking a stand-in": (
+        {"app/admin/CMakeLists.txt": "suite_library(app_admin SOURCES A.cpp)\n"
+                                     "suite_tests(app_admin_tests SOURCES tests/ATest.cpp LIBS app_admin outside_other)\n"},
+        None),
+}
+
 # A file in a folder of no map row, and a folder of the build that the map does not name.
 UNNAMED = {
     "a source folder no row holds": ("app/extra/E.cpp", "app/extra is in no folder of the map"),
@@ -137,6 +199,23 @@ for what, (source, header) in ALLOWED.items():
     code, out = run({source: f'// {what}\n#include "{header}"\n'})
     if code != 0:
         failures.append(f"allowed {what}: exit {code}, {out!r}")
+for what, (source, text, printed, line) in SPELLINGS.items():
+    code, out = run({source: text})
+    if code != 1 or f"{source}:{line}: includes {printed}: " not in out:
+        failures.append(f"refused an include {what}: exit {code}, {out!r}")
+for what, (source, text) in NO_INCLUDES.items():
+    files = {source: text}
+    if "beside" in what:
+        files["plug/base/B.h"] = "#pragma once\n"
+    code, out = run(files)
+    if code != 0:
+        failures.append(f"allowed {what}: exit {code}, {out!r}")
+for what, (lists, said) in LINKS.items():
+    code, out = run({**TARGETS, **lists})
+    if said is None and code != 0:
+        failures.append(f"allowed {what}: exit {code}, {out!r}")
+    if said is not None and (code != 1 or f"{said}: " not in out):
+        failures.append(f"refused {what}: exit {code}, {out!r}")
 for what, (name, said) in UNNAMED.items():
     code, out = run({name: "// nothing named\n"})
     if code != 1 or said not in out:

@@ -75,6 +75,7 @@
 #include "materials/modules/codification/TableCodes.h"
 #include "materials/modules/codification/TypoSizeCodes.h"
 #include "materials/services/LongUpdates.h"
+#include "materials/services/widgets/LongUpdatesWindow.h"
 #include "materials/properties/DesignationBuilderWindow.h"
 #include "materials/properties/DesignationPatternEditor.h"
 #include "materials/properties/HtmlReport.h"
@@ -140,10 +141,11 @@ void EnsureApplication(QSize screen) {
     static char name[] = "materials_window_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    // Qt's own texts (the buttons of its dialogs) in Russian, and read-only fields showing their start, as the
-    // program installs them.
+    // Qt's own texts (the buttons of its dialogs) in Russian, read-only fields showing their start and the
+    // long-operation window, as the program installs them.
     qttexts::InstallQtRussianTexts();
     KeepReadOnlyFieldsAtTheirStart(*QCoreApplication::instance());
+    InstallLongUpdatesWindow();
 }
 
 // The window's C++ class without its namespace (the classes without a meta-object of their own give their base's

@@ -31,7 +31,7 @@ namespace bo = outside::bosimple;
 
 const QString kRootKey = QStringLiteral("VBENCHROOT");
 
-// The generated file with one root group above the others and everything applicable (made once).
+// The generated file (everything applicable) with one root group above the other groups of materials (made once).
 TBenchCatalogFile& File() {
     static TBenchCatalogFile* file = [] {
         static int argc = 1;
@@ -40,16 +40,14 @@ TBenchCatalogFile& File() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QApplication::instance()) new QApplication(argc, argv);
         TBenchCatalogFile& f = BenchCatalogFile();
+        // The material groups below one root: "Группа 0" takes the other top groups of materials.
         QSqlQuery first(f.database);
-        first.exec(QStringLiteral("SELECT MIN(BOLD_ID) FROM ABSTREENODE WHERE PARTOF = -1"));
+        first.exec(QStringLiteral("SELECT BOLD_ID FROM ABSTREENODE WHERE NAME = 'Группа 0'"));
         first.next();
         const qint64 root = first.value(0).toLongLong();
-        ExecuteStatement(f.database, QStringLiteral("UPDATE ABSTREENODE SET PARTOF = ? WHERE PARTOF = -1 AND BOLD_ID <> ?"), {root, root});
+        ExecuteStatement(f.database, QStringLiteral("UPDATE ABSTREENODE SET PARTOF = ? WHERE PARTOF = -1 AND BOLD_ID <> ? AND BOLD_TYPE = ?"),
+                         {root, root, f.materialGroupType});
         ExecuteStatement(f.database, QStringLiteral("UPDATE ABSTREENODE SET OBJECTID = ? WHERE BOLD_ID = ?"), {kRootKey, root});
-        ExecuteStatement(f.database, QStringLiteral("UPDATE ABSTREENODE SET OPTIONS = 8"), {});
-        ExecuteStatement(f.database, QStringLiteral("UPDATE SORTAMENT SET OPTIONS = 8"), {});
-        ExecuteStatement(f.database, QStringLiteral("UPDATE SORTAMENTMATERIAL SET OPTIONS = 8"), {});
-        ExecuteStatement(f.database, QStringLiteral("UPDATE MATERIAL SET ABILITY = 1"), {});
         return &f;
     }();
     return *file;
@@ -149,6 +147,9 @@ void query(sqlite3* db, const char* sql, F&& row) {
 
 void BM_GroupMaterials30_Sqlite3(benchmark::State& state) {
     const QByteArray fileName = File().fileName.toUtf8();
+    const QByteArray groupsSql =
+        "SELECT BOLD_ID, PARTOF, OBJECTID, NAME FROM ABSTREENODE WHERE OPTIONS & 8 AND BOLD_TYPE = " +
+        QByteArray::number(File().materialGroupType);
     int answers = 0;
     for (auto _ : state) {
         sqlite3* db = nullptr;
@@ -192,7 +193,7 @@ void BM_GroupMaterials30_Sqlite3(benchmark::State& state) {
         });
         std::map<qint64, Node> groups;
         std::map<qint64, qint64> parentOf;
-        query(db, "SELECT BOLD_ID, PARTOF, OBJECTID, NAME FROM ABSTREENODE WHERE OPTIONS & 8", [&](sqlite3_stmt* row) {
+        query(db, groupsSql.constData(), [&](sqlite3_stmt* row) {
             groups[sqlite3_column_int64(row, 0)] = {QStringLiteral("MaterialGroup"), textOf(row, 2), textOf(row, 3), {}};
             parentOf[sqlite3_column_int64(row, 0)] = sqlite3_column_int64(row, 1);
         });

@@ -146,7 +146,7 @@ TEST_P(CoatingRequestTest, APythonClientsSelectAtACoatingLocationIsMadeInTheCoat
     SUITE_REQUIRE_PROGRAM(pythonTool, "python3", "python3");
     SUITE_REQUIRE_PYTHON_MODULE("dbus", "python3-dbus");
     service->SetGraceTime(60000);
-    QWidget* const savedClient = GetCoreObject().Client;
+    QObject* const savedClient = GetCoreObject().Client;
     TExtensionSet coatings(space->Extensions());
     InstallCoatingWindows(coatings);
     std::unique_ptr<TfrmClient> window(CreateCatalogMainWindow(space.get()));
@@ -215,7 +215,7 @@ TEST_P(CoatingRequestTest, SelectsInWindowsOfTheirOwnThenTheDialogAnswerEachThei
     service->SetGraceTime(60000);
     // What the test changes of the program is given back however it ends.
     struct TRestore {
-        QPointer<QWidget> client = GetCoreObject().Client;
+        QPointer<QObject> client = GetCoreObject().Client;
         ~TRestore() {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             GetFormManager().SetSelectWindowFactory(nullptr);

@@ -302,8 +302,8 @@ BENCHMARK(BM_FastFindFirstSearchOfAProgram)->Unit(benchmark::kMillisecond)->UseM
 void BM_FastFindFirstSearchOfAProgram_PlainSql(benchmark::State& state) { firstSearchInANewProcess(state, "sql"); }
 BENCHMARK(BM_FastFindFirstSearchOfAProgram_PlainSql)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The instances whose name holds the text (Экземпляр <id> for the ids holding 1234).
-const QString kInstanceText = QStringLiteral("1234");
+// The instances whose name holds the text: the 100 of the material "Сталь 123" (its designation is in their names).
+const QString kInstanceText = QStringLiteral("Сталь 123");
 
 // A condition search of sortament instances by name ("contains", no context node) over the 100,000 instances
 // of the file, with the tree list of their materials and groups.
@@ -342,6 +342,9 @@ BENCHMARK(BM_ConditionSearchOfInstancesByName)->Unit(benchmark::kMillisecond)->I
 void BM_ConditionSearchOfInstancesByName_PlainSql(benchmark::State& state) {
     RawFile file;
     const QByteArray pattern = (QStringLiteral("%") + kInstanceText + QStringLiteral("%")).toUtf8();
+    // The parents of the material groups (the catalog's tree nodes hold other groups too).
+    const QByteArray groupsSql =
+        "SELECT BOLD_ID, PARTOF FROM ABSTREENODE WHERE BOLD_TYPE = " + QByteArray::number(BenchCatalogFile().materialGroupType);
     size_t found = 0;
     for (auto _ : state) {
         std::vector<qint64> results;
@@ -356,7 +359,7 @@ void BM_ConditionSearchOfInstancesByName_PlainSql(benchmark::State& state) {
                        groups.insert(sqlite3_column_int64(row, 3));
                    });
         std::map<qint64, qint64> parentOf;
-        file.Query("SELECT BOLD_ID, PARTOF FROM ABSTREENODE", QByteArray(), [&](sqlite3_stmt* row) {
+        file.Query(groupsSql.constData(), QByteArray(), [&](sqlite3_stmt* row) {
             parentOf[sqlite3_column_int64(row, 0)] = sqlite3_column_int64(row, 1);
         });
         for (qint64 g : groups)
@@ -481,8 +484,8 @@ void BM_AnalogSearchOfInstancesByOneValue_PlainSql(benchmark::State& state) {
 BENCHMARK(BM_AnalogSearchOfInstancesByOneValue_PlainSql)->Unit(benchmark::kMillisecond);
 
 // "Включить применяемость" on the one root group of all 1,000 materials (the generated file's four groups moved
-// below it) with every instance forbidden before: 1,000 materials switched on and 100,000 instances allowed.
-// Each run works on a fresh copy of that file.
+// below it) with every material switched off and every instance forbidden before: 1,000 materials switched on and
+// 100,000 instances allowed. Each run works on a fresh copy of that file.
 struct AbilityFiles {
     AbilityFiles() {
         templateFile = BenchCatalogFile().dir.filePath(QStringLiteral("ability-template.db"));
@@ -505,10 +508,11 @@ struct AbilityFiles {
             QStringLiteral("BEGIN;"
                            "INSERT INTO BOLD_OBJECT (BOLD_ID, BOLD_TYPE) VALUES (%1, %2);"
                            "INSERT INTO ABSTREENODE (BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, PROPDEFDOMAIN, PARTOF) "
-                           "VALUES (%1, %2, '', 0, 'Материалы', -1, -1);"
+                           "VALUES (%1, %2, '', 8, 'Материалы', -1, -1);"
                            "UPDATE ABSTREENODE SET PARTOF = %1 WHERE PARTOF = -1 AND BOLD_TYPE = %2 AND BOLD_ID <> %1;"
                            "UPDATE BOLD_ID SET BOLD_ID = %3;"
                            "UPDATE SORTAMENTEX SET OPTIONS = 2;"
+                           "UPDATE MATERIAL SET ABILITY = 0;"
                            "COMMIT;")
                 .arg(root)
                 .arg(groupType)

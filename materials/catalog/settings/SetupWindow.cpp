@@ -5,6 +5,7 @@
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/widgets/ColorItems.h"
 #include "materials/forms/CommonImages.h"
 #include "materials/space/ObjectSpace.h"
 

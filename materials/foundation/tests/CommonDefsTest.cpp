@@ -3,14 +3,11 @@
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/Localizer.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include "FoundationTestApplication.h"
 #include "FoundationTestPrinters.h"
 #include "platform/testing/CaseName.h"
 
@@ -106,12 +103,3 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseColorValueTextTest, ::testing::Values(
     ColorValueCase{"300.2.3.4", true, {44, 2, 3, 4, 0, 0, 0, 0, 0}}),
     suite::testing::NameOfRow<&ColorValueCase::text>());
 
-TEST(ColorUtilsTest, ComboGetsTheSixteenColoursInListOrder) {
-    FoundationTestApplication();
-    QComboBox combo;
-    combo.addItem(QStringLiteral("старый"));
-    FillColorItems(&combo);
-    ASSERT_EQ(combo.count(), 16);
-    EXPECT_EQ(combo.itemText(9), QStringLiteral("Красный"));
-    EXPECT_EQ(combo.itemData(9).value<TColor>(), RGBColor(255, 0, 0));
-}

@@ -8,6 +8,8 @@
 #include "materials/space/ObjectSpaceTools.h"
 #include "materials/space/bench/BenchCatalogFile.h"
 #include "materials/sql/CatalogDatabase.h"
+#include "platform/objectmodel/KeptMemory.h"
+#include "platform/testing/ResidentMemory.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <map>
@@ -95,9 +96,14 @@ BENCHMARK(BM_OpenAndLoadMaterialTree)->Unit(benchmark::kMillisecond);
 void BM_OpenAndLoadMaterialTree_Sqlite3(benchmark::State& state) {
     Catalog();
     RawCatalog raw;
+    // The material groups among the catalog's tree nodes (which hold the groups of documents, sortaments and
+    // property definitions too), and the materials.
+    const std::string groups =
+        "SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, PROPDEFDOMAIN, PARTOF FROM ABSTREENODE WHERE BOLD_TYPE = " +
+        std::to_string(Catalog().materialGroupType);
     for (auto _ : state) {
         std::vector<QString> names;
-        for (const char* sql : {"SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, PROPDEFDOMAIN, PARTOF FROM ABSTREENODE",
+        for (const char* sql : {groups.c_str(),
                                 "SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, ABILITY, GOST_MAT, PARTOF FROM MATERIAL"})
             raw.ReadRows(raw.Statement(sql), 4, names);
         benchmark::DoNotOptimize(names.data());
@@ -142,16 +148,34 @@ void BM_LoadInstancesOfOneSortament_Sqlite3(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadInstancesOfOneSortament_Sqlite3)->Unit(benchmark::kMillisecond);
 
-// Bytes the heap holds (small blocks and mapped ones).
-double HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd);
-}
+// What the process comes to hold while a benchmark's iteration keeps its result, per row read: its resident set (the
+// heap's pages, the object system's chunks, what sqlite3 reads into its cache), from the one it had with the heap
+// trimmed and the object systems' kept chunks given back, and the heap's part of it.
+class HeldPerRow {
+public:
+    HeldPerRow() {
+        om::ReleaseKeptMemory();
+        suite::testing::TrimHeap();
+        m_resident = suite::testing::ResidentBytes();
+        m_heap = suite::testing::HeapInUseBytes();
+    }
+    void report(benchmark::State& state, size_t rows, const char* what) const {
+        const std::string name(what);
+        state.counters["held_bytes/" + name] = (suite::testing::ResidentBytes() - m_resident) / double(rows);
+        state.counters["heap_bytes/" + name] = (suite::testing::HeapInUseBytes() - m_heap) / double(rows);
+    }
+
+private:
+    double m_resident = 0;
+    double m_heap = 0;
+};
 
 void BM_LoadAllInstances(benchmark::State& state) {
     Catalog();
     for (auto _ : state) {
-        const double before = HeapInUse();
+        state.PauseTiming();
+        const HeldPerRow held;
+        state.ResumeTiming();
         Session s;
         const std::vector<om::Object*> all = s.persistence->LoadExtent(s.Class(u"SortamentEx"));
         qsizetype chars = 0;
@@ -159,7 +183,9 @@ void BM_LoadAllInstances(benchmark::State& state) {
         benchmark::DoNotOptimize(chars);
         state.counters["instances"] = double(all.size());
         // What the loaded session holds in memory, per instance (the objects, their values, the lookups).
-        state.counters["heap_per_instance"] = (HeapInUse() - before) / double(all.size());
+        state.PauseTiming();
+        held.report(state, all.size(), "instance");
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadAllInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -168,11 +194,17 @@ void BM_LoadAllInstances_Sqlite3(benchmark::State& state) {
     Catalog();
     RawCatalog raw;
     for (auto _ : state) {
+        state.PauseTiming();
+        const HeldPerRow held;
+        state.ResumeTiming();
         std::vector<QString> names;
         raw.ReadRows(raw.Statement("SELECT BOLD_ID, BOLD_TYPE, OBJECTID, OPTIONS, NAME, CODE, TYPOSIZEVALUE, "
                                    "SORTAMENTMATERIAL FROM SORTAMENTEX"),
                      4, names);
         state.counters["instances"] = double(names.size());
+        state.PauseTiming();
+        held.report(state, names.size(), "instance");
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadAllInstances_Sqlite3)->Unit(benchmark::kMillisecond);

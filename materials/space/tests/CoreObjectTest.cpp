@@ -4,7 +4,6 @@
 #include "materials/space/CoreObject.h"
 #include "materials/space/tests/SpaceFixture.h"
 #include "materials/space/ObjectSpace.h"
-#include "materials/space/ObjectSpaceForm.h"
 #include "platform/testing/Waiting.h"
 
 #include <QAction>
@@ -259,24 +258,6 @@ TEST_F(SpaceCoreObjectTest, SecondInstanceIsRefused) {
     core.ReleaseMutex();
     TCoreObject third;
     EXPECT_TRUE(third.CheckSingleInstance());
-}
-
-TEST_F(SpaceCoreObjectTest, FramesFindTheObjectSpaceOfTheirWindow) {
-    TObjectSpace space;
-    TObjectSpaceForm form;
-    QWidget frameInForm(&form);
-    EXPECT_EQ(GetFrameObjectSpace(&frameInForm), nullptr);
-    form.SetObjectSpace(&space);
-    EXPECT_EQ(GetFrameObjectSpace(&frameInForm), &space);
-    QWidget container;
-    QWidget inner(&container);
-    QWidget frame(&inner);
-    EXPECT_EQ(GetFrameObjectSpace(&frame), nullptr);
-    SetWidgetObjectSpace(&container, &space);
-    EXPECT_EQ(GetFrameObjectSpace(&frame), &space);
-    EXPECT_EQ(GetFrameObjectSpace(&container), nullptr);  // the search starts at the parent
-    EXPECT_EQ(GetFrameUndoManager(&frame), nullptr);      // not connected
-    EXPECT_THROW(TObjectSpaceForm().GetUndoManager(), EMaterialsError);
 }
 
 // The program's boxes that only tell are not shown once the catalog is lost: a search that could not read says

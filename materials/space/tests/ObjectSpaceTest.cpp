@@ -14,7 +14,9 @@
 #include "materials/sql/CatalogDatabase.h"
 #include "platform/testing/Servers.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -464,6 +466,37 @@ TEST(SpaceFullCatalogTest, AStartOnAFullDiskOpensForReadingAndTheProbeNamesTheDi
     disk.Free();
     boxes.Clear();
     EXPECT_TRUE(space.CheckWriteAccess()) << "with room again the edit mode may start";
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A start on a catalog that holds all a start makes writes nothing to its file: the write probe is taken back
+// before the start's own transaction, which then has nothing to save. Inside it, the page the probe touched was
+// written back with the start's commit, and every start waited for the disk's syncs.
+TEST(SpaceQuietStartTest, AStartOnAPreparedCatalogLeavesItsFileAsItWas) {
+    ResetCore();
+    TScriptedMessageService boxes;
+    TMessageServiceScope scope{boxes};
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("catalog.db"));
+    const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + file;
+    const QString tables = QStringLiteral("quiet-start-tables");
+    CreateCatalogSchema(OpenCatalogDatabase(connection, tables), TCatalogMapping(BusinessTypeSystem()));
+    CloseCatalogDatabase(tables);
+    auto bytes = [&file] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    {
+        TObjectSpace first;
+        Prepare(first, connection);
+        ASSERT_TRUE(first.Connect()) << GetCoreObject().ErrorText().toStdString();
+    }
+    const QByteArray prepared = bytes();
+    TObjectSpace space;
+    Prepare(space, connection);
+    ASSERT_TRUE(space.Connect()) << GetCoreObject().ErrorText().toStdString();
+    EXPECT_FALSE(space.ReadOnly());
+    EXPECT_TRUE(bytes() == prepared) << "the start wrote to the catalog";
     EXPECT_TRUE(boxes.Shown().empty());
 }
 

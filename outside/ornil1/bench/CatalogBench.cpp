@@ -1,15 +1,19 @@
 // Writing and reading many small entries and one large one, beside libgsf's `gsf createole` writing the same
-// bytes and `gsf cat` extracting them from the same file. gsf's figures are its runs less the program's start: each
+// bytes and `gsf cat` extracting them from the same file, and beside the least a program can do with the large
+// entry's bytes: write() them to a new file synced and renamed over the old one (as the container is saved), and
+// read() the container's file whole. gsf's figures are its runs less the program's start: each
 // run is timed beside a run of `gsf --version`, which starts the program and its library and does no work, and the
 // difference is the figure. Its writes read their input from files in the page cache and, unlike ours, are not
 // synced to the disk.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,41 @@ fs::path unsyncedDir() {
     }();
     fs::create_directories(dir);
     return dir;
+}
+
+// The large entry's bytes written as a program saves a file it replaces: in the same pieces, made the same way,
+// into a new file beside the target, synced, renamed over it, the folder synced for the rename.
+void writeBigRaw(const fs::path& file) {
+    const fs::path temporary = file.string() + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot create " + temporary.string());
+    std::vector<std::uint8_t> piece(64 * 1024);
+    for (std::size_t at = 0; at < kBigSize; at += piece.size()) {
+        const std::size_t n = std::min(piece.size(), kBigSize - at);
+        fillBig(piece.data(), n, at);
+        if (::write(fd, piece.data(), n) != ssize_t(n)) throw std::runtime_error("short write");
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) throw std::runtime_error("sync failed");
+    if (::rename(temporary.c_str(), file.c_str()) != 0) throw std::runtime_error("rename failed");
+    const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// The container's file read whole with read(), in the pieces the entry is read in, into one buffer.
+std::uint64_t readAllRaw(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + file.string());
+    std::vector<std::uint8_t> piece(64 * 1024);
+    std::uint64_t total = 0;
+    while (const ssize_t n = ::read(fd, piece.data(), piece.size())) {
+        if (n < 0) throw std::runtime_error("read failed");
+        total += std::uint64_t(n);
+    }
+    ::close(fd);
+    return total;
 }
 
 std::uint64_t readAll(const fs::path& file) {
@@ -195,6 +234,18 @@ void BM_CatalogWriteBigEntry_NoSync(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogWriteBigEntry_NoSync)->Unit(benchmark::kMillisecond);
 
+void BM_CatalogWriteBigEntry_RawWrite(benchmark::State& state) {
+    for (auto _ : state) writeBigRaw(benchDir() / "big.raw");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(kBigSize));
+}
+BENCHMARK(BM_CatalogWriteBigEntry_RawWrite)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogWriteBigEntry_RawWriteNoSync(benchmark::State& state) {
+    for (auto _ : state) writeBigRaw(unsyncedDir() / "big.raw");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(kBigSize));
+}
+BENCHMARK(BM_CatalogWriteBigEntry_RawWriteNoSync)->Unit(benchmark::kMillisecond);
+
 void BM_CatalogWriteBigEntry_Gsf(benchmark::State& state) { gsfCreate(state, bigSources()); }
 BENCHMARK(BM_CatalogWriteBigEntry_Gsf)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -214,6 +265,12 @@ void BM_CatalogReadBigEntry(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(readAll(file));
 }
 BENCHMARK(BM_CatalogReadBigEntry)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogReadBigEntry_RawRead(benchmark::State& state) {
+    const fs::path file = bigFile();
+    for (auto _ : state) benchmark::DoNotOptimize(readAllRaw(file));
+}
+BENCHMARK(BM_CatalogReadBigEntry_RawRead)->Unit(benchmark::kMillisecond);
 
 void BM_CatalogReadBigEntry_Gsf(benchmark::State& state) { gsfCat(state, bigFile(), {QStringLiteral("big")}); }
 BENCHMARK(BM_CatalogReadBigEntry_Gsf)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -317,6 +317,7 @@ void ExpressionDerivations::derive(om::Derivation& d) {
 void RuntimeEvaluator::evaluate(om::Derivation& d) {
     ++evaluations_;
     derivations_.derive(d);
+    evaluations_ += int(d.levelsAbove);
 }
 
 QStringList RuntimeEvaluator::checkExpressions() {

@@ -2,7 +2,7 @@
 // bars, and the diameter editor's refusal of diameters no groove angle covers.
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/drivax/CalcWindow.h"
 #include "plugins/drivax/DriveCalc.h"

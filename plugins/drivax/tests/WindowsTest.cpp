@@ -2,7 +2,7 @@
 #include "platform/testing/RequiredTool.h"
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/MessageBoxes.h"
-#include "plugins/common/PluginHost.h"
+#include "plugins/common/widgets/PluginHost.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/tests/TypedKeys.h"
 #include "plugins/drivax/CalcWindow.h"

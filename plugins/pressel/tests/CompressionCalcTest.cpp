@@ -9,14 +9,14 @@
 using namespace plugins;
 using namespace plugins::pressel;
 using namespace plugins::spring;
-using plugins::pressel::testing::PresselFixture;
+using plugins::pressel::testing::PresselLogicFixture;
 
 namespace {
 
 class CompressionCalcTest : public ::testing::Test {
 protected:
     void SetUp() override { plugins::spring::testing::SetWorkedExample(f.core.state); }
-    PresselFixture f;
+    PresselLogicFixture f;
 };
 
 TEST_F(CompressionCalcTest, WorkedExample) {
@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         f.core.SetDesignDefaults(QStringLiteral("Проволока Б-2"), QStringLiteral("Другой материал"));
     }
-    PresselFixture f;
+    PresselLogicFixture f;
 };
 
 TEST_F(DesignSearchTest, DefaultsGiveAdmissibleCandidatesAndTheOwnRowLast) {

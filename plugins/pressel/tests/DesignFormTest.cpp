@@ -4,11 +4,11 @@
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/WindowWaiting.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/PluginHost.h"
+#include "plugins/common/widgets/PluginHost.h"
 #include "plugins/common/tests/TypedKeys.h"
 #include "plugins/pressel/ProjectCalcLogic.h"
 #include "plugins/pressel/ProjectCalcWindow.h"
-#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/pressel/tests/PresselWindowTestSupport.h"
 #include "plugins/spring/MaterialLink.h"
 
 #include <QComboBox>

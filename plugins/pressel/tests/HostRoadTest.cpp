@@ -2,7 +2,7 @@
 // plug-in folder with its tables, the user runs the search, confirms the first variant, and the
 // result files are in the data folder.
 #include "outside/host/tests/DesignHostRun.h"
-#include "plugins/pressel/tests/PresselTestSupport.h"
+#include "plugins/pressel/tests/PresselWindowTestSupport.h"
 #include "plugins/spring/SpringPlugin.h"
 
 #include <QDir>

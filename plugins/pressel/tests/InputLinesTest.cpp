@@ -56,7 +56,7 @@ QString shownInCheckForm(const VerifyCalcLogic& logic, const SpringState& s, int
 
 class PresselInputLinesTest : public ::testing::TestWithParam<LineCase> {
 protected:
-    PresselFixture f;
+    PresselLogicFixture f;
 };
 
 TEST_P(PresselInputLinesTest, TheCheckFormTakesWhatItsFieldTakesAndNamesTheLineItRefuses) {
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The file of fewer than two coils: no coils are taken from a spring of 1.5 coils (the coil field leaves ΔN at 0
 // for it), so the file holds none; the free length stays above the solid length.
 TEST(PresselInputLinesSpringTest, ASpringOfFewerThanTwoCoilsKeepsItsCoilsAndItsLengths) {
-    PresselFixture f;
+    PresselLogicFixture f;
     VerifyCalcLogic logic(f.core, f.plugin);
     QStringList lines = ccsBaseLines;
     lines[14] = QStringLiteral("0");

@@ -2,7 +2,7 @@
 // from it, with a scripted picker and with the picker stand-in library itself.
 #include "plugins/common/PluginError.h"
 #include "plugins/spring/MaterialLink.h"
-#include "plugins/spring/tests/SpringTestSupport.h"
+#include "plugins/spring/tests/SpringWindowTestSupport.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "plugins/spring/GroundForm.h"
 #include "plugins/spring/PickerLogic.h"
 #include "plugins/spring/PickerWindows.h"
-#include "plugins/spring/tests/SpringTestSupport.h"
+#include "plugins/spring/tests/SpringWindowTestSupport.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,8 +2,9 @@
 
 #include "platform/testing/RequiredTool.h"
 #include "plugins/common/MessageBoxes.h"
+#include "plugins/common/widgets/MessageBoxWindows.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/PluginHost.h"
+#include "plugins/common/widgets/PluginHost.h"
 #include "plugins/common/Translator.h"
 #include "plugins/common/tests/DbfTestTables.h"
 #include "plugins/common/tests/TestApplication.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 using namespace plugins;
+using namespace plugins::spring;
 using plugins::testing::FixturePath;
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "plugins/common/DbfWriter.h"
 #include "plugins/common/TextRoutines.h"
-#include "plugins/common/tests/TestApplication.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,10 +39,6 @@ SpringPluginDefinition lookupDefinition() {
 
 }  // namespace
 
-QApplication& SpringTestApplication() {
-    return plugins::testing::TestApplication(program_invocation_short_name);
-}
-
 void RecordingPrompter::ShowMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) {
     messages.push_back(caption + QStringLiteral(" | ") + text);
     icons.push_back(icon);
@@ -56,7 +52,12 @@ bool RecordingPrompter::AskYesNo(QWidget*, const QString&, const QString& text, 
 }
 
 SpringFixture::SpringFixture() {
-    SpringTestApplication();
+    // Pictures and their fonts need an application; the logic's needs no widgets.
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char* argv[] = {program_invocation_short_name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
     SetPrompter(&prompter);
     WriteDiameters(fixtureDiameters);
     // Strengths fall with the diameter, as drawn wire's do; each table its own level so a test can
@@ -103,13 +104,12 @@ SpringTableAccess SpringFixture::TableAccess(const QString& caption) {
                              }};
 }
 
-void SpringFixture::UseFolders(SpringPlugin& plugin) const {
+void SpringFixture::UseFolders(SpringPluginState& plugin) const {
     plugin.pluginFolder = tables.path() + u'/';
     plugin.dataFolder = DataFolder();
-    plugin.printerLayer.folder.clear();
 }
 
-LookupFixture::LookupFixture() : plugin(lookupDefinition(), nullptr), core(TableAccess(QStringLiteral("Spring"))) {
+LookupFixture::LookupFixture() : plugin(lookupDefinition()), core(TableAccess(QStringLiteral("Spring"))) {
     UseFolders(plugin);
 }
 

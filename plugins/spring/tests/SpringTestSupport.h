@@ -1,23 +1,20 @@
 #pragma once
 
-// What the tests of the spring library and of both spring plug-ins share: tiny catalogue tables of the
+// What the tests of the spring logic and of both spring plug-ins' logic share: tiny catalogue tables of the
 // tests' own, written with the suite's table writer, in a plug-in folder beside a data folder; a prompter
-// that records what the user would see; a core and plug-in over them for the units every spring shares;
-// the result files read back; a plug-in folder as the host finds it; the place of the screenshots.
+// that records what the user would see; a core and the plug-in-wide values over them for the units every spring
+// shares; the result files read back; a plug-in folder as the host finds it; the place of the screenshots. The
+// windows' tests add SpringWindowTestSupport.h.
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/spring/SpringCore.h"
 #include "plugins/spring/SpringFormLogic.h"
-#include "plugins/spring/SpringPlugin.h"
+#include "plugins/spring/SpringPluginState.h"
 
-#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 
 namespace plugins::spring::testing {
-
-// The widget application of the test program (offscreen), named after it.
-QApplication& SpringTestApplication();
 
 class RecordingPrompter : public Prompter {
 public:
@@ -33,7 +30,8 @@ public:
 };
 
 // Wire diameters 0.5 .. 5.0 and strength tables for them in a plug-in folder of the tests' own, a data
-// folder for the result files, and the recording prompter installed. Each spring's fixture adds its
+// folder for the result files, and the recording prompter installed; an application without widgets unless the
+// test program made one with them (the windows' tests). Each spring's fixture adds its
 // plug-in and core.
 class SpringFixture {
 public:
@@ -52,9 +50,8 @@ public:
     // The tables as a core reads them; a table that cannot be opened is recorded as "<caption> | База <name>
     // не доступна".
     SpringTableAccess TableAccess(const QString& caption);
-    // Points the plug-in at these folders, with no capability exchange with a print utility (tests run side
-    // by side).
-    void UseFolders(SpringPlugin& plugin) const;
+    // Points the plug-in at these folders.
+    void UseFolders(SpringPluginState& plugin) const;
 
     QTemporaryDir tables;
     QTemporaryDir data;
@@ -70,12 +67,12 @@ public:
     void CalcSpring() override {}
 };
 
-// The tables with a plug-in "Spring" and a lookup core over them.
+// The tables with the values of a plug-in "Spring" and a lookup core over them.
 class LookupFixture : public SpringFixture {
 public:
     LookupFixture();
 
-    SpringPlugin plugin;
+    SpringPluginState plugin;
     LookupCore core;
 };
 

@@ -1,12 +1,12 @@
 // The extension spring's check road: the check form's fields and its check, the report and the
 // drawing with its test point, and the confirmation writing the check road's files.
 #include "plugins/common/MathRoutines.h"
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/spring/SpringDrawing.h"
 #include "plugins/tensel/VerifyCalcWindow.h"
 #include "plugins/tensel/VisualVerifyWindow.h"
-#include "plugins/tensel/tests/TenselTestSupport.h"
+#include "plugins/tensel/tests/TenselWindowTestSupport.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -4,12 +4,12 @@
 #include "plugins/spring/tests/InputFileRefusal.h"
 #include "plugins/common/MathRoutines.h"
 #include "plugins/common/PluginError.h"
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/spring/ResultWindow.h"
 #include "plugins/spring/UserDataWindow.h"
 #include "plugins/tensel/ProjectCalcWindow.h"
-#include "plugins/tensel/tests/TenselTestSupport.h"
+#include "plugins/tensel/tests/TenselWindowTestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The extension spring's calculation and its design search on the fixture tables.
-#include "plugins/tensel/tests/TenselTestSupport.h"
+#include "plugins/tensel/tests/TenselWindowTestSupport.h"
 
 #include "plugins/common/TextRoutines.h"
 #include "plugins/spring/ResultFiles.h"

@@ -1,7 +1,7 @@
 // Both roads as the host's design library runs them: design-host loads Tensel.so from a plug-in folder
 // with its tables and templates; the user designs or checks an extension spring and confirms.
 #include "outside/host/tests/DesignHostRun.h"
-#include "plugins/spring/tests/SpringTestSupport.h"
+#include "plugins/spring/tests/SpringWindowTestSupport.h"
 
 #include <QFile>
 #include <QImage>

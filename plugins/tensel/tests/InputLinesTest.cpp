@@ -55,7 +55,7 @@ QString shownInCheckForm(const VerifyCalcLogic& logic, const SpringState& s, int
 
 class TenselInputLinesTest : public ::testing::TestWithParam<LineCase> {
 protected:
-    plugins::tensel::testing::TenselFixture f;
+    plugins::tensel::testing::TenselLogicFixture f;
 };
 
 TEST_P(TenselInputLinesTest, TheCheckFormTakesWhatItsFieldTakesAndNamesTheLineItRefuses) {
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The coils the check form keeps are moved, as for typed coils, when the loaded spring's coils leave fewer than two:
 // the changed spring the report prints has two coils.
 TEST(TenselInputLinesSpringTest, KeptCoilsFollowTheLoadedSpringAsForTypedCoils) {
-    plugins::tensel::testing::TenselFixture f;
+    plugins::tensel::testing::TenselLogicFixture f;
     VerifyCalcLogic logic(f.core, f.plugin);
     ASSERT_TRUE(logic.FieldChanged(VerifyField::DeltaNs, QStringLiteral("-8")));
     QStringList lines = cesBaseLines;

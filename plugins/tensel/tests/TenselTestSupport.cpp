@@ -1,24 +1,12 @@
 #include "plugins/tensel/tests/TenselTestSupport.h"
 
-#include "plugins/tensel/TenselPlugin.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 
 namespace plugins::tensel::testing {
 
-TenselFixture::TenselFixture() : plugin(TenselDefinition(), nullptr), core(TableAccess(QStringLiteral("Tensel"))) {
-    UseFolders(plugin);
-}
-
-void TenselFixture::InstallReportTemplates() {
-    SpringFixture::InstallReportTemplates(QStringLiteral("plugins/tensel/reports"),
-                                          {QStringLiteral("Tensel_pr.frf"), QStringLiteral("Tensel_ts.frf")});
-}
-
-QString TenselFixture::WriteInputFile(const QString& name, const QStringList& lines) {
-    const QString path = DataFolder() + name;
+QString WriteCesFile(const QString& path, const QStringList& lines) {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     QStringEncoder encoder("windows-1251");

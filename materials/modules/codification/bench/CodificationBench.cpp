@@ -7,6 +7,7 @@
 #include "platform/objectmodel/KeptMemory.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 #include "platform/testing/PairedRows.h"
+#include "platform/testing/ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,6 @@
 #include <utility>
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace {
@@ -137,38 +137,30 @@ struct CodingRun {
     }
 };
 
-// This machine's host takes back the memory its system leaves free for a while (free page reporting), and backs it
-// afresh at the next touch, at a cost many times the system's own; memory freed moments ago is still backed. Ten
-// codings of 10,000 in a row find the memory the one before gave back; a coding of 100,000 needs more than the
-// codings before it freed lately, so part of its memory is backed anew, by how long ago that was. Before each
-// coding, untimed, this much memory of the system is touched and freed, for the coding to find backed memory
-// whatever its size, as on a machine of its own (the pages are still fresh to the program: the system clears them
-// when the coding first touches them).
-constexpr size_t kTouchedBytesPerObject = 2048;
+// What a coding touched for the first time: pages (minor faults; on a virtual machine each costs microseconds) and
+// the bytes the process came to hold.
+struct Touched {
+    long faults = 0;
+    double bytes = 0;
+};
 
-void TouchFreeMemory(size_t bytes) {
-    void* area = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) return;
-    ::madvise(area, bytes, MADV_HUGEPAGE);
-    for (size_t at = 0; at < bytes; at += 4096) static_cast<volatile char*>(area)[at] = 1;
-    ::munmap(area, bytes);
-}
-
-// Seconds of one coding of `count` objects (the table and the objects made untimed), and the pages touched for the
-// first time while coding; why it failed otherwise.
-double TimedCoding(int count, long& faults, std::string& failure) {
+// Seconds of one coding of `count` objects (the table and the objects made untimed), and what it touched for the first
+// time; why it failed otherwise. Nothing is touched ahead of the coding: it pays for the fresh memory it takes, as the
+// first coding of a program does.
+double TimedCoding(int count, Touched& touched, std::string& failure) {
     auto run = std::make_unique<CodingRun>(count);
     // Every run starts with the memory a first coding in the program finds: what earlier runs gave back goes back to
     // the system, else a run of 10,000 finds its memory touched already and one of 100,000 does not. The object
     // systems' chunks are kept apart from the heap (up to 144 MiB): they go back too.
     om::ReleaseKeptMemory();
     malloc_trim(0);
-    TouchFreeMemory(size_t(count) * kTouchedBytesPerObject);
     const long faultsBefore = MinorFaults();
+    const double bytesBefore = suite::testing::ResidentBytes();
     const auto start = std::chrono::steady_clock::now();
     run->Code();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    faults += MinorFaults() - faultsBefore;
+    touched.faults += MinorFaults() - faultsBefore;
+    touched.bytes += suite::testing::ResidentBytes() - bytesBefore;
     if (run->table->SubObjectInTable().Count() != count) failure = "an object is missing from the table";
     return seconds;
 }
@@ -180,35 +172,39 @@ constexpr int kSmall = 10000, kLarge = 100000, kSmallCodings = 10;
 constexpr int kPairedCodings = 3;  // iterations a repetition
 
 suite::testing::PairedRows pairedRows;
-// The partner row's pages touched per object in each repetition measured, for its own repetition to report.
-std::deque<double> keptFaults[2];
+// What the partner row touched per object in each repetition measured, for its own repetition to report.
+std::deque<Touched> keptTouched[2];
 
 void BM_CodeObjectsThroughOneTable(benchmark::State& state) {
     const int row = state.range(0) == kSmall ? 0 : 1;
-    // Pages touched for the first time while coding, per object: on a virtual machine each costs microseconds.
-    const auto reportFaults = [&](double perObject) { state.counters["faults/object"] = perObject; };
+    // Per object coded: pages touched for the first time, and bytes the process came to hold.
+    const auto report = [&](const Touched& perObject) {
+        state.counters["faults/object"] = double(perObject.faults) / 1000.0;
+        state.counters["held_bytes/object"] = perObject.bytes;
+    };
     if (pairedRows.ReportKept(state, row)) {
-        if (!keptFaults[row].empty()) {
-            reportFaults(keptFaults[row].front());
-            keptFaults[row].pop_front();
+        if (!keptTouched[row].empty()) {
+            report(keptTouched[row].front());
+            keptTouched[row].pop_front();
         }
         return;
     }
-    long faults[2] = {0, 0};
+    Touched touched[2];
     // Row 0 (10,000) codes ten times: its figure is the mean of the ten.
     pairedRows.MeasureBoth(state, row, [&](int which, std::string& failure) {
-        if (which == 1) return TimedCoding(kLarge, faults[1], failure);
+        if (which == 1) return TimedCoding(kLarge, touched[1], failure);
         double seconds = 0;
         for (int i = 0; i < kSmallCodings && failure.empty(); ++i)
-            seconds += TimedCoding(kSmall, faults[0], failure) / kSmallCodings;
+            seconds += TimedCoding(kSmall, touched[0], failure) / kSmallCodings;
         return seconds;
     });
+    // Faults are kept in thousandths of one an object, bytes as they are.
     const auto perObject = [&](int which) {
         const int64_t objects = state.iterations() * (which == 0 ? int64_t(kSmallCodings) * kSmall : int64_t(kLarge));
-        return double(faults[which]) / double(objects);
+        return Touched{long(1000.0 * double(touched[which].faults) / double(objects)), touched[which].bytes / double(objects)};
     };
-    reportFaults(perObject(row));
-    keptFaults[1 - row].push_back(perObject(1 - row));
+    report(perObject(row));
+    keptTouched[1 - row].push_back(perObject(1 - row));
 }
 BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(kSmall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairedCodings);
 BENCHMARK(BM_CodeObjectsThroughOneTable)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kPairedCodings);

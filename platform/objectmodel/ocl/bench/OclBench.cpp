@@ -1,7 +1,10 @@
 // Expressions against the same computation written in C++, both over the object-model runtime with the
-// business model: a recursive derived member over trees of 10, 100 and 1,000 levels, and select/orderby over 10,000 objects.
+// business model: a recursive derived member over chains of 10 to 100,000 levels and over every group of a wide tree,
+// and select/orderby over 10,000 objects.
+#include "platform/objectmodel/KeptMemory.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
 #include "platform/objectmodel/ocl/Semantics.h"
+#include "platform/testing/ResidentMemory.h"
 
 #include <QCollator>
 #include <QFile>
@@ -88,7 +91,7 @@ void BM_AllParents_Expression(benchmark::State& state) {
         benchmark::DoNotOptimize(t.deepest->list(t.allParents).count());
     }
 }
-BENCHMARK(BM_AllParents_Expression)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_AllParents_Expression)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // One level of the same derivation with the level above already derived: the interpreter's own share.
 void BM_AllParents_OneLevel(benchmark::State& state) {
@@ -113,7 +116,110 @@ void BM_AllParents_Cpp(benchmark::State& state) {
         benchmark::DoNotOptimize(parents.size());
     }
 }
-BENCHMARK(BM_AllParents_Cpp)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_AllParents_Cpp)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// A wide tree: `count` groups, ten below each (group i lies below group (i - 1) / 10, the first being the top), six
+// levels below the top at 300,000 groups.
+struct WideTree {
+    std::unique_ptr<om::System> system;
+    std::unique_ptr<RuntimeEvaluator> ocl;
+    om::Object* extraRoot = nullptr;
+    std::vector<om::Object*> groups;
+    int partOf = -1;
+    int allParents = -1;
+
+    explicit WideTree(int count) {
+        system = std::make_unique<om::System>(BusinessTypes());
+        ocl = std::make_unique<RuntimeEvaluator>(*system);
+        extraRoot = system->create(u"MaterialGroup");
+        groups.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            om::Object* g = system->create(u"MaterialGroup");
+            g->set(u"name", om::Value(QStringLiteral("Группа %1").arg(i)));
+            if (i > 0) g->set(u"partOf", om::Value(groups[size_t(i - 1) / 10]));
+            groups.push_back(g);
+        }
+        partOf = groups.front()->memberInfo(u"partOf").index;
+        allParents = groups.front()->memberInfo(u"allParents").index;
+    }
+    ~WideTree() { MarkAllSaved(*system); }
+    // Moving the top group makes the allParents of every group stale.
+    void move(bool flip) {
+        groups.front()->set(partOf, om::Value(flip ? extraRoot : static_cast<om::Object*>(nullptr)));
+    }
+    // The parents of every group, nearest first, walked by hand: a list of each group's own, as the derived member
+    // keeps one for each group.
+    void walkParents(std::vector<std::vector<om::Object*>>& parents) {
+        parents.resize(groups.size());
+        for (size_t i = 0; i < groups.size(); ++i) {
+            std::vector<om::Object*>& mine = parents[i];
+            mine.clear();
+            for (om::Object* o = groups[i]->link(partOf); o; o = o->link(partOf)) mine.push_back(o);
+        }
+    }
+    bool sidesAgree() {
+        std::vector<std::vector<om::Object*>> byHand;
+        for (bool flip : {true, false}) {
+            move(flip);
+            walkParents(byHand);
+            for (size_t i = 0; i < groups.size(); ++i)
+                if (groups[i]->list(allParents).items() != byHand[i]) return false;
+        }
+        return true;
+    }
+};
+
+// What the process came to hold while the tree was made and its parents read (its resident set, from the one it had
+// with the heap trimmed and the object systems' kept chunks given back), per group.
+class HeldPerGroup {
+public:
+    HeldPerGroup() {
+        om::ReleaseKeptMemory();
+        suite::testing::TrimHeap();
+        m_before = suite::testing::ResidentBytes();
+    }
+    void report(benchmark::State& state, size_t groups) const {
+        state.counters["held_bytes/group"] = (suite::testing::ResidentBytes() - m_before) / double(groups);
+    }
+
+private:
+    double m_before = 0;
+};
+
+// Every group's allParents read after a move of the top made them all stale: each level's lists are derived once.
+void BM_AllParentsOfEveryGroup_Expression(benchmark::State& state) {
+    if (!WideTree(1000).sidesAgree()) state.SkipWithError("allParents and the walk by hand differ");
+    const HeldPerGroup held;
+    WideTree t(int(state.range(0)));
+    bool flip = false;
+    for (auto _ : state) {
+        t.move(flip = !flip);
+        size_t count = 0;
+        for (om::Object* g : t.groups) count += size_t(g->list(t.allParents).count());
+        benchmark::DoNotOptimize(count);
+    }
+    held.report(state, t.groups.size());
+}
+// The large tree runs a fixed count of iterations on both sides, the first read of every group (what making their
+// lists costs) among them: a count chosen by the time of one would be one on this side and ten on the other.
+BENCHMARK(BM_AllParentsOfEveryGroup_Expression)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllParentsOfEveryGroup_Expression)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_AllParentsOfEveryGroup_Cpp(benchmark::State& state) {
+    if (!WideTree(1000).sidesAgree()) state.SkipWithError("allParents and the walk by hand differ");
+    const HeldPerGroup held;
+    WideTree t(int(state.range(0)));
+    bool flip = false;
+    std::vector<std::vector<om::Object*>> parents;
+    for (auto _ : state) {
+        t.move(flip = !flip);
+        t.walkParents(parents);
+        benchmark::DoNotOptimize(parents.data());
+    }
+    held.report(state, t.groups.size());
+}
+BENCHMARK(BM_AllParentsOfEveryGroup_Cpp)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllParentsOfEveryGroup_Cpp)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 struct Catalog {
     std::unique_ptr<om::System> system;

@@ -1,4 +1,5 @@
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "platform/testing/CaseName.h"
 #include "platform/testing/DamagedPictures.h"
 

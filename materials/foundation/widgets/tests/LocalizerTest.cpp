@@ -1,6 +1,7 @@
 #include "materials/foundation/CommonDefs.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
+#include "materials/foundation/widgets/DefaultLocalizer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FoundationTestApplication.h"
-#include "FoundationTestPrinters.h"
+#include "materials/foundation/widgets/tests/WidgetTestApplication.h"
+#include "materials/foundation/tests/FoundationTestPrinters.h"
 
 using namespace materials;
 
@@ -129,7 +130,7 @@ TEST(LocalizerTest, ExternalModuleIsAskedOnlyWhileLoaded) {
 }
 
 TEST(LocalizerTest, RulesMatchNamesWithoutCaseAndDerivedClasses) {
-    FoundationTestApplication();
+    WidgetTestApplication();
     TLocalizeItemList list;
     EXPECT_EQ(list.Add(QStringLiteral("Text"), QStringLiteral("QAbstractButton")), 0);
     EXPECT_EQ(list.Add(QStringLiteral("text"), QStringLiteral("QAbstractButton")), 0);
@@ -152,7 +153,7 @@ TEST(LocalizerTest, RulesMatchNamesWithoutCaseAndDerivedClasses) {
 }
 
 TEST(LocalizerTest, WindowIsWalkedWithItsRulesAndExclusions) {
-    FoundationTestApplication();
+    WidgetTestApplication();
     TDefaultLocalizer localizer;
     std::vector<TranslateCall> calls;
     localizer.External.SetModule(MarkingModule(calls));
@@ -206,7 +207,7 @@ TEST(LocalizerTest, WindowIsWalkedWithItsRulesAndExclusions) {
 }
 
 TEST(LocalizerTest, PropertiesAndActionsSetAtRunTime) {
-    FoundationTestApplication();
+    WidgetTestApplication();
     TDefaultLocalizer localizer;
     std::vector<TranslateCall> calls;
     localizer.External.SetModule(MarkingModule(calls));

@@ -1,4 +1,4 @@
-#include "materials/space/ObjectSpaceForm.h"
+#include "materials/space/widgets/ObjectSpaceForm.h"
 
 #include "materials/foundation/Exception.h"
 #include "materials/space/ObjectSpace.h"

@@ -1,4 +1,5 @@
 #include "plugins/common/Translator.h"
+#include "plugins/common/widgets/PluginWindows.h"
 
 #include "plugins/common/tests/DbfTestTables.h"
 #include "plugins/common/tests/TestApplication.h"
@@ -71,6 +72,7 @@ TEST_F(TranslatorTest, MissingDictionaryTurnsTranslationOff) {
 
 TEST_F(TranslatorTest, TranslatesAFormOnceForItsLife) {
     plugins::testing::TestApplication();
+    InstallPluginWindows();  // the combo box's items, as every call that opens windows has them
     QDialog form;
     form.setWindowTitle(QStringLiteral("Расчет"));
     auto* cancel = new QPushButton(QStringLiteral("Отмена "), &form);

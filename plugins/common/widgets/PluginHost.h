@@ -41,7 +41,8 @@ QWidget* HostParentWidget(void* hostWindow);
 
 // A widget application for the length of one export call: the host's when it has one, else one made
 // here and removed at the end of the call. A plug-in never assumes it owns the application. Meanwhile the
-// keys typed while a modal window opens reach it (`suite::typing::TypeAhead`).
+// keys typed while a modal window opens reach it (`suite::typing::TypeAhead`); the message boxes and the translation
+// of widgets' item texts are installed for the units below the windows (InstallPluginWindows).
 class ApplicationScope {
 public:
     ApplicationScope();

@@ -1,4 +1,4 @@
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
@@ -436,6 +436,14 @@ ReportDocument PrepareReportFile(const QString& templatePath, const ReportValues
         CurrentPrompter().ShowMessage(owner, messageCaption, e.Message(), MessageIcon::Exclamation);
         return {};
     }
+}
+
+void PrintReportToPdf(const ReportDocument& prepared, QPrinter& printer, const QString& path) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    PaintReport(prepared, printer);
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 }  // namespace plugins

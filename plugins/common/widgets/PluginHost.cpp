@@ -1,10 +1,12 @@
-#include "plugins/common/PluginHost.h"
+#include "plugins/common/widgets/PluginHost.h"
 
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/TextRoutines.h"
 #include "plugins/common/Translator.h"
+#include "plugins/common/widgets/PluginWindows.h"
 
 #include "platform/pictures/Pictures.h"
+#include "platform/pictures/widgets/TextsAsWritten.h"
 #include "platform/qttexts/QtTexts.h"
 
 #include <QApplication>
@@ -89,6 +91,7 @@ ApplicationScope::ApplicationScope() {
     if (QCoreApplication::instance() == nullptr) {
         own_ = std::make_unique<QApplication>(applicationArgc, applicationArgv);
     }
+    InstallPluginWindows();
     // Qt's own dialogs (print, the message boxes' buttons) speak Russian like the plug-in's forms.
     qttexts::InstallQtRussianTexts();
     // Names of the catalog and of the user's files reach tooltips and labels: shown as written, never as HTML.
@@ -110,6 +113,7 @@ QString NoWindowsText() {
 
 void ReportExportException(const QString& caption, const QString& message) noexcept {
     try {
+        InstallPluginWindows();
         CurrentPrompter().ShowMessage(nullptr, caption, message, MessageIcon::Error);
     } catch (...) {
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

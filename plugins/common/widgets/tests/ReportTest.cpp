@@ -4,7 +4,7 @@
 #include "plugins/common/MessageBoxes.h"
 #include "plugins/common/PluginError.h"
 #include "plugins/common/ReportPreviewLogic.h"
-#include "plugins/common/ReportPreviewWindow.h"
+#include "plugins/common/widgets/ReportPreviewWindow.h"
 #include "plugins/common/ReportTemplate.h"
 #include "plugins/common/tests/PdfText.h"
 #include "plugins/common/tests/TestApplication.h"

@@ -102,4 +102,7 @@ private:
 ReportDocument PrepareReportFile(const QString& templatePath, const ReportValues& values, const QString& messageCaption,
                                  QWidget* owner);
 
+// Prints to a PDF file on the printer's page size and margins.
+void PrintReportToPdf(const ReportDocument& prepared, QPrinter& printer, const QString& path);
+
 }  // namespace plugins
