@@ -1,6 +1,7 @@
 #include "materials/forms/MessageDialogs.h"
 
 #include "materials/forms/FormManager.h"
+#include "platform/typing/ModalFocus.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -128,6 +129,8 @@ void TrackActivatedWindows() {
     if (connected || !application) return;
     connected = true;
     QObject::connect(application, &QGuiApplication::focusWindowChanged, application, &NoteActivatedWindow);
+    // Once a dialog and the save it runs have closed, the window below takes the keys again (Alt+X included).
+    suite::typing::KeepFocusAfterModalWindows();
     NoteActivatedWindow(QGuiApplication::focusWindow());
 }
 
@@ -144,7 +147,8 @@ QWidget* MessageBoxOwner() {
     if (QWidget* scoped = ScopedOwner(); scoped && scoped->isVisible() && (!modal || OwnedBy(scoped, modal)))
         return scoped;
     if (modal) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    // Right after a dialog closed the toolkit may still name it active for a moment: a hidden window owns nothing.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
     TrackActivatedWindows();
     if (QWidget* last = LastActivatedVisibleWindow()) return last;
     QWidget* client = GetFormManager().Client();

@@ -18,11 +18,12 @@ namespace materials {
 // The box for Text under Caption with the flags' icon and buttons (Yes is the default of Yes/No, OK otherwise).
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString& caption, int flags, QWidget* owner);
 // The window a box belongs to (the one that asks for it): the window of the innermost TMessageBoxOwnerScope unless
-// a modal window it does not own is open, else the innermost modal window open, else the active window, else the
-// window last active that is still shown (TrackActivatedWindows), else the form manager's client window when it is
-// shown.
+// a modal window it does not own is open, else the innermost modal window open, else the active window if it is
+// shown, else the window last active that is still shown (TrackActivatedWindows), else the form manager's client
+// window when it is shown.
 QWidget* MessageBoxOwner();
-// Starts noting which window the user works in (once; every managed form calls it).
+// Starts noting which window the user works in, and keeps the keys with the window the window system focuses once a
+// modal window has closed (suite::typing::KeepFocusAfterModalWindows) (once; every managed form calls it).
 void TrackActivatedWindows();
 
 // While it lives, boxes belong to `window` (the window whose command runs), whichever window the system holds

@@ -25,6 +25,15 @@ constexpr const char* kTyped = "suiteTypeAhead";
 // No window chain of a program is this deep; a walk stops here whatever the chain.
 constexpr int kChainDepth = 64;
 
+class ModalTyping;
+
+// The typings whose window typed in takes input now, in the order they let it: each changed the chain of windows
+// that the ones before it had left, so they give their windows back in the reverse order.
+std::vector<ModalTyping*>& Unblocked() {
+    static std::vector<ModalTyping*> typings;
+    return typings;
+}
+
 // The keys typed while one modal window opens, and those that reach a window it blocks while it is up.
 class ModalTyping : public QObject {
 public:
@@ -101,6 +110,7 @@ void ModalTyping::Shown() {
     if (link_) link_->setTransientParent(typedInOwner_);
     typedIn_->setTransientParent(modal);
     unblocked_ = true;
+    Unblocked().push_back(this);
 }
 
 bool ModalTyping::Inside(QObject* object) const {
@@ -142,6 +152,12 @@ void ModalTyping::FocusChanged(QWindow* focus) {
 
 void ModalTyping::Block() {
     if (!unblocked_) return;
+    // A modal window opened from this one before this one had the focus (a save's progress run by its first
+    // command) has changed the chain since: it gives its window back first, else the owners restored here would be
+    // stale and a chain could go round (Qt then walks it for ever).
+    std::vector<ModalTyping*>& unblocked = Unblocked();
+    while (!unblocked.empty() && unblocked.back() != this) unblocked.back()->Block();
+    if (!unblocked.empty()) unblocked.pop_back();
     unblocked_ = false;
     // The window typed in first, so that no chain goes round while the modal window's is joined again.
     if (typedIn_) typedIn_->setTransientParent(typedInOwner_);

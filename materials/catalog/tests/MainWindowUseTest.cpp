@@ -25,6 +25,7 @@
 #include "materials/space/CatalogMapping.h"
 #include "materials/model/BusinessModel.h"
 #include "platform/testing/RequiredTool.h"
+#include "platform/testing/ShownWindows.h"
 #include "platform/testing/Waiting.h"
 #include "platform/testing/WindowWaiting.h"
 #include "platform/testing/WindowManagerOnScreen.h"
@@ -178,26 +179,8 @@ TEST_F(MainWindowUseTest, TheSearchWindowIsTransientForTheMainWindowItBlocks) {
     delete search;  // the window of this test's catalog
 }
 
+using suite::testing::ShownWindows;
 using suite::testing::WindowManagerOnScreen;
-
-// Tells of every window of the program shown while it lives.
-class TShownWindows : public QObject {
-public:
-    explicit TShownWindows(std::function<void(QWidget&)> shown) : shown_(std::move(shown)) {
-        qApp->installEventFilter(this);
-    }
-    ~TShownWindows() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-            shown_(*static_cast<QWidget*>(watched));
-        return false;
-    }
-
-private:
-    std::function<void(QWidget&)> shown_;
-};
 
 // The main window on an X server with a window manager, as a desktop user has it.
 class MainWindowUseOnDisplay : protected WindowManagerOnScreen, public MainWindowUseTest {};
@@ -417,7 +400,7 @@ TEST_F(CatalogOnDisplay, AfterAWizardsDoneInsInTheTreeOpensTheWizardAgain) {
     };
     // Each wizard runs modally as the program runs it; once it is active, the user's part is queued to it.
     int wizards = 0;
-    TShownWindows shownWizards([&](QWidget& shownWindow) {
+    ShownWindows shownWizards([&](QWidget& shownWindow) {
         auto* form = dynamic_cast<TStdWizardForm*>(&shownWindow);
         if (!form) return;
         QMetaObject::invokeMethod(form, [&, form] {

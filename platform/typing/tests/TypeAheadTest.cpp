@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ protected:
             auto* edit = new QLineEdit(&dialog);
             (new QVBoxLayout(&dialog))->addWidget(edit);
             edit->setFocus();
+            if (beforeShow) beforeShow(dialog);
             const TypeAhead outer;
             const TypeAhead inner;
             if (whileOpen) QTimer::singleShot(0, &dialog, [&] { whileOpen(dialog); });
@@ -84,6 +86,7 @@ protected:
         bool opened = false;
         int result = -1;
         std::function<void(QDialog&)> whileOpen;
+        std::function<void(QDialog&)> beforeShow;
     };
 
     QApplication& application = Application();  // before the widgets
@@ -141,6 +144,38 @@ TEST_F(TypeAheadTest, AKeyPostedToTheBlockedWindowAfterTheDialogHasItsKeysGoesTo
     EXPECT_EQ(opener.result, int(QDialog::Accepted));
     EXPECT_EQ(typed, QStringLiteral("49"));
     EXPECT_TRUE(field->text().isEmpty()) << "no key acted in the blocked window";
+}
+
+// A dialog kept above the window typed in that opens a second dialog before it has the focus itself (a save's
+// progress run at once by its first command): once both are gone, every window belongs where it did, and no chain
+// of owners went round meanwhile (Qt walks such a chain for ever when a window's owner changes).
+TEST_F(TypeAheadTest, ADialogOpenedBeforeItsOpenerHasTheFocusLeavesTheOwnersAsTheyWere) {
+    ASSERT_TRUE(Focused());
+    QWindow* typedIn = window.windowHandle();
+    QWindow* firstOwner = nullptr;
+    opener.beforeShow = [&](QDialog& dialog) {
+        dialog.winId();
+        dialog.windowHandle()->setTransientParent(typedIn);
+        // The window system gives it no focus: the second dialog takes it first.
+        dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+    };
+    int second = -1;
+    opener.whileOpen = [&](QDialog& first) {
+        QDialog progress(&first);
+        QTimer::singleShot(0, &progress, [&] {
+            suite::testing::WaitUntil([&] { return progress.isActiveWindow(); });
+            progress.accept();
+        });
+        const TypeAhead scope;
+        second = progress.exec();
+        firstOwner = first.windowHandle()->transientParent();
+        first.accept();
+    };
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(second, int(QDialog::Accepted));
+    EXPECT_EQ(opener.result, int(QDialog::Accepted));
+    EXPECT_EQ(firstOwner, typedIn) << "the first dialog is the typed-in window's again";
+    EXPECT_EQ(typedIn->transientParent(), nullptr) << "the window typed in belongs to no dialog";
 }
 
 // On an X server, as a user types: the keys typed back to back (xdotool, no pause between them) are read from the
