@@ -104,13 +104,6 @@ void ShowLocatedNode(QTreeWidgetItem* node) {
 
 }  // namespace
 
-bool ClassIsA(const om::ClassInfo& cls, const QString& className) {
-    for (const om::ClassInfo* c = &cls; c; c = c->superclass) {
-        if (c->name.compare(className, Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
-}
-
 TTreeImages TreeImagesOfClass(const om::ClassInfo& cls, bool expanded) {
     for (const char* group : kGroupClasses) {
         if (ClassIsA(cls, QString::fromLatin1(group))) return expanded ? TTreeImages{2, 3} : TTreeImages{0, 1};
@@ -133,50 +126,6 @@ TTreeImages ClassificationImagesOf(om::Object& object, bool expanded) {
         return linked ? TTreeImages{7, 8} : TTreeImages{9, 10};
     }
     return {12, 12};
-}
-
-namespace {
-std::function<int(om::Object&)>& fieldDefImageIndexSource() {
-    static std::function<int(om::Object&)> source;
-    return source;
-}
-}  // namespace
-
-void SetFieldDefImageIndexSource(std::function<int(om::Object&)> source) { fieldDefImageIndexSource() = std::move(source); }
-
-int GetObjectImageIndex(om::Object& object) {
-    if (ObjectIsA(&object, "CodificationObject")) {
-        om::Object* native = LinkOf(object, u"nativeObject");
-        return native ? GetObjectImageIndex(*native) : -1;
-    }
-    if (ObjectIsA(&object, "DesignationPattern")) {
-        om::Object* owner = LinkOf(object, u"owner");
-        return owner ? GetObjectImageIndex(*owner) : -1;
-    }
-    if (ObjectIsA(&object, "AbsTreeNode")) return 1;
-    // A field definition's picture is that of its field kind, which the designation engine knows.
-    if (ObjectIsA(&object, "FieldDef")) return fieldDefImageIndexSource() ? fieldDefImageIndexSource()(object) : -1;
-    struct TRow {
-        const char* ClassName;
-        int Index;
-    };
-    static constexpr TRow kRows[] = {
-        {"Material", 12}, {"Shape", 8},        {"Processing", 10},   {"GOST", 6},        {"GOST_Mat", 6},
-        {"GOST_SORT", 6}, {"GOST_TU", 6},      {"Sortament", 14},    {"SortamentEx", 4}, {"Coating", 22},
-        {"Supplier", 29}, {"ExtObjectProxy", 24}, {"ClassificationNode", 1},
-    };
-    for (const TRow& row : kRows) {
-        if (ObjectIsA(&object, row.ClassName)) return row.Index;
-    }
-    if (ObjectIsA(&object, "ClassificationLeaf")) {
-        const QString extClass = object.get(u"extClassID").toString();
-        const bool linked = LinkOf(object, u"protoType") != nullptr;
-        if (extClass.compare(QLatin1String("MATERIAL"), Qt::CaseInsensitive) == 0) return linked ? 5 : 6;
-        if (extClass.compare(QLatin1String("SORTAMENTEX"), Qt::CaseInsensitive) == 0) return linked ? 8 : 10;
-        return -1;
-    }
-    if (ObjectIsA(&object, "CodificationTemplateItem")) return object.get(u"topic").toInt();
-    return -1;
 }
 
 void SetTreeNodeObject(QTreeWidgetItem* node, om::Object* object) {

@@ -6,6 +6,8 @@
 // Trees are QTreeWidget: a node carries its business object in kTreeNodeObjectRole (SetTreeNodeObject); a tree that
 // fills its levels on demand does so from QTreeWidget::itemExpanded, which every expansion here triggers.
 
+#include "materials/model/ObjectImages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,19 +39,10 @@ struct TTreeImages {
     bool operator==(const TTreeImages&) const = default;
 };
 
-// Whether the class is the named one or derives from it (names compared without regard to case).
-bool ClassIsA(const om::ClassInfo& cls, const QString& className);
-
 // The pictures of a node by the class of its object: groups show a folder (open when expanded).
 TTreeImages TreeImagesOfClass(const om::ClassInfo& cls, bool expanded);
 // The pictures of a node of the external-classifier tree.
 TTreeImages ClassificationImagesOf(om::Object& object, bool expanded);
-// The derived imageIndex of a business object, the picture of its grid cells and lists.
-int GetObjectImageIndex(om::Object& object);
-// The picture of a designation field definition comes from the designation engine, which installs it here; none
-// until then.
-void SetFieldDefImageIndexSource(std::function<int(om::Object&)> source);
-
 void SetTreeNodeObject(QTreeWidgetItem* node, om::Object* object);
 om::Object* GetTreeNodeObject(const QTreeWidgetItem* node);
 om::Object* GetTreeNodeElement(const QTreeWidgetItem* node);

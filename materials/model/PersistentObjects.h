@@ -6,6 +6,7 @@
 
 #include "materials/model/BusinessClassesPersistenceAdapters.h"
 
+#include "platform/objectmodel/Object.h"
 #include "platform/objectmodel/Persistence.h"
 
 namespace materials {

@@ -1,11 +1,11 @@
 #include "materials/space/ModelServicesBinding.h"
 
-#include "materials/forms/TreeViewManager.h"
 #include "materials/foundation/DialogTools.h"
 #include "materials/foundation/Localizer.h"
 #include "materials/services/APIClasses.h"
 #include "materials/services/SupplierVisibility.h"
 #include "materials/services/UndoManager.h"
+#include "materials/model/ObjectImages.h"
 #include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/ObjectLookup.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
