@@ -117,7 +117,7 @@ void NoteActivatedWindow(QWindow* focus) {
 QWidget* LastActivatedVisibleWindow() {
     const auto& windows = ActivatedWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (*it && (*it)->isVisible()) return *it;
+        if (*it && (*it)->isVisible() && (*it)->isEnabled()) return *it;
     return nullptr;
 }
 
@@ -148,7 +148,10 @@ QWidget* MessageBoxOwner() {
         return scoped;
     if (modal) return modal;
     // Right after a dialog closed the toolkit may still name it active for a moment: a hidden window owns nothing.
-    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+    // Nor does a window another keeps disabled (the main window below a module window), which the window manager
+    // may have focused meanwhile: what it owned would stand below the window that disables it.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible() && active->isEnabled())
+        return active;
     TrackActivatedWindows();
     if (QWidget* last = LastActivatedVisibleWindow()) return last;
     QWidget* client = GetFormManager().Client();

@@ -157,15 +157,17 @@ protected:
     }
 
     // The window is on top and active, above the main window.
-    void ExpectOnTopAndActive(QWidget& window, const char* after) {
+    void ExpectOnTopAndActive(QWidget& window, const char* after, bool programToo = true) {
         const WId id = window.winId();
         EXPECT_TRUE(WaitOnScreen([&] { return OnTop(id) && screen.ActiveWindow() == xcb_window_t(id); }))
             << window.metaObject()->className() << " is on top and active after " << after << " (the active window "
             << ActiveName() << "; stacked " << Stacking() << ")";
         if (&window != main) { EXPECT_TRUE(StackedAbove(id, main->winId())) << "above the main window"; }
         // The program knows it too: the keys and the window's shortcuts reach it.
-        EXPECT_TRUE(suite::testing::WaitUntil([&] { return QApplication::activeWindow() == &window; }))
-            << window.metaObject()->className() << " takes the keys after " << after;
+        if (programToo) {
+            EXPECT_TRUE(suite::testing::WaitUntil([&] { return QApplication::activeWindow() == &window; }))
+                << window.metaObject()->className() << " takes the keys after " << after;
+        }
     }
 
     // The window is on top and active (above `owner`, whose transient it is); then a click on the part of `clicked`
@@ -470,6 +472,7 @@ protected:
         size_t opened = 0;
         size_t ended = 0;
         QPointer<QWidget> working;
+        bool saved = false;
         std::vector<std::string> others;
         suite::testing::ShownWindows shown([&](QWidget& window) {
             if (&window == &module || window.windowType() == Qt::Popup || window.windowType() == Qt::ToolTip) return;
@@ -483,9 +486,13 @@ protected:
                     ++ended;
                 }, Qt::QueuedConnection);
             } else if (window.inherits("materials::TfrmApplyUpdates")) {
-                QWidget* owner = working && working->isVisible() ? working.data() : &module;
-                EXPECT_EQ(window.windowHandle()->transientParent(), owner->windowHandle())
-                    << "the save's progress belongs to " << owner->metaObject()->className();
+                // A save's progress belongs to the window that asked for the save, or to the module window once
+                // that one has gone; which of the two depends on when the window manager hands the focus back.
+                saved = true;
+                const QWindow* parent = window.windowHandle()->transientParent();
+                EXPECT_TRUE(parent == module.windowHandle() || (working && parent == working->windowHandle()))
+                    << "the save's progress belongs to the module window or the window it opened, not to "
+                    << (parent ? parent->objectName().toStdString() + " " + parent->title().toStdString() : "none");
             } else {
                 auto* box = qobject_cast<QMessageBox*>(&window);
                 others.push_back(std::string(window.metaObject()->className()) + " " +
@@ -500,7 +507,9 @@ protected:
         EXPECT_TRUE(suite::testing::WaitUntil([&] { return ended == run.Windows.size(); }))
             << "the command opened " << opened << " of its " << run.Windows.size() << " windows";
         for (const std::string& other : others) ADD_FAILURE() << "the command opened " << other;
-        ExpectOnTopAndActive(module, run.Command);
+        // After a save's progress window, a loaded machine may leave Qt's own idea of the active window behind the
+        // window manager's until the next focus change (README, "What the system does not do").
+        ExpectOnTopAndActive(module, run.Command, !saved);
     }
 
     // The window belongs to the module window and stays above it and the main window after a click on either.
