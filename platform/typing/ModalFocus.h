@@ -8,7 +8,8 @@
 // A modal window still up that blocks the focused window takes the focus instead. And whenever the window manager
 // gives the focus to a window another keeps disabled (a main window below a tool window it opened, which holds it
 // disabled), by a click or as its own fallback after a dialog closed, the shown window that belongs to it and holds
-// it comes up above it with the keys, whatever Qt heard of the focus meanwhile.
+// it comes up above it with the keys, whatever Qt heard of the focus meanwhile; and a focus the server left on
+// nobody's window (the manager lost track of a window shown and closed at once) goes back to the window last focused.
 //
 //   suite::typing::KeepFocusAfterModalWindows();   // once; later calls do nothing
 
