@@ -37,11 +37,31 @@ ServerFocus FocusOfTheServer(xcb_connection_t* connection) {
     return focus;
 }
 
-// The focus is nobody's: no window, the pointer's or the screen's root (where the server put it back when the
-// focused window went), not another program's window.
+// A window manager runs on the screen (it names its window on the root): it gives the focus. Without one the focus
+// follows the pointer by the server's own rule and is nobody's to take back.
+bool WindowManagerRuns(xcb_connection_t* connection, xcb_window_t root) {
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!property) return false;
+    const bool named = xcb_get_property_value_length(property) >= int(sizeof(xcb_window_t));
+    std::free(property);
+    return named;
+}
+
+// The focus is nobody's under a window manager: no window, the pointer's or the screen's root (where the server
+// put it back when the focused window went), not another program's window.
 bool NobodysFocus(xcb_connection_t* connection, xcb_window_t focus) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (!screens.rem || !WindowManagerRuns(connection, screens.data->root)) return false;
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return true;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it))
+    for (xcb_screen_iterator_t it = screens; it.rem; xcb_screen_next(&it))
         if (it.data->root == focus) return true;
     return false;
 }
@@ -134,7 +154,8 @@ public:
 // unless Qt names a shown focus window or a modal window is up.
 void GiveTheFocusBack(QWindow* window) {
     if (QWindow* known = QGuiApplication::focusWindow(); known && known->isVisible()) return;
-    if (QApplication::activeModalWidget()) return;
+    // A modal window up has the focus its own way; an open menu would close on the activation.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
     constexpr int kChainDepth = 64;
     for (int depth = 0; window && !window->isVisible() && depth < kChainDepth; ++depth)
         window = window->transientParent();
