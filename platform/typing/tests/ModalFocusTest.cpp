@@ -3,6 +3,7 @@
 // it, whatever Qt heard of the focus meanwhile.
 
 #include "platform/typing/ModalFocus.h"
+#include "platform/typing/tests/TypingApplication.h"
 
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
@@ -19,18 +20,9 @@
 namespace suite::typing {
 namespace {
 
-QApplication& FocusApplication() {
-    static int argc = 1;
-    static char name[] = "suite_typing_modal_focus_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
-                                                        : new QApplication(argc, argv);
-    return *app;
-}
-
 // Made before the window manager is started, which asks the application where it shows its windows.
 struct WithApplication {
-    QApplication& application = FocusApplication();
+    QApplication& application = TypingApplication();
 };
 
 enum class TFocusRoad { ManagerActivates, ClickOnIt };

@@ -2,6 +2,7 @@
 // keys to the window typed in, and every one reaches the modal window's field in the order typed.
 
 #include "platform/typing/TypeAhead.h"
+#include "platform/typing/tests/TypingApplication.h"
 
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
@@ -25,15 +26,6 @@
 
 namespace suite::typing {
 namespace {
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "suite_typing_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? qobject_cast<QApplication*>(QApplication::instance())
-                                                        : new QApplication(argc, argv);
-    return *app;
-}
 
 // The window typed in, its field with the focus and a button beside it; the first key pressed in the field opens a
 // dialog with a field of its own, as an editor a key opens does, under `scopes` type-ahead scopes. A dialog that
@@ -89,7 +81,7 @@ protected:
         std::function<void(QDialog&)> beforeShow;
     };
 
-    QApplication& application = Application();  // before the widgets
+    QApplication& application = TypingApplication();  // before the widgets
     QWidget window;
     QLineEdit* field = new QLineEdit(&window);
     QPushButton* button = new QPushButton(QStringLiteral("Кнопка"), &window);
