@@ -55,15 +55,52 @@ bool WindowManagerRuns(xcb_connection_t* connection, xcb_window_t root) {
     return named;
 }
 
+// A window of this program's own connection that it shows no window for: one the program withdrew before the
+// window manager took it on, which the manager then mapped and focused (it lost the withdrawal in the race).
+bool GhostWindow(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (window == XCB_NONE || (window & ~setup->resource_id_mask) != setup->resource_id_base) return false;
+    for (QWindow* shown : QGuiApplication::topLevelWindows())
+        if (shown->handle() && shown->isVisible() && shown->winId() == window) return false;
+    return true;
+}
+
+// Withdraws a ghost window that is still mapped, as the program withdrew it (the unmap, and the notice the window
+// manager reads a withdrawal from).
+void WithdrawGhost(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    if (!attributes) return;
+    const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    if (!mapped) return;
+    xcb_unmap_window(connection, window);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (screens.rem) {
+        char event[32] = {};
+        xcb_unmap_notify_event_t unmap{};
+        unmap.response_type = XCB_UNMAP_NOTIFY;
+        unmap.event = screens.data->root;
+        unmap.window = window;
+        std::memcpy(event, &unmap, sizeof unmap);
+        xcb_send_event(connection, false, screens.data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, event);
+    }
+    xcb_flush(connection);
+}
+
 // The focus is nobody's under a window manager: no window, the pointer's or the screen's root (where the server
-// put it back when the focused window went), not another program's window.
+// put it back when the focused window went), or a ghost window of the program's (then withdrawn again); not another
+// program's window.
 bool NobodysFocus(xcb_connection_t* connection, xcb_window_t focus) {
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (!screens.rem || !WindowManagerRuns(connection, screens.data->root)) return false;
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return true;
     for (xcb_screen_iterator_t it = screens; it.rem; xcb_screen_next(&it))
         if (it.data->root == focus) return true;
-    return false;
+    if (!GhostWindow(connection, focus)) return false;
+    WithdrawGhost(connection, focus);
+    return true;
 }
 
 // Qt hears of the server's focus as from the server: the focus event it missed, sent to the window again.
@@ -133,6 +170,14 @@ bool HandToTheHolder(WId focused) {
     return false;
 }
 
+// The program's window Qt last named as the focus window.
+QPointer<QWindow>& LastFocus() {
+    static QPointer<QWindow> last;
+    return last;
+}
+
+void GiveTheFocusBack(QWindow* window);
+
 // Hears the server give the focus to a window of the program, before Qt makes of it what it knows.
 class ServerFocusWatch : public QAbstractNativeEventFilter {
 public:
@@ -145,7 +190,14 @@ public:
             focusIn->mode == XCB_NOTIFY_MODE_UNGRAB)
             return false;
         const WId focused = focusIn->event;
-        QMetaObject::invokeMethod(qApp, [focused] { HandToTheHolder(focused); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [focused] {
+            if (HandToTheHolder(focused)) return;
+            // The manager focused a window the program had withdrawn: withdrawn again, the focus goes back.
+            xcb_connection_t* connection = Connection();
+            if (connection && GhostWindow(connection, xcb_window_t(focused)) &&
+                NobodysFocus(connection, FocusOfTheServer(connection).Window))
+                GiveTheFocusBack(LastFocus());
+        }, Qt::QueuedConnection);
         return false;
     }
 };
@@ -206,14 +258,14 @@ public:
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
             if (focus) {
-                lastFocus_ = focus;
+                LastFocus() = focus;
                 return;
             }
             QMetaObject::invokeMethod(this, [this] {
                 xcb_connection_t* connection = Connection();
                 if (connection && !QGuiApplication::focusWindow() &&
                     NobodysFocus(connection, FocusOfTheServer(connection).Window))
-                    GiveTheFocusBack(lastFocus_);
+                    GiveTheFocusBack(LastFocus());
             }, Qt::QueuedConnection);
         });
     }
@@ -228,9 +280,6 @@ protected:
         }
         return false;
     }
-
-private:
-    QPointer<QWindow> lastFocus_;
 };
 
 }  // namespace
