@@ -2,7 +2,6 @@
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
@@ -294,7 +293,7 @@ private:
         auto* made = system().create<TSortamentEx>();
         made->setSortamentMaterial(pair);
         made->setTypoSizeValue(size);
-        made->setName(TRenameSortamentExList::StoredNameOf(made->derivedName()));
+        made->setName(SortamentExStoredName(made->derivedName()));
         made->setCode(code);
         m->setAbility(1);
         if (FindDuplicateSortamentEx(made)) {

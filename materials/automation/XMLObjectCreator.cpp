@@ -3,8 +3,6 @@
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestParams.h"
-#include "materials/catalog/core/CatalogSpace.h"
-#include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/ValueFormater.h"
@@ -728,7 +726,7 @@ om::Object* TXMLObjectCreator::CreateSortamentEx(pugi::xml_node node) {
     CreateList(node, instance, false, true, QStringLiteral("prophavingobject"), QStringLiteral("PropValue"),
                QStringLiteral("propvaluelist"), &TXMLObjectCreator::CreatePropValue);
     // As the instance names are stored.
-    instance->setName(TRenameSortamentExList::StoredNameOf(instance->derivedName()));
+    instance->setName(SortamentExStoredName(instance->derivedName()));
     return instance;
 }
 

@@ -96,6 +96,10 @@ TPropValue* FindPropValueInContext(om::Object* object, TPropDef* propDef, TConte
 
 // ---- sortament instances ----
 
+QString SortamentExStoredName(const QString& derivedName) {
+    return derivedName.size() > kSortamentExNameLength ? derivedName.left(kSortamentExNameLength) : derivedName;
+}
+
 QString SortamentExDerivedHash(TSortamentEx* instance) {
     TDataStream stream;
     TSortamentMaterial* link = instance->sortamentMaterial();

@@ -93,6 +93,13 @@ QString FieldDefFullName(TFieldDef* field, const std::function<QString(const QSt
 // their numb and nativeNumb.
 void RenumberDesignationFields(TDesignationPattern* pattern);
 
+// ---- sortament instances ----
+// The longest stored name of a sortament instance; a longer derived name is compared and written in its first
+// characters.
+inline constexpr int kSortamentExNameLength = 255;
+// The derived name of an instance as it is stored: cut to kSortamentExNameLength characters.
+QString SortamentExStoredName(const QString& derivedName);
+
 // ---- protected identifiers ----
 void ProtectObjectID(const QString& objectId);
 bool IsUndeletableObjectID(const QString& objectId);
