@@ -325,6 +325,10 @@ QImage GetBitMap(TPropHavingObject* object) {
     return object ? ModelServicesOf(*object).Designations().DesignationBitmap(*object) : QImage();
 }
 
+void SetDesignationFont(TPropHavingObject* object, const QFont& font, const QColor& color) {
+    if (object) object->Font = font.toString() + kDesignationFontColorSeparator + color.name();
+}
+
 QString EncodePrefixSuffix(const QString& prefix, const QString& suffix) {
     const QString p = prefix.trimmed().left(255);
     const QString s = suffix.trimmed().left(255);
