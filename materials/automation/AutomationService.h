@@ -43,11 +43,11 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
-#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -121,14 +121,13 @@ private:
         THandler handler;
         THandler busy;  // the answer while another client's window waits for its user
     };
-    // A call of a provider while it runs, with the windows shown while it was the innermost one.
+    // A call of a provider while it runs, with the windows shown while it was the innermost one (ClientWindows.h).
     struct TRunningCall {
         QString path;
         TCallKind kind;
-        std::vector<QPointer<QWidget>> windows;
+        std::vector<QPointer<QObject>> windows;
         bool cancelled = false;
     };
-    class TWindowWatch;
 
     QString CreateProvider(const bus::Call& call);
     // `asking`: the provider's own call that lets it go (Release), which is not cancelled.
@@ -138,7 +137,7 @@ private:
     bool RequestRunning() const;
     bool WaitsForUser() const;
     void CancelCalls(const QString& path, const TRunningCall* asking);
-    void WindowShown(QWidget* window);
+    void WindowShown(QObject* window);
     bool ServeWhileCatalogWaits();
 
     std::unique_ptr<bus::ObjectService> service_;
@@ -149,7 +148,7 @@ private:
     std::function<void()> refused_;
     QTimer trim_;
     int freed_ = 0;  // providers freed since memory last went back to the system
-    std::unique_ptr<TWindowWatch> windowWatch_;
+    std::shared_ptr<void> windowWatch_;  // the windows the program shows, while the windows' layer is installed
     bool catalogWaits_ = false;           // a statement waits for a locked catalog: calls are answered inside it
     QTimer serveWaiting_;                 // the requests that came then, once the wait is over
 };

@@ -2,7 +2,7 @@
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/forms/ClientWindow.h"
+#include "materials/automation/ClientWindows.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/services/UndoManager.h"
@@ -347,7 +347,7 @@ void RequestObjectNew(TComRequestEvaluator& e) {
         made = NewObject(e, *cls).Run();
         if (!made) return false;
         if (!dialog) return true;
-        const TClientWindowScope scope(client);
+        const TCallerWindowScope scope(client);
         // Without an editor for its class the object stands as made.
         return !HasObjectWindow(made, true) || EditObjectByClass(made);
     });

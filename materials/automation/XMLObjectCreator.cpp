@@ -7,6 +7,7 @@
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
+#include "materials/model/LivingObjects.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
