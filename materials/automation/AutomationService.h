@@ -24,7 +24,8 @@
 //
 // A provider that goes (Release, its callers gone) while one of its calls runs (a window open for its client) is
 // unreachable at once, but lives until that call has returned: the windows shown for the call are closed as by
-// the user's cancel, and the call answers com.zorvan.Materials.Error.Cancelled.
+// the user's cancel, and the call answers com.zorvan.Materials.Error.Cancelled. The windows are those the windows'
+// layer tells of (ClientWindows.h), installed before the service is made.
 //
 // A session bus that is lost (its daemon ended or was killed) takes every client with it: each provider goes as
 // when its callers left (a running call's windows cancelled), and OnBusLost is told.

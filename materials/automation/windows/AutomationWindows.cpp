@@ -73,7 +73,9 @@ private:
 
 class TProgramWindows : public IClientWindows {
 public:
-    std::shared_ptr<void> KeepAboveCaller(qint64 client) override { return std::make_shared<TClientWindowScope>(client); }
+    std::shared_ptr<void> KeepAboveCaller(qint64 client) override {
+        return std::make_shared<TClientWindowScope>(client);
+    }
     std::shared_ptr<void> WatchShownWindows(std::function<void(QObject*)> shown) override {
         return std::make_shared<TWindowWatch>(std::move(shown));
     }
