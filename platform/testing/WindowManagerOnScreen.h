@@ -7,6 +7,7 @@
 #include "platform/testing/Waiting.h"
 #include "platform/testing/XWindows.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
@@ -20,14 +21,29 @@
 
 namespace suite::testing {
 
+// Starts openbox and waits until it manages windows. It names itself on the screen early in its start, before
+// it reads the windows already there: a window mapped in between is never managed. Its start-up command runs
+// once it is ready: the line that command writes is waited for.
+inline bool StartWindowManager(QProcess& manager) {
+    static const QByteArray ready = QByteArrayLiteral("suite-window-manager-ready");
+    manager.setProgram(QStringLiteral("openbox"));
+    manager.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                          QStringLiteral("echo ") + QString::fromLatin1(ready)});
+    manager.setProcessChannelMode(QProcess::MergedChannels);
+    manager.start();
+    if (!manager.waitForStarted()) return false;
+    QByteArray said;
+    return WaitForSignal(&manager, &QProcess::readyReadStandardOutput, [&] {
+        said += manager.readAllStandardOutput();
+        return said.contains(ready);
+    });
+}
+
 class WindowManagerOnScreen {
 protected:
     WindowManagerOnScreen() {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !screen.IsConnected()) return;
-        manager.setProgram(QStringLiteral("openbox"));
-        manager.setArguments({QStringLiteral("--sm-disable")});
-        manager.start();
-        if (manager.waitForStarted()) WaitOnScreen([this] { return screen.WindowManagerRunning(); });
+        StartWindowManager(manager);
     }
     ~WindowManagerOnScreen() {
         if (manager.state() == QProcess::NotRunning) return;
@@ -45,6 +61,24 @@ protected:
             return false;
         };
         return WaitForSignal(&notifier, &QSocketNotifier::activated, look);
+    }
+    // Runs the event loop until `done` holds, looking again after each event the program handles and each thing
+    // the X server reports: for what both the window manager and the program must agree on (the window on top and
+    // active, and the program's active window). A state reached may be left again before the wait returns (a
+    // nested event loop of the program runs on first, the manager's late focus fallback and the program's answer to
+    // it): it is waited for again, within the one deadline.
+    bool WaitOnScreenAndProgram(const std::function<bool()>& done) {
+        QSocketNotifier notifier(screen.FileDescriptor(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this] {
+            while (screen.TakeEvents()) {
+            }
+        });
+        QDeadlineTimer deadline(kDeadlineMs);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            WaitUntil(done, int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return true;
     }
     // Whether the window manager stacks `upper` above `lower` (both its clients).
     bool StackedAbove(WId upper, WId lower) {

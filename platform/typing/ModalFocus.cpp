@@ -1,5 +1,6 @@
 #include "platform/typing/ModalFocus.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -10,22 +11,59 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace suite::typing {
 
 namespace {
 
-// The window of the program that the X server holds the input focus on, if it is shown; none otherwise.
-QWindow* FocusOfTheServer(xcb_connection_t* connection) {
+// Where the X server holds the input focus: its window, and the shown window of the program that is, if any.
+struct ServerFocus {
+    xcb_window_t Window = XCB_NONE;
+    QWindow* Ours = nullptr;
+};
+
+ServerFocus FocusOfTheServer(xcb_connection_t* connection) {
+    ServerFocus focus;
     xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    if (!reply) return nullptr;
-    const xcb_window_t focus = reply->focus;
+    if (!reply) return focus;
+    focus.Window = reply->focus;
     std::free(reply);
     for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->handle() && window->isVisible() && window->winId() == focus) return window;
-    return nullptr;
+        if (window->handle() && window->isVisible() && window->winId() == focus.Window) focus.Ours = window;
+    return focus;
+}
+
+// A window manager runs on the screen (it names its window on the root): it gives the focus. Without one the focus
+// follows the pointer by the server's own rule and is nobody's to take back.
+bool WindowManagerRuns(xcb_connection_t* connection, xcb_window_t root) {
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!property) return false;
+    const bool named = xcb_get_property_value_length(property) >= int(sizeof(xcb_window_t));
+    std::free(property);
+    return named;
+}
+
+// The focus is nobody's under a window manager: no window, the pointer's or the screen's root (where the server
+// put it back when the focused window went), not another program's window.
+bool NobodysFocus(xcb_connection_t* connection, xcb_window_t focus) {
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (!screens.rem || !WindowManagerRuns(connection, screens.data->root)) return false;
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return true;
+    for (xcb_screen_iterator_t it = screens; it.rem; xcb_screen_next(&it))
+        if (it.data->root == focus) return true;
+    return false;
 }
 
 // Qt hears of the server's focus as from the server: the focus event it missed, sent to the window again.
@@ -49,14 +87,103 @@ bool OwnedBy(QWindow* window, const QWindow* owner) {
     return false;
 }
 
-void FollowTheServersFocus() {
+xcb_connection_t* Connection() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return;
-    // Qt's own focus is right while it names a shown window: a focus change is then on its way to it.
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The shown window that holds `disabled` disabled and belongs to it (a module window over the main window): the
+// window the user must answer. One that is itself owned by another of them (a window the module window opened) wins,
+// the active one first.
+QWidget* HolderOf(const QWidget& disabled) {
+    QWindow* owner = disabled.windowHandle();
+    if (!owner) return nullptr;
+    std::vector<QWidget*> holders;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == &disabled || !window->isVisible() || !window->isEnabled() || window->windowType() == Qt::Popup ||
+            window->windowType() == Qt::ToolTip || !window->windowHandle())
+            continue;
+        if (OwnedBy(window->windowHandle()->transientParent(), owner)) holders.push_back(window);
+    }
+    if (QWidget* active = QApplication::activeWindow(); std::count(holders.begin(), holders.end(), active))
+        return active;
+    for (QWidget* holder : holders) {
+        const bool ownsAnother = std::any_of(holders.begin(), holders.end(), [&](QWidget* other) {
+            return other != holder && OwnedBy(other->windowHandle(), holder->windowHandle());
+        });
+        if (!ownsAnother) return holder;
+    }
+    return nullptr;
+}
+
+// The window manager gave the focus to a window another keeps disabled (its fallback once a dialog or a save's
+// progress window has closed, or a click on it): the window that holds it comes up with the keys instead, above it,
+// whatever Qt itself heard of the focus meanwhile. Whether there was such a window.
+bool HandToTheHolder(WId focused) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isEnabled() || !window->windowHandle() ||
+            window->windowHandle()->winId() != focused)
+            continue;
+        QWidget* holder = HolderOf(*window);
+        if (!holder) return false;
+        holder->raise();
+        holder->activateWindow();
+        return true;
+    }
+    return false;
+}
+
+// Hears the server give the focus to a window of the program, before Qt makes of it what it knows.
+class ServerFocusWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_FOCUS_IN) return false;
+        const auto* focusIn = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focusIn->detail == XCB_NOTIFY_DETAIL_POINTER || focusIn->mode == XCB_NOTIFY_MODE_GRAB ||
+            focusIn->mode == XCB_NOTIFY_MODE_UNGRAB)
+            return false;
+        const WId focused = focusIn->event;
+        QMetaObject::invokeMethod(qApp, [focused] { HandToTheHolder(focused); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+// The window, or the first shown one of its owners, takes the focus (the window that holds it disabled if it is),
+// unless Qt names a shown focus window or a modal window is up.
+void GiveTheFocusBack(QWindow* window) {
     if (QWindow* known = QGuiApplication::focusWindow(); known && known->isVisible()) return;
-    QWindow* focus = FocusOfTheServer(connection);
-    if (!focus) return;
+    // A modal window up has the focus its own way; an open menu would close on the activation.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    constexpr int kChainDepth = 64;
+    for (int depth = 0; window && !window->isVisible() && depth < kChainDepth; ++depth)
+        window = window->transientParent();
+    if (!window || !window->isVisible()) return;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() != window || !widget->isVisible()) continue;
+        if (QWidget* target = widget->isEnabled() ? widget : HolderOf(*widget)) {
+            target->raise();
+            target->activateWindow();
+        }
+        return;
+    }
+}
+
+// `owner`: the window the modal window that closed belonged to.
+void FollowTheServersFocus(const QPointer<QWindow>& owner) {
+    xcb_connection_t* connection = Connection();
+    if (!connection) return;
+    const ServerFocus server = FocusOfTheServer(connection);
+    QWindow* focus = server.Ours;
+    if (!focus) {
+        // The modal window went with the focus and the manager has focused nothing yet (or lost track of the
+        // window it had focused, one shown and closed at once): the window it belonged to takes it back, as closing
+        // a dialog gives the keys back to its owner.
+        if (NobodysFocus(connection, server.Window)) GiveTheFocusBack(owner);
+        return;
+    }
+    if (HandToTheHolder(focus->winId())) return;
     // A modal window still up blocks the window (the manager's choice once a window the modal window opened has
     // closed): the modal window takes the focus, as Qt would pass it on had it heard of it in time.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && !OwnedBy(focus, modal->windowHandle())) {
@@ -64,22 +191,46 @@ void FollowTheServersFocus() {
         modal->activateWindow();
         return;
     }
+    // The server's focus as it is now comes after every focus change it reported before: Qt, left naming another
+    // window or none, hears it once more.
+    if (QGuiApplication::focusWindow() == focus) return;
     TellTheFocus(connection, *focus);
 }
 
 // Sees every modal window of the program hidden; the focus is looked at once the hiding is done.
+// And sees Qt lose its focus window: when the server's focus went nowhere (a window the manager focused went
+// before the manager heard of it, and it lost track of the focus), the window last focused takes it back.
 class ModalEnds : public QObject {
 public:
-    explicit ModalEnds(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    explicit ModalEnds(QObject* parent) : QObject(parent) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            if (focus) {
+                lastFocus_ = focus;
+                return;
+            }
+            QMetaObject::invokeMethod(this, [this] {
+                xcb_connection_t* connection = Connection();
+                if (connection && !QGuiApplication::focusWindow() &&
+                    NobodysFocus(connection, FocusOfTheServer(connection).Window))
+                    GiveTheFocusBack(lastFocus_);
+            }, Qt::QueuedConnection);
+        });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
         auto* window = static_cast<QWidget*>(watched);
-        if (window->isWindow() && (window->isModal() || window->testAttribute(Qt::WA_ShowModal)))
-            QMetaObject::invokeMethod(this, &FollowTheServersFocus, Qt::QueuedConnection);
+        if (window->isWindow() && (window->isModal() || window->testAttribute(Qt::WA_ShowModal))) {
+            const QPointer<QWindow> owner = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+            QMetaObject::invokeMethod(this, [owner] { FollowTheServersFocus(owner); }, Qt::QueuedConnection);
+        }
         return false;
     }
+
+private:
+    QPointer<QWindow> lastFocus_;
 };
 
 }  // namespace
@@ -89,6 +240,8 @@ void KeepFocusAfterModalWindows() {
     if (watch || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     watch = new ModalEnds(qApp);
+    static ServerFocusWatch serverFocus;
+    qApp->installNativeEventFilter(&serverFocus);
 }
 
 }  // namespace suite::typing

@@ -156,18 +156,17 @@ protected:
             << owner.metaObject()->className();
     }
 
-    // The window is on top and active, above the main window.
-    void ExpectOnTopAndActive(QWidget& window, const char* after, bool programToo = true) {
+    // The window is on top and active, above the main window, and the program knows it too: the keys and the
+    // window's shortcuts reach it.
+    void ExpectOnTopAndActive(QWidget& window, const char* after) {
         const WId id = window.winId();
-        EXPECT_TRUE(WaitOnScreen([&] { return OnTop(id) && screen.ActiveWindow() == xcb_window_t(id); }))
-            << window.metaObject()->className() << " is on top and active after " << after << " (the active window "
-            << ActiveName() << "; stacked " << Stacking() << ")";
+        EXPECT_TRUE(WaitOnScreenAndProgram([&] {
+            return OnTop(id) && screen.ActiveWindow() == xcb_window_t(id) && QApplication::activeWindow() == &window;
+        })) << window.metaObject()->className() << " is on top, active and takes the keys after " << after
+            << " (the window manager's active window " << ActiveName() << ", the program's "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+            << "; stacked " << Stacking() << ")";
         if (&window != main) { EXPECT_TRUE(StackedAbove(id, main->winId())) << "above the main window"; }
-        // The program knows it too: the keys and the window's shortcuts reach it.
-        if (programToo) {
-            EXPECT_TRUE(suite::testing::WaitUntil([&] { return QApplication::activeWindow() == &window; }))
-                << window.metaObject()->className() << " takes the keys after " << after;
-        }
     }
 
     // The window is on top and active (above `owner`, whose transient it is); then a click on the part of `clicked`
@@ -239,12 +238,19 @@ protected:
         const WId active = screen.ActiveWindow();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->internalWinId() == active) return top->metaObject()->className();
+        if (const auto gone = windowsShown.find(active); gone != windowsShown.end())
+            return gone->second + " (closed)";
         return active ? "another window" : "none";
     }
 
     QAction* MainAction(const char* name) const { return main->Logic().Action(QString::fromLatin1(name)); }
 
     QString xdotool;
+    // Every window the test showed, by its X window, for what the window manager still names once it is gone.
+    std::map<WId, std::string> windowsShown;
+    suite::testing::ShownWindows noteShown{[this](QWidget& window) {
+        windowsShown[window.winId()] = window.metaObject()->className();
+    }};
     // Boxes are answered OK or Yes and recorded.
     TScriptedMessageService boxes;
     TMessageServiceScope boxScope{boxes};
@@ -472,7 +478,6 @@ protected:
         size_t opened = 0;
         size_t ended = 0;
         QPointer<QWidget> working;
-        bool saved = false;
         std::vector<std::string> others;
         suite::testing::ShownWindows shown([&](QWidget& window) {
             if (&window == &module || window.windowType() == Qt::Popup || window.windowType() == Qt::ToolTip) return;
@@ -488,7 +493,6 @@ protected:
             } else if (window.inherits("materials::TfrmApplyUpdates")) {
                 // A save's progress belongs to the window that asked for the save, or to the module window once
                 // that one has gone; which of the two depends on when the window manager hands the focus back.
-                saved = true;
                 const QWindow* parent = window.windowHandle()->transientParent();
                 EXPECT_TRUE(parent == module.windowHandle() || (working && parent == working->windowHandle()))
                     << "the save's progress belongs to the module window or the window it opened, not to "
@@ -507,9 +511,7 @@ protected:
         EXPECT_TRUE(suite::testing::WaitUntil([&] { return ended == run.Windows.size(); }))
             << "the command opened " << opened << " of its " << run.Windows.size() << " windows";
         for (const std::string& other : others) ADD_FAILURE() << "the command opened " << other;
-        // After a save's progress window, a loaded machine may leave Qt's own idea of the active window behind the
-        // window manager's until the next focus change (README, "What the system does not do").
-        ExpectOnTopAndActive(module, run.Command, !saved);
+        ExpectOnTopAndActive(module, run.Command);
     }
 
     // The window belongs to the module window and stays above it and the main window after a click on either.

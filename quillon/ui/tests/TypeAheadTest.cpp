@@ -16,6 +16,7 @@
 
 #include "platform/testing/RequiredTool.h"
 #include "platform/testing/Waiting.h"
+#include "platform/testing/WindowManagerOnScreen.h"
 #include "platform/testing/XWindows.h"
 #include "platform/testing/WindowWaiting.h"
 
@@ -162,11 +163,7 @@ protected:
         UiTypeAheadTest::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !screen.IsConnected())
             return;
-        manager.setProgram(QStringLiteral("openbox"));
-        manager.setArguments({QStringLiteral("--sm-disable")});
-        manager.start();
-        if (manager.waitForStarted())
-            onScreen([this] { return screen.WindowManagerRunning(); });
+        suite::testing::StartWindowManager(manager);
     }
     void TearDown() override {
         if (manager.state() != QProcess::NotRunning) {
