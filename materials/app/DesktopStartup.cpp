@@ -11,6 +11,7 @@
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/MaterialsServer.h"
+#include "materials/automation/windows/AutomationWindows.h"
 #include "materials/space/ModelServicesBinding.h"
 #include "materials/catalog/search/FastFind.h"
 #include "materials/catalog/MainWindow.h"
@@ -99,6 +100,7 @@ TDesktopStartupServices::~TDesktopStartupServices() {
     delete placeholder_.data();
     QObject::disconnect(idleRepaint_);
     automationService_.reset();
+    automationWindows_.reset();
     automation_.reset();
     // The program clipboard holds objects of the catalog: it lets go of them before the object system goes.
     if (objectSpace_ && objectSpace_->GetSystem() && GetClipBoard().System() == objectSpace_->GetSystem())
@@ -150,6 +152,7 @@ void TDesktopStartupServices::CreateDataModules() {
     admin_ = std::make_unique<TAdminBinding>(*objectSpace_);
     codification_ = std::make_unique<TCodificationBinding>(*objectSpace_);
     automation_ = std::make_unique<TAutomationBinding>(*objectSpace_);
+    automationWindows_ = std::make_unique<TAutomationWindows>(*objectSpace_);
     if (!idleRepaint_) idleRepaint_ = ConnectIdleRepaint();
 }
 

@@ -21,6 +21,7 @@ class TExtensionSet;
 class TPropDefWindows;
 class TPropValueWindows;
 class TAutomationBinding;
+class TAutomationWindows;
 class TCodificationBinding;
 class TAutomationService;
 class TdmCommonUtils;
@@ -77,8 +78,10 @@ private:
     // The administration's follow-up after saves; it goes before the designation engine does.
     std::unique_ptr<TAdminBinding> admin_;
     std::unique_ptr<TCodificationBinding> codification_;
-    // The automation server in the model and the object space, and its objects on the session bus; they go first.
+    // The automation server in the model and the object space, its windows, and its objects on the session bus
+    // (made after the windows, whose shown windows they watch); they go first.
     std::unique_ptr<TAutomationBinding> automation_;
+    std::unique_ptr<TAutomationWindows> automationWindows_;
     std::unique_ptr<TAutomationService> automationService_;
     QMetaObject::Connection idleRepaint_;
     QPointer<TfrmClient> mainWindow_;

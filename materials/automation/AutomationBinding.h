@@ -1,11 +1,9 @@
 #pragma once
-// Plugs the automation server into the model and the object space: the coatings' visibility under the user's
-// material filter (CoatingFitsFilter of the space's model services), and the servers' rebinding after the object
-// space reloaded. It restores what it replaced when it goes.
+// Plugs the automation server into the object space: the expression topic, and the servers' rebinding after the
+// object space reloaded. It restores what it replaced when it goes. The server's windows are installed apart, by
+// the layer of the windows (materials/automation/windows/AutomationWindows.h).
 //
 //   TObjectSpace space; TAutomationBinding automation(space);
-
-#include "materials/model/ModelServices.h"
 
 #include <functional>
 
@@ -23,7 +21,6 @@ public:
 private:
     TObjectSpace& space_;
     std::function<void(TObjectSpace&)> previousRebind_;
-    TServiceInstalls installs_;
 };
 
 }  // namespace materials

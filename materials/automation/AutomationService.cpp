@@ -1,5 +1,6 @@
 #include "materials/automation/AutomationService.h"
 
+#include "materials/automation/ClientWindows.h"
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/space/CoreObject.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -49,46 +49,19 @@ bus::FlatObjects flatCollection(const bo::ObjectCollectionPtr& collection) {
     return collection ? bus::FlattenObjects(*collection) : bus::FlatObjects();
 }
 
-// A window shown for a cancelled call ends as by the user's cancel, once the event loop has it: a dialog is
-// rejected (a question box answers with its escape button), any other window is closed.
-void cancelWindow(QWidget* window) {
-    QMetaObject::invokeMethod(window, [shown = QPointer<QWidget>(window)] {
-        if (!shown || !shown->isVisible()) return;
-        if (auto* dialog = qobject_cast<QDialog*>(shown.data())) {
-            dialog->reject();
-        } else {
-            shown->close();
-        }
-    }, Qt::QueuedConnection);
+// A window shown for a cancelled call ends as by the user's cancel.
+void cancelWindow(QObject* window) {
+    if (IClientWindows* windows = ClientWindows()) windows->Cancel(window);
 }
 
 }  // namespace
 
-// Tells the service of every window the program shows: a window shown while a provider's call runs is that call's.
-class TAutomationService::TWindowWatch : public QObject {
-public:
-    explicit TWindowWatch(TAutomationService& service) : service_(service) {
-        if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
-    }
-    ~TWindowWatch() override {
-        if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow()) service_.WindowShown(widget);
-        }
-        return false;
-    }
-
-private:
-    TAutomationService& service_;
-};
-
 TAutomationService::TAutomationService(QDBusConnection connection)
     : service_(std::make_unique<bus::ObjectService>(connection, QString::fromLatin1(kAutomationRootPath),
-                                                    QString::fromLatin1(kAutomationFailedError))),
-      windowWatch_(std::make_unique<TWindowWatch>(*this)) {
+                                                    QString::fromLatin1(kAutomationFailedError))) {
+    // A window shown while a provider's call runs is that call's.
+    if (IClientWindows* windows = ClientWindows())
+        windowWatch_ = windows->WatchShownWindows([this](QObject* window) { WindowShown(window); });
     bus::RegisterFlatTypes();
     trim_.setSingleShot(true);
     trim_.setInterval(1000);
@@ -162,9 +135,10 @@ bool TAutomationService::RequestRunning() const {
 bool TAutomationService::WaitsForUser() const {
     // The main window selecting for a client outside automation, or a window shown for a running call.
     if (GetCoreObject().Busy()) return true;
+    const IClientWindows* windows = ClientWindows();
     for (const TRunningCall* call : calls_)
-        for (const QPointer<QWidget>& window : call->windows)
-            if (window && window->isVisible()) return true;
+        for (const QPointer<QObject>& window : call->windows)
+            if (window && windows && windows->IsVisible(window)) return true;
     return false;
 }
 
@@ -228,7 +202,7 @@ bool TAutomationService::ServeWhileCatalogWaits() {
     return !calls_.empty() || !GetCoreObject().Automation();
 }
 
-void TAutomationService::WindowShown(QWidget* window) {
+void TAutomationService::WindowShown(QObject* window) {
     if (calls_.empty()) return;
     TRunningCall& call = *calls_.back();
     call.windows.push_back(window);

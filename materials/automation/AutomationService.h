@@ -24,7 +24,8 @@
 //
 // A provider that goes (Release, its callers gone) while one of its calls runs (a window open for its client) is
 // unreachable at once, but lives until that call has returned: the windows shown for the call are closed as by
-// the user's cancel, and the call answers com.zorvan.Materials.Error.Cancelled.
+// the user's cancel, and the call answers com.zorvan.Materials.Error.Cancelled. The windows are those the windows'
+// layer tells of (ClientWindows.h), installed before the service is made.
 //
 // A session bus that is lost (its daemon ended or was killed) takes every client with it: each provider goes as
 // when its callers left (a running call's windows cancelled), and OnBusLost is told.
@@ -43,11 +44,11 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
-#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -121,14 +122,13 @@ private:
         THandler handler;
         THandler busy;  // the answer while another client's window waits for its user
     };
-    // A call of a provider while it runs, with the windows shown while it was the innermost one.
+    // A call of a provider while it runs, with the windows shown while it was the innermost one (ClientWindows.h).
     struct TRunningCall {
         QString path;
         TCallKind kind;
-        std::vector<QPointer<QWidget>> windows;
+        std::vector<QPointer<QObject>> windows;
         bool cancelled = false;
     };
-    class TWindowWatch;
 
     QString CreateProvider(const bus::Call& call);
     // `asking`: the provider's own call that lets it go (Release), which is not cancelled.
@@ -138,7 +138,7 @@ private:
     bool RequestRunning() const;
     bool WaitsForUser() const;
     void CancelCalls(const QString& path, const TRunningCall* asking);
-    void WindowShown(QWidget* window);
+    void WindowShown(QObject* window);
     bool ServeWhileCatalogWaits();
 
     std::unique_ptr<bus::ObjectService> service_;
@@ -149,7 +149,7 @@ private:
     std::function<void()> refused_;
     QTimer trim_;
     int freed_ = 0;  // providers freed since memory last went back to the system
-    std::unique_ptr<TWindowWatch> windowWatch_;
+    std::shared_ptr<void> windowWatch_;  // the windows the program shows, while the windows' layer is installed
     bool catalogWaits_ = false;           // a statement waits for a locked catalog: calls are answered inside it
     QTimer serveWaiting_;                 // the requests that came then, once the wait is over
 };

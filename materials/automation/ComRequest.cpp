@@ -1,12 +1,11 @@
 #include "materials/automation/ComRequest.h"
+
+#include "materials/automation/ClientWindows.h"
 #include "materials/foundation/DialogTools.h"
 
 #include "materials/automation/ComRequestCategories.h"
 #include "materials/automation/ComRequestClassifier.h"
-#include "materials/automation/ComRequestCoatings.h"
 #include "materials/automation/ComRequestProperties.h"
-#include "materials/automation/ComRequestCodification.h"
-#include "materials/automation/ComRequestDeleteObject.h"
 #include "materials/automation/ComRequestMaterials.h"
 #include "materials/automation/ComRequestNewObject.h"
 #include "materials/automation/ComRequestPairProperties.h"
@@ -103,7 +102,7 @@ void requestObjectDialog(TComRequestEvaluator& e) {
     p.AddParam(QStringLiteral("ReadOnly"), 0, ptBoolean);
     if (!p.ValidateAll()) return;
     om::Object* object = p.ObjectOf(1);
-    const TClientWindowScope client(p.Items(2)->Value.toInt());
+    const TCallerWindowScope client(p.Items(2)->Value.toInt());
     if (p.Items(3)->Value.toBool()) {
         InformObjectByClass(object);
     } else {
@@ -140,16 +139,7 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("measuremententity"), RequestMeasurementEntity},
         {QStringLiteral("measurementunit"), RequestMeasurementUnit},
         {QStringLiteral("measurementuserunits"), RequestMeasurementUserUnits},
-        {QStringLiteral("measurementunitselect"), RequestMeasurementUnitSelect},
-        {QStringLiteral("setpropertydialog"), RequestSetPropertyDialog},
-        {QStringLiteral("selectcontext"), RequestSelectContext},
-        {QStringLiteral("codificationtree"), RequestCodificationTree},
-        {QStringLiteral("codificationobjects"), RequestCodificationObjects},
-        {QStringLiteral("codificationdialog"), RequestCodificationDialog},
-        {QStringLiteral("selectcoating"), RequestSelectCoating},
-        {QStringLiteral("selectadmcategory"), RequestSelectAdmCategory},
         {QStringLiteral("getadmcategoriesbyobject"), RequestGetAdmCategoriesByObject},
-        {QStringLiteral("objectdelete"), RequestObjectDelete},
         {QStringLiteral("createobjectbyxml"), RequestCreateObjectByXml},
         {QStringLiteral("objectnew"), RequestObjectNew},
         {QStringLiteral("properties"), RequestProperties},
@@ -157,10 +147,6 @@ std::map<QString, TComRequestHandler>& handlers() {
         {QStringLiteral("setproperty"), RequestSetProperty},
         {QStringLiteral("classifier"), RequestClassifier},
         {QStringLiteral("groupmembers"), RequestGroupMembers},
-        {QStringLiteral("selectgroup"), RequestSelectGroup},
-        {QStringLiteral("selectproperty"), RequestSelectProperty},
-        {QStringLiteral("selected"), RequestSelected},
-        {QStringLiteral("addtoselected"), RequestAddToSelected},
         {QStringLiteral("createorupdateobjectbyxml"), RequestCreateObjectByXml},
     };
     return table;

@@ -5,12 +5,12 @@
 //
 // The dispatcher knows the 44 request names in a fixed order (the first equal name wins; names are compared
 // lower-cased). A name whose handler is not installed is answered as an unknown name: nothing, error code 0. The
-// subsystem that builds a request's work installs its handler by name:
+// subsystem that builds a request's work installs its handler by name (the requests that open the catalog's
+// windows or call the libraries of the windows are the windows' layer's, materials/automation/windows):
 //
 //   RegisterRequestHandler("properties", [](TComRequestEvaluator& e) { ... });
 
 #include "materials/automation/RequestEvaluator.h"
-#include "materials/forms/ClientWindow.h"
 
 #include <QStringList>
 

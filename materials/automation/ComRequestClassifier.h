@@ -1,8 +1,7 @@
 #pragma once
-// The classifier and group requests: "classifier" (the group tree of a group class), "groupmembers" (the leaves of
-// a group), and the interactive choices "selectgroup" and "selectproperty" ("selectcontext" is with the property requests) in the program's modal
-// windows, kept above the client's window; and the favourites: "selected" (a favourite chosen in "Избранное") and
-// "addtoselected".
+// The classifier and group requests: "classifier" (the group tree of a group class) and "groupmembers" (the leaves
+// of a group). The choices in the program's windows ("selectgroup", "selectproperty") and the favourites
+// ("selected", "addtoselected") are the windows' layer's (materials/automation/windows/WindowRequests.h).
 
 namespace materials {
 
@@ -10,9 +9,5 @@ class TComRequestEvaluator;
 
 void RequestClassifier(TComRequestEvaluator& e);
 void RequestGroupMembers(TComRequestEvaluator& e);
-void RequestSelectGroup(TComRequestEvaluator& e);
-void RequestSelectProperty(TComRequestEvaluator& e);
-void RequestSelected(TComRequestEvaluator& e);
-void RequestAddToSelected(TComRequestEvaluator& e);
 
 }  // namespace materials

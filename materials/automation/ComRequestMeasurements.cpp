@@ -3,7 +3,6 @@
 #include "materials/automation/ComRequest.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/core/Extensions.h"
 #include "materials/model/ModelCast.h"
 #include "materials/services/RegistryConfig.h"
 #include "materials/space/ObjectSpace.h"
@@ -39,22 +38,13 @@ void addEntityTree(TComRequestEvaluator& e, bo::ObjectCollection& into, const st
     }
 }
 
-// Measurement elements are named by their catalogue ID, which the keyed lookup of stored objects does not know: the
-// element of the class with that ID, compared here, outside any expression; none when there is none.
-om::Object* findMeasurement(TComRequestEvaluator& e, const QString& className, const QString& id) {
-    if (id.isEmpty()) return nullptr;
-    for (om::Object* element : RequestObjects(e, className + QStringLiteral(".allInstances"), nullptr))
-        if (element->get(u"ID").toString() == id) return element;
-    return nullptr;
-}
-
 // The required "ObjectID" of a measurement class: the element, or the validation's error 2 when none has that ID.
 om::Object* requiredMeasurement(TComRequestEvaluator& e, const QString& className) {
     TBOParams& p = e.Params();
     p.AddParam(QStringLiteral("ObjectID"), kParamRequired, ptText);
     if (!p.ValidateAll()) return nullptr;
     const QString id = p.Items(0)->Value.toString();
-    om::Object* found = findMeasurement(e, className, id);
+    om::Object* found = FindMeasurement(e, className, id);
     if (!found)
         p.AddError(2, QStringLiteral("Объект класса \"%1\" с идентификатором \"%2\" не существует").arg(className, id));
     return found;
@@ -62,28 +52,11 @@ om::Object* requiredMeasurement(TComRequestEvaluator& e, const QString& classNam
 
 }  // namespace
 
-void RequestMeasurementUnitSelect(TComRequestEvaluator& e) {
-    // Without the unit windows the request is answered as a name without a handler.
-    std::unique_ptr<TCatalogSpace> own;
-    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
-    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(extid::Unit)) return;
-    // A space made for the request edits under the object space's undo manager, as the program's windows do.
-    if (own) own->SetUndoManager(e.ObjectSpace()->UndoManager());
-    TBOParams& p = e.Params();
-    p.AddParam(QStringLiteral("MUnitID"), 0, ptText);
-    p.AddClientParam();
-    if (!p.ValidateAll()) return;
-    // An ID that names no unit preselects nothing and is no error.
-    om::Object* current = findMeasurement(e, QStringLiteral("MeasurementUnit"), p.Items(0)->Value.toString());
-    om::Object* chosen = nullptr;
-    {
-        const TClientWindowScope client(p.Items(1)->Value.toInt());
-        TPickRequest request(*catalog);
-        request.Current = current;
-        chosen = PickRegistered(extid::Unit, request);
-    }
-    if (auto* unit = ModelCast<TMeasurementUnit>(chosen))
-        e.GetResponse()->Attributes()->Add(QStringLiteral("MUnitID"), unit->ID());
+om::Object* FindMeasurement(TComRequestEvaluator& e, const QString& className, const QString& id) {
+    if (id.isEmpty()) return nullptr;
+    for (om::Object* element : RequestObjects(e, className + QStringLiteral(".allInstances"), nullptr))
+        if (element->get(u"ID").toString() == id) return element;
+    return nullptr;
 }
 
 void RequestMeasurementEntities(TComRequestEvaluator& e) {

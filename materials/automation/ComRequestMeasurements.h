@@ -1,11 +1,8 @@
 #pragma once
 // Requests about the units-of-measurement catalogue: "measuremententities" (the entity tree), "measuremententity"
-// (one entity with its units), "measurementunit" (one unit), "measurementuserunits" (the unit the user shows each
-// entity in) and "measurementunitselect" (the user picks a unit in the program's unit selection window).
-//
-// The selection window belongs to the property windows above this library: the request chooses in the object
-// picker "unit" they register (Extensions.h; the chosen unit, or the current one when the user cancels); without
-// it "measurementunitselect" is answered as a name without a handler.
+// (one entity with its units), "measurementunit" (one unit) and "measurementuserunits" (the unit the user shows
+// each entity in). "measurementunitselect", which opens the unit selection window, is the windows' layer's
+// (materials/automation/windows/WindowRequests.h).
 
 #include "platform/objectmodel/Object.h"
 
@@ -20,6 +17,9 @@ void RequestMeasurementEntities(TComRequestEvaluator& e);
 void RequestMeasurementEntity(TComRequestEvaluator& e);
 void RequestMeasurementUnit(TComRequestEvaluator& e);
 void RequestMeasurementUserUnits(TComRequestEvaluator& e);
-void RequestMeasurementUnitSelect(TComRequestEvaluator& e);
+
+// The element of the measurement class with the catalogue ID, compared outside any expression (the keyed lookup of
+// stored objects does not know these IDs); none for an empty ID or when none has it.
+om::Object* FindMeasurement(TComRequestEvaluator& e, const QString& className, const QString& id);
 
 }  // namespace materials

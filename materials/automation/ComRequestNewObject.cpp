@@ -2,8 +2,7 @@
 
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/sortament/RenameSortamentEx.h"
-#include "materials/forms/ClientWindow.h"
+#include "materials/automation/ClientWindows.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/services/UndoManager.h"
@@ -294,7 +293,7 @@ private:
         auto* made = system().create<TSortamentEx>();
         made->setSortamentMaterial(pair);
         made->setTypoSizeValue(size);
-        made->setName(TRenameSortamentExList::StoredNameOf(made->derivedName()));
+        made->setName(SortamentExStoredName(made->derivedName()));
         made->setCode(code);
         m->setAbility(1);
         if (FindDuplicateSortamentEx(made)) {
@@ -348,7 +347,7 @@ void RequestObjectNew(TComRequestEvaluator& e) {
         made = NewObject(e, *cls).Run();
         if (!made) return false;
         if (!dialog) return true;
-        const TClientWindowScope scope(client);
+        const TCallerWindowScope scope(client);
         // Without an editor for its class the object stands as made.
         return !HasObjectWindow(made, true) || EditObjectByClass(made);
     });

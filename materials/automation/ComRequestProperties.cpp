@@ -3,9 +3,6 @@
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
-#include "materials/catalog/core/Extensions.h"
-#include "materials/catalog/core/CatalogSpace.h"
-#include "materials/forms/ClientWindow.h"
 #include "materials/foundation/ColorUtils.h"
 #include "materials/foundation/DecimalSeparator.h"
 #include "materials/model/ModelCast.h"
@@ -230,59 +227,6 @@ void RequestSetProperty(TComRequestEvaluator& e) {
         }
         return true;
     });
-}
-
-void RequestSetPropertyDialog(TComRequestEvaluator& e) {
-    // Without the property windows the request is answered as a name without a handler.
-    std::unique_ptr<TCatalogSpace> own;
-    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
-    IPropertyPanelProvider* windows = catalog ? PropertyPanels(*catalog) : nullptr;
-    if (!windows) return;
-    TBOParams& p = e.Params();
-    TBOParamClass* cls = p.AddClassParam(RequestClass(e, QStringLiteral("PropHavingObject")), QStringLiteral("ClassID"));
-    p.AddObjectParam(cls, QStringLiteral("ObjectID"));
-    p.AddClientParam();
-    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("PropDef")), QStringLiteral("PropID"));
-    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("Context")), QStringLiteral("ContextID"))->SetRequired(false);
-    TBOParam* options = p.AddParam(QStringLiteral("Options"), 0, ptInteger);
-    options->SetAllowedValues({bo::Variant(0), bo::Variant(1)});
-    options->Default = bo::Variant(0);
-    if (!p.ValidateAll()) return;
-    om::Object* object = p.ObjectOf(1);
-    auto* def = ModelCast<TPropDef>(p.ObjectOf(3));
-    auto* context = ModelCast<TContext>(p.ObjectOf(4));
-    if (!object || !def) return;
-    bool inherited = false;
-    TPropValue* value = FindPropValueInContext(object, def, context, inherited);
-    int mode = options->Value.toInt();
-    if (value && inherited) mode = 0;
-    {
-        const TClientWindowScope client(p.Items(2)->Value.toInt());
-        if (value) windows->ShowValue(*catalog, value, object, mode);
-        else windows->ShowNewValue(*catalog, object, def, context);
-    }
-    SaveRequestChanges(e);
-}
-
-void RequestSelectContext(TComRequestEvaluator& e) {
-    std::unique_ptr<TCatalogSpace> own;
-    TCatalogSpace* catalog = RequestCatalogSpace(e, own);
-    if (!catalog || !catalog->Extensions().Find<IObjectPicker>(extid::Context)) return;
-    TBOParams& p = e.Params();
-    p.AddObjectParamOfClass(RequestClass(e, QStringLiteral("Context")), QStringLiteral("ObjectID"))->SetRequired(false);
-    p.AddClientParam();
-    if (!p.ValidateAll()) return;
-    TContext* chosen = nullptr;
-    {
-        const TClientWindowScope client(p.Items(1)->Value.toInt());
-        TPickRequest request(*catalog);
-        request.Current = ModelCast<TContext>(p.ObjectOf(0));
-        chosen = ModelCast<TContext>(PickRegistered(extid::Context, request));
-    }
-    if (!chosen) return;
-    bo::AttributeCollection& a = *e.GetResponse()->Attributes();
-    a.AttributeByName(QStringLiteral("ObjectID"))->SetAsString(chosen->get(u"objectID").toString());
-    a.AttributeByName(QStringLiteral("Name"))->SetAsString(chosen->name());
 }
 
 }  // namespace materials

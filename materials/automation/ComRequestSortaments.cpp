@@ -3,11 +3,11 @@
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
+#include "materials/foundation/ColorUtils.h"
 #include "materials/foundation/Exception.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/services/UndoManager.h"
-#include "materials/properties/DesignationDrawing.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,9 +1,7 @@
 #include "materials/automation/Location.h"
 
-#include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/model/ModelHelpers.h"
-#include "materials/modules/material/CoatingLogic.h"
 
 namespace materials {
 
@@ -111,10 +109,6 @@ QString CoatingLocationText(TAssemblyMember* member) {
 
 TAssembly* FindOrCreateAssembly(TExtApp* extApp, TPropHavingObject* a, TPropHavingObject* b, bool create) {
     return FindOrCreateExtAppAssembly(extApp, a, b, create);
-}
-
-bool IsCoatingVisibleForMaterial(TCoating* coating, const QString& materialKey, const QString& propDefKey) {
-    return IsCoatingAssignedForMaterial(coating, materialKey, propDefKey);
 }
 
 bool CoatingGroupHasVisibleCoatings(TCoatingGroup* group) {

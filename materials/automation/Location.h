@@ -7,7 +7,8 @@
 //   "\x03pre\x03" "12;Material:M5" "\x04suf\x04"           kind 12, one item whose full key is "\x03pre\x03M5\x04suf\x04"
 //
 // Also the location of a coating assignment (a member of a two-member assembly of the coatings application), the
-// search and creation of such assemblies, and the visibility of coatings under the user's material filter.
+// search and creation of such assemblies, and whether a coating group holds a coating the user's material filter
+// shows.
 
 #include "materials/model/BusinessModel.h"
 
@@ -73,9 +74,6 @@ QString CoatingLocationText(TAssemblyMember* member);
 // The last assembly of the application that joins A and B (for A = B: one that refers to A twice); with `create`,
 // a new assembly with a member for A and one for B when there is none (not saved here).
 TAssembly* FindOrCreateAssembly(TExtApp* extApp, TPropHavingObject* a, TPropHavingObject* b, bool create);
-// Whether the coating is assigned, under the property definition with key propDefKey, to the material (or material
-// group) with key materialKey or to one of its parent groups. False for empty keys and on any failure.
-bool IsCoatingVisibleForMaterial(TCoating* coating, const QString& materialKey, const QString& propDefKey);
 // Whether any coating at any depth below the group is visible under the user's material filter.
 bool CoatingGroupHasVisibleCoatings(TCoatingGroup* group);
 

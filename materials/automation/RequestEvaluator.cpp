@@ -2,14 +2,9 @@
 
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/ObjectAnswers.h"
-#include "materials/forms/ClientWindow.h"
-#include "materials/forms/FormManager.h"
 #include "materials/model/ModelCast.h"
 #include "materials/space/ObjectSpace.h"
 #include "outside/bosimple/Copy.h"
-
-#include <QWidget>
-#include <QWindow>
 
 #include <utility>
 
@@ -18,17 +13,6 @@ namespace materials {
 namespace bo = outside::bosimple;
 
 namespace {
-
-bool runSelect(bool show, QString& location, qint64 owner) {
-    const std::unique_ptr<QWindow> caller = ClientWindow(owner);
-    QWidget* main = GetFormManager().Client();
-    // The window the user chooses in stays above the program that asked.
-    if (caller && main && main->windowHandle()) main->windowHandle()->setTransientParent(caller.get());
-    const bool result = GetFormManager().Select(show, location, nullptr);
-    if (caller && main && main->windowHandle() && main->windowHandle()->transientParent() == caller.get())
-        main->windowHandle()->setTransientParent(nullptr);
-    return result;
-}
 
 std::map<QString, std::unique_ptr<TComRequestTopic>>& topics() {
     static std::map<QString, std::unique_ptr<TComRequestTopic>> registry;
@@ -71,7 +55,7 @@ void TComRequestEvaluator::Rebind(TObjectSpace* space) {
 }
 
 std::function<bool(bool, QString&, qint64)>& TComRequestEvaluator::SelectRunner() {
-    static std::function<bool(bool, QString&, qint64)> runner = runSelect;
+    static std::function<bool(bool, QString&, qint64)> runner;
     return runner;
 }
 

@@ -59,7 +59,8 @@ public:
                              outside::bosimple::Request& request, outside::bosimple::Response& response,
                              outside::bosimple::Object* target);
 
-    // How a selection runs (tests replace it): the form manager's Select by default.
+    // How a selection runs: the main window's, which the windows' layer installs (tests replace it); without it a
+    // selection answers false.
     static std::function<bool(bool show, QString& location, qint64 owner)>& SelectRunner();
 
     // Hands the handlers the caller's request and response for as long as it lives, so that neither is copied

@@ -3,7 +3,6 @@
 #include "materials/services/UndoManager.h"
 
 #include "materials/automation/RequestEvaluator.h"
-#include "materials/catalog/core/CatalogSpace.h"
 #include "materials/services/DatabaseLink.h"
 #include "materials/space/ObjectSpace.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
@@ -72,15 +71,6 @@ bool RunRequestEdit(TComRequestEvaluator& e, const std::function<bool()>& edit) 
     // A write that fails takes the edit's changes back from memory (the undo manager does) and passes on.
     undo->Commit();
     return true;
-}
-
-TCatalogSpace* RequestCatalogSpace(TComRequestEvaluator& e, std::unique_ptr<TCatalogSpace>& own) {
-    TObjectSpace* space = e.ObjectSpace();
-    om::System* system = space ? space->GetSystem() : nullptr;
-    if (!system) return nullptr;
-    if (TCatalogSpace* catalog = FindCatalogSpace(*system)) return catalog;
-    own = std::make_unique<TCatalogSpace>(*system, space->Evaluator() ? &space->Evaluator()->model() : nullptr);
-    return own.get();
 }
 
 }  // namespace materials

@@ -15,7 +15,6 @@
 
 namespace materials {
 
-class TCatalogSpace;
 class TComRequestEvaluator;
 
 // The expression evaluated on the object (none: on the whole model system) with the catalog's interpreter.
@@ -35,9 +34,5 @@ void SaveRequestChanges(TComRequestEvaluator& e);
 // Runs a request's changes as one edit: kept and saved when `edit` answers true; rolled back when it answers false
 // or throws. A save that fails takes the changes back from memory too (no later save stores them) and passes on.
 bool RunRequestEdit(TComRequestEvaluator& e, const std::function<bool()>& edit);
-
-// The catalog space a request's window runs on: the main window's, or else one made in `own` over the object
-// space's model; none without a connected object space.
-TCatalogSpace* RequestCatalogSpace(TComRequestEvaluator& e, std::unique_ptr<TCatalogSpace>& own);
 
 }  // namespace materials

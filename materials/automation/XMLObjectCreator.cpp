@@ -3,12 +3,11 @@
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestParams.h"
-#include "materials/catalog/core/CatalogSpace.h"
-#include "materials/catalog/sortament/RenameSortamentEx.h"
 #include "materials/foundation/Exception.h"
 #include "materials/foundation/RegistryXML.h"
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
+#include "materials/model/LivingObjects.h"
 #include "materials/model/ModelHelpers.h"
 #include "materials/model/ModelServices.h"
 #include "materials/model/PropValueRec.h"
@@ -728,7 +727,7 @@ om::Object* TXMLObjectCreator::CreateSortamentEx(pugi::xml_node node) {
     CreateList(node, instance, false, true, QStringLiteral("prophavingobject"), QStringLiteral("PropValue"),
                QStringLiteral("propvaluelist"), &TXMLObjectCreator::CreatePropValue);
     // As the instance names are stored.
-    instance->setName(TRenameSortamentExList::StoredNameOf(instance->derivedName()));
+    instance->setName(SortamentExStoredName(instance->derivedName()));
     return instance;
 }
 

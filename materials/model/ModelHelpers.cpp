@@ -96,6 +96,10 @@ TPropValue* FindPropValueInContext(om::Object* object, TPropDef* propDef, TConte
 
 // ---- sortament instances ----
 
+QString SortamentExStoredName(const QString& derivedName) {
+    return derivedName.size() > kSortamentExNameLength ? derivedName.left(kSortamentExNameLength) : derivedName;
+}
+
 QString SortamentExDerivedHash(TSortamentEx* instance) {
     TDataStream stream;
     TSortamentMaterial* link = instance->sortamentMaterial();
@@ -319,6 +323,10 @@ void EnsureTypoSizeValues(TTypoSizeValue* typoSizeValue) {
 
 QImage GetBitMap(TPropHavingObject* object) {
     return object ? ModelServicesOf(*object).Designations().DesignationBitmap(*object) : QImage();
+}
+
+void SetDesignationFont(TPropHavingObject* object, const QFont& font, const QColor& color) {
+    if (object) object->Font = font.toString() + kDesignationFontColorSeparator + color.name();
 }
 
 QString EncodePrefixSuffix(const QString& prefix, const QString& suffix) {

@@ -6,6 +6,8 @@
 
 #include "materials/model/BusinessModel.h"
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 
 #include <functional>
@@ -76,6 +78,10 @@ void DecodePrefixSuffix(const QString& text, int maxPrefix, int maxSuffix, QStri
 // The picture of a property-having object's designation, drawn with its Font and BackGround (the designation
 // drawing's service); an empty picture while none is installed. The caller owns it.
 QImage GetBitMap(TPropHavingObject* object);
+// The drawing settings of a property-having object, which its Font field holds: the font, then the text colour
+// after kDesignationFontColorSeparator.
+inline constexpr QChar kDesignationFontColorSeparator = u'|';
+void SetDesignationFont(TPropHavingObject* object, const QFont& font, const QColor& color);
 
 // ---- designation fields ----
 // The kind of object name a field of fieldType 0 shows, read from its expression (1 material name ... 8 shape
@@ -92,6 +98,13 @@ QString FieldDefFullName(TFieldDef* field, const std::function<QString(const QSt
 // Gives the fields of the left, top, bottom and right sequences, in that order, one running number from 0 as
 // their numb and nativeNumb.
 void RenumberDesignationFields(TDesignationPattern* pattern);
+
+// ---- sortament instances ----
+// The longest stored name of a sortament instance; a longer derived name is compared and written in its first
+// characters.
+inline constexpr int kSortamentExNameLength = 255;
+// The derived name of an instance as it is stored: cut to kSortamentExNameLength characters.
+QString SortamentExStoredName(const QString& derivedName);
 
 // ---- protected identifiers ----
 void ProtectObjectID(const QString& objectId);

@@ -2,6 +2,7 @@
 
 #include "materials/foundation/ValueFormater.h"
 #include "materials/model/ModelCast.h"
+#include "materials/model/ModelHelpers.h"
 #include "materials/model/PropValueText.h"
 #include "materials/properties/Designations.h"
 
@@ -67,9 +68,6 @@ void drawTextAt(QPainter& canvas, int x, int y, const QString& text) {
     const QFontMetrics metrics(canvas.font(), canvas.device());
     canvas.drawText(x, y + metrics.ascent(), text);
 }
-
-// The "Font" field of a property-having object holds the font's description and, after "|", the text colour.
-const QChar kFontColorSeparator = u'|';
 
 // Draws the parts a layout places, each sequence in its exchange text. A typo-size value has only its left part:
 // its measured extents leave the others out of the layout.
@@ -244,15 +242,11 @@ int DrawSpecialSymbolText(QPainter& canvas, int x, int y, const QString& text) {
 
 // ---- pictures of objects ----
 
-void SetDesignationFont(TPropHavingObject* object, const QFont& font, const QColor& color) {
-    if (object) object->Font = font.toString() + kFontColorSeparator + color.name();
-}
-
 QFont DesignationFontOf(TPropHavingObject* object, QColor* color) {
     QFont font = QGuiApplication::font();
     if (color) *color = Qt::black;
     if (!object || object->Font.isEmpty()) return font;
-    const qsizetype separator = object->Font.lastIndexOf(kFontColorSeparator);
+    const qsizetype separator = object->Font.lastIndexOf(kDesignationFontColorSeparator);
     font.fromString(separator >= 0 ? object->Font.left(separator) : object->Font);
     if (color && separator >= 0) {
         const QColor stored(object->Font.mid(separator + 1));

@@ -14,6 +14,7 @@
 
 #include "materials/foundation/ColorUtils.h"
 #include "materials/model/BusinessModel.h"
+#include "materials/model/ModelHelpers.h"
 
 #include <QColor>
 #include <QFont>
@@ -65,8 +66,8 @@ QChar SpecialSymbolCharacter(const QString& fontName, quint8 code);
 // Draws a text with special-symbol markers from (x, y) (its top-left); answers the width drawn.
 int DrawSpecialSymbolText(QPainter& canvas, int x, int y, const QString& text);
 
-// The drawing settings of a property-having object (its Font field holds them): font, text colour.
-void SetDesignationFont(TPropHavingObject* object, const QFont& font, const QColor& color);
+// The drawing settings of a property-having object (its Font field holds them, SetDesignationFont of the model
+// writes them): font, text colour.
 QFont DesignationFontOf(TPropHavingObject* object, QColor* color = nullptr);
 // The picture of the object's designation with its Font and BackGround, as large as the drawing; never raises
 // (an object without a pattern gives the empty size 2·d x 6·q).

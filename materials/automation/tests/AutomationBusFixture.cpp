@@ -78,6 +78,12 @@ int AutomationBusFixture::RequestFlat(const QString& name, const bus::FlatAttrib
     return out.value(0).toInt();
 }
 
+bool AutomationBusFixture::Answered(const QDBusPendingCall& pending, int deadlineMs) {
+    QDBusPendingCallWatcher watcher(pending);
+    return suite::testing::WaitForSignal(&watcher, &QDBusPendingCallWatcher::finished,
+                                         [&] { return watcher.isFinished(); }, deadlineMs);
+}
+
 QString AutomationBusFixture::RunTool(const QString& program, const QStringList& arguments, int* exitCode,
                                      int deadlineMs) {
     const suite::testing::ProgramRun run = suite::testing::RunProgramServingEvents(program, arguments, deadlineMs);

@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 
 namespace materials::automationtest {
 
@@ -26,6 +27,9 @@ protected:
     int Request(const QString& name, std::initializer_list<std::pair<QString, QVariant>> attributes, QString* message = nullptr);
     // The same with attributes of any depth (sub-attributes name an earlier entry as their parent).
     int RequestFlat(const QString& name, const bus::FlatAttributes& flat, QString* message = nullptr);
+    // Until the call's answer came, on the watcher's signal (the answer is taken on the bus's own thread, which tells
+    // the application nothing else). False when the deadline passed first.
+    static bool Answered(const QDBusPendingCall& pending, int deadlineMs = suite::testing::kDeadlineMs);
     // A program run while this process serves the bus; its standard output and error.
     QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
                     int deadlineMs = suite::testing::kDeadlineMs);

@@ -32,6 +32,11 @@ namespace {
 [[maybe_unused]] const bool automationTestApplication = (EnsureApplication(), true);
 }  // namespace
 
+std::vector<TBindingAbove>& BindingsAbove() {
+    static std::vector<TBindingAbove> bindings;
+    return bindings;
+}
+
 std::vector<SqlTestKind> AutomationKinds() { return {SqlTestKind::SQLite, SqlTestKind::PostgreSQL}; }
 
 std::string AutomationKindName(const ::testing::TestParamInfo<SqlTestKind>& info) {
@@ -60,16 +65,16 @@ void AutomationFixture::SetUp() {
     space->UserAccountName = [] { return QStringLiteral("host\\tester"); };
     space->UnitsCatalogue = [units = UnitsCatalogue()] { return units; };
     model = std::make_unique<TModelServicesBinding>(*space);
-    properties = std::make_unique<TPropertiesBinding>(*space);
     automation = std::make_unique<TAutomationBinding>(*space);
+    for (const TBindingAbove& bind : BindingsAbove()) above.push_back(bind(*space));
     ASSERT_TRUE(space->Connect()) << GetCoreObject().ErrorText().toStdString();
 }
 
 QString AutomationFixture::UnitsCatalogue() const { return QString::fromUtf8(kTinyUnits); }
 
 void AutomationFixture::TearDown() {
+    while (!above.empty()) above.pop_back();
     automation.reset();
-    properties.reset();
     model.reset();
     space.reset();
     db.reset();

@@ -1,7 +1,9 @@
 #pragma once
 // A running catalog for the automation server: an object space over a database of the test's own (SQLite, and
-// PostgreSQL when a server is configured) with the program's model services, the designation engine and the
-// automation binding, and builders of the catalog objects the requests answer.
+// PostgreSQL when a server is configured) with the program's model services and the automation binding, and
+// builders of the catalog objects the requests answer. The test programs of the layers above bind theirs on each
+// case's space too (BindingsAbove: the windows' fixtures, materials/automation/windows/tests, bind the designation
+// engine and the server's windows).
 
 #include "materials/space/ModelServicesBinding.h"
 #include "materials/automation/AutomationBinding.h"
@@ -11,10 +13,10 @@
 #include "materials/model/BusinessModel.h"
 #include "materials/sql/tests/SqlTestDatabase.h"
 #include "materials/space/ObjectSpace.h"
-#include "materials/properties/PropertiesBinding.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,6 +26,11 @@ namespace materials::automationtest {
 using sqltest::SqlTestKind;
 
 void EnsureApplication();
+
+// What a layer above the server binds on a case's object space, for as long as the answer lives; each in the order
+// added, let go in the reverse order before the server's binding goes.
+using TBindingAbove = std::function<std::shared_ptr<void>(TObjectSpace&)>;
+std::vector<TBindingAbove>& BindingsAbove();
 
 class AutomationFixture : public ::testing::TestWithParam<SqlTestKind> {
 protected:
@@ -49,8 +56,8 @@ protected:
     std::unique_ptr<sqltest::SqlTestDatabase> db;
     std::unique_ptr<TObjectSpace> space;
     std::unique_ptr<TModelServicesBinding> model;
-    std::unique_ptr<TPropertiesBinding> properties;
     std::unique_ptr<TAutomationBinding> automation;
+    std::vector<std::shared_ptr<void>> above;
     TScriptedMessageService boxes;
     std::unique_ptr<TMessageServiceScope> scope;
 

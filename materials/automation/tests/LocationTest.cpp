@@ -1,16 +1,18 @@
-// Location strings, coating assignments and the visibility of coatings, on an object system in memory.
+// Location strings and coating assignments, on an object system in memory.
 
 #include "materials/automation/AutomationBinding.h"
 #include "materials/automation/Location.h"
+#include "materials/automation/tests/CoatingAssignments.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelServices.h"
 #include "materials/space/ObjectSpace.h"
-#include "platform/objectmodel/ocl/RuntimeModel.h"
 
 #include <gtest/gtest.h>
 
 namespace materials {
 namespace {
+
+using automationtest::AutomationCoatingTest;
 
 const QChar kPre = QChar(3), kSuf = QChar(4);
 
@@ -68,48 +70,6 @@ TEST(AutomationLocationTest, SplitLocationKeyTakesOnlyTheSections) {
     EXPECT_EQ(key, u"V2"_qs);
 }
 
-class AutomationCoatingTest : public ::testing::Test {
-protected:
-    AutomationCoatingTest() : system(CreateBusinessSystem()), evaluator(std::make_unique<om::ocl::RuntimeEvaluator>(*system)) {
-        app = system->create<TExtApp>();
-        app->setObjectID(QStringLiteral("V8943CC341FC850DD81E8B47B07BDC637"));
-        group = system->create<TMaterialGroup>();
-        group->setName(QStringLiteral("Стали"));
-        material = system->create<TMaterial>();
-        material->setName(QStringLiteral("Сталь 20"));
-        material->setPartOf(group);
-        coating = system->create<TCoating>();
-        coating->setName(QStringLiteral("Цинк"));
-        prop = system->create<TPropDef>();
-        prop->setName(QStringLiteral("Вид покрытия"));
-        item = system->create<TPropDefEnumItem>();
-        item->setPropDef(prop);
-        item->setItemValue(QStringLiteral("Гальваническое"));
-    }
-    ~AutomationCoatingTest() override {
-        evaluator.reset();
-        system.reset();
-    }
-    // The coating assigned to the object under the enumeration item.
-    TAssemblyMember* Assign(TPropHavingObject* object) {
-        TAssembly* assembly = FindOrCreateAssembly(app, object, coating, true);
-        TAssemblyMember* member = nullptr;
-        for (TAssemblyMember* m : assembly->members())
-            if (m->refPHO() == coating) member = m;
-        member->setEnumItem(item);
-        return member;
-    }
-
-    std::unique_ptr<om::System> system;
-    std::unique_ptr<om::ocl::RuntimeEvaluator> evaluator;
-    TExtApp* app;
-    TMaterialGroup* group;
-    TMaterial* material;
-    TCoating* coating;
-    TPropDef* prop;
-    TPropDefEnumItem* item;
-};
-
 TEST_F(AutomationCoatingTest, FindOrCreateAssemblyMakesOnePairAndFindsItAgain) {
     EXPECT_EQ(FindOrCreateAssembly(app, material, material, false), nullptr);
     TAssembly* made = FindOrCreateAssembly(app, material, material, true);
@@ -143,27 +103,16 @@ TEST_F(AutomationCoatingTest, CoatingLocationNamesTheAssignmentAndReadsBack) {
     EXPECT_TRUE(CoatingLocationText(member).isEmpty());
 }
 
-TEST_F(AutomationCoatingTest, CoatingIsVisibleForTheMaterialOrAParentGroup) {
-    EXPECT_FALSE(IsCoatingVisibleForMaterial(coating, material->objectID(), prop->objectID()));
-    Assign(group);
-    EXPECT_TRUE(IsCoatingVisibleForMaterial(coating, material->objectID(), prop->objectID())) << "through the group";
-    EXPECT_TRUE(IsCoatingVisibleForMaterial(coating, group->objectID(), prop->objectID()));
-    auto* other = system->create<TPropDef>();
-    EXPECT_FALSE(IsCoatingVisibleForMaterial(coating, material->objectID(), other->objectID()));
-    EXPECT_FALSE(IsCoatingVisibleForMaterial(coating, QString(), prop->objectID()));
-    EXPECT_FALSE(IsCoatingVisibleForMaterial(coating, material->objectID(), QString()));
-    EXPECT_FALSE(IsCoatingVisibleForMaterial(coating, QStringLiteral("VNONE"), prop->objectID()));
-}
-
-TEST(AutomationBindingTest, BindingFillsTheCoatingHookAndGivesItBack) {
+TEST(AutomationBindingTest, BindingSetsTheRebindingAndGivesItBack) {
     TObjectSpace space;
     ConfigurationFilterServices& own = space.Services().Filters();
+    const bool rebinds = bool(space.OnRebind);
     {
         TAutomationBinding binding(space);
-        EXPECT_NE(&space.Services().Filters(), &own);
         EXPECT_TRUE(space.OnRebind);
+        EXPECT_EQ(&space.Services().Filters(), &own) << "the coatings' filter is the windows' layer's";
     }
-    EXPECT_EQ(&space.Services().Filters(), &own);
+    EXPECT_EQ(bool(space.OnRebind), rebinds);
 }
 
 }  // namespace

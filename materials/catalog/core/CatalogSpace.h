@@ -7,6 +7,7 @@
 //   space.SetUndoManager(&undo);            // optional: edits then run in undo blocks and are saved
 //   auto list = space.EvaluateList("MaterialGroup.allInstances", nullptr);
 
+#include "materials/model/LivingObjects.h"
 #include "platform/objectmodel/System.h"
 #include "platform/objectmodel/ocl/Interpreter.h"
 #include "platform/objectmodel/ocl/RuntimeModel.h"
@@ -237,13 +238,8 @@ private:
 // windows opened for an object by its class (EditObjectByClass) run on it.
 TCatalogSpace* FindCatalogSpace(const om::System& system);
 
-// Helpers over model objects that the catalog's logic reads often. Members missing on an object read as empty.
-// An object that is there and not deleted.
-inline bool IsLiving(const om::Object* object) { return object && !object->isDeleted(); }
-// The living objects of a list, in its order.
-std::vector<om::Object*> LivingOf(const std::vector<om::Object*>& list);
-// The same, each object once (its first place).
-std::vector<om::Object*> UniqueLivingOf(const std::vector<om::Object*>& list);
+// Helpers over model objects that the catalog's logic reads often (and the living ones, LivingObjects.h). Members
+// missing on an object read as empty.
 QString TextOf(om::Object* object, QStringView member);
 int IntOf(om::Object* object, QStringView member);
 om::Object* LinkOf(om::Object* object, QStringView member);

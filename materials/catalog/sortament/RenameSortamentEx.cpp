@@ -209,10 +209,6 @@ void TRenameSortamentExList::CollectAffected(om::Object* object, bool force) {
     }
 }
 
-QString TRenameSortamentExList::StoredNameOf(const QString& derivedName) {
-    return derivedName.size() > kSortamentExNameLength ? derivedName.left(kSortamentExNameLength) : derivedName;
-}
-
 void TRenameSortamentExList::ApplyRenames(TCustomProgressIndicator* indicator) {
     if (items_.empty()) return;
     if (indicator)

@@ -20,6 +20,7 @@
 // sets it back to true).
 
 #include "materials/foundation/ConnectionString.h"
+#include "materials/model/ModelHelpers.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -36,10 +37,6 @@ class System;
 namespace materials {
 
 class TCustomProgressIndicator;
-
-// The longest stored name of a sortament instance; a longer derived name is compared and written in its first
-// characters.
-inline constexpr int kSortamentExNameLength = 255;
 
 class TRenameSortamentExList {
 public:
@@ -84,8 +81,8 @@ public:
     int Count() const { return int(items_.size()); }
     const std::vector<om::Object*>& Items() const { return items_; }
     bool Contains(const om::Object* instance) const { return marked_.count(instance) > 0; }
-    // The derived name as it is stored: cut to kSortamentExNameLength characters.
-    static QString StoredNameOf(const QString& derivedName);
+    // The derived name as it is stored (SortamentExStoredName of the model).
+    static QString StoredNameOf(const QString& derivedName) { return SortamentExStoredName(derivedName); }
 
 private:
     class TDeletionWatch;

@@ -1,7 +1,8 @@
-#include "materials/automation/ComRequestCodification.h"
+#include "materials/automation/windows/ComRequestCodification.h"
 
 #include "materials/automation/ComRequest.h"
 #include "materials/automation/RequestHelpers.h"
+#include "materials/automation/windows/WindowRequests.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/model/ModelCast.h"
 #include "materials/space/ObjectSpace.h"

@@ -1,4 +1,4 @@
-#include "materials/automation/ComRequestDeleteObject.h"
+#include "materials/automation/windows/ComRequestDeleteObject.h"
 
 #include "materials/admin/CanDeleteGroup.h"
 #include "materials/admin/CanDeleteObject.h"

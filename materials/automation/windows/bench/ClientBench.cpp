@@ -9,7 +9,7 @@
 // its last answer. Each row counts its requests a second ("requests/s"). A row of the program and its row of the
 // minimal service are measured together, their requests (or rounds of eight clients) in turn within one window, and
 // long enough that the preemptions of a loaded machine even out (see MeasureInPairs).
-#include "materials/automation/bench/AutomationCatalog.h"
+#include "materials/automation/windows/bench/AutomationCatalog.h"
 #include "platform/testing/PairedRows.h"
 
 #include <QCoreApplication>

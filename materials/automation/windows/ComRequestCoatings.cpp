@@ -1,8 +1,9 @@
-#include "materials/automation/ComRequestCoatings.h"
+#include "materials/automation/windows/ComRequestCoatings.h"
 
 #include "materials/automation/ObjectAnswers.h"
 #include "materials/automation/RequestEvaluator.h"
 #include "materials/automation/RequestHelpers.h"
+#include "materials/automation/windows/WindowRequests.h"
 #include "materials/catalog/core/CatalogSpace.h"
 #include "materials/forms/ClientWindow.h"
 #include "materials/model/SavedObject.h"

@@ -3,7 +3,7 @@
 // checks (root document groups and refusals answered 106, the database left as the answer says).
 
 #include "materials/admin/AdminBinding.h"
-#include "materials/automation/ComRequestDeleteObject.h"
+#include "materials/automation/windows/ComRequestDeleteObject.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/catalog/core/DemoCatalog.h"
 #include "materials/forms/ManagedForm.h"

@@ -4,7 +4,7 @@
 // the server's own part of the rows of materials_client_bench, without the bus and the other process.
 #include "materials/automation/AutomationService.h"
 #include "materials/automation/MaterialsServer.h"
-#include "materials/automation/bench/AutomationCatalog.h"
+#include "materials/automation/windows/bench/AutomationCatalog.h"
 #include "platform/bus/FlatObjects.h"
 
 #include <QApplication>

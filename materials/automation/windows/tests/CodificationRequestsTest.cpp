@@ -2,7 +2,7 @@
 // the coded objects of a group, and the interactive choice in the classifier by code, on SQLite and PostgreSQL; the
 // windows a request opens on a catalog space of its own go with it.
 
-#include "materials/automation/ComRequestCodification.h"
+#include "materials/automation/windows/ComRequestCodification.h"
 #include "materials/automation/tests/AutomationBusFixture.h"
 #include "materials/forms/ManagedForm.h"
 #include "materials/model/ModelCast.h"

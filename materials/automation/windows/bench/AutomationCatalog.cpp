@@ -1,4 +1,4 @@
-#include "materials/automation/bench/AutomationCatalog.h"
+#include "materials/automation/windows/bench/AutomationCatalog.h"
 
 #include "materials/model/BusinessModel.h"
 

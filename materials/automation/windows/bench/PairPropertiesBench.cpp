@@ -3,7 +3,7 @@
 // objects and building the same answer attributes without parameters or expressions. Goal: within 5x.
 #include "materials/automation/MaterialsServer.h"
 #include "materials/automation/ObjectAnswers.h"
-#include "materials/automation/bench/AutomationCatalog.h"
+#include "materials/automation/windows/bench/AutomationCatalog.h"
 #include "materials/model/BusinessModel.h"
 #include "materials/model/ModelHelpers.h"
 
