@@ -141,8 +141,12 @@ bool KeepAboveItsOwner(QDialog& dialog) {
     QWidget* owner = MessageBoxOwner();
     if (!owner || owner == &dialog || !owner->isVisible()) return false;
     if (const QWidget* parent = dialog.parentWidget(); parent && parent->window() == owner) return false;
-    // A window that another program's window already holds (the code classifier opened for a caller) keeps it.
-    if (dialog.windowHandle() && dialog.windowHandle()->transientParent()) return false;
+    // A window that another program's window already holds (the code classifier opened for a caller) keeps it; one
+    // the toolkit gave to whichever window it held active (the disabled main window below a module window, when the
+    // window manager had just focused it) goes to its owner.
+    if (dialog.windowHandle() && dialog.windowHandle()->transientParent() &&
+        dialog.windowHandle()->transientParent()->type() == Qt::ForeignWindow)
+        return false;
     // The window manager keeps a window above the one it is transient for and raises that one with it; without it, a
     // dialog opened from a module window would go behind that window, and the program would seem to hang, and one
     // of no window raised the main window over the window it was opened from (the typo-size window under its
