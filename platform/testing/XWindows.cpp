@@ -115,6 +115,26 @@ xcb_window_t XWindows::TransientFor(xcb_window_t window) {
     return owner.empty() ? 0 : owner.front();
 }
 
+xcb_window_t XWindows::InputFocus() {
+    if (!connection_) return XCB_NONE;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    if (!reply) return XCB_NONE;
+    const xcb_window_t focus = reply->focus;
+    std::free(reply);
+    return focus;
+}
+
+int XWindows::MapState(xcb_window_t window) {
+    if (!connection_) return -1;
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    if (!reply) return -1;
+    const int state = reply->map_state;
+    std::free(reply);
+    return state;
+}
+
 int XWindows::FileDescriptor() const { return connection_ ? xcb_get_file_descriptor(connection_) : -1; }
 
 bool XWindows::TakeEvents() {

@@ -63,6 +63,10 @@ public:
     std::vector<xcb_window_t> ClientStacking();
     xcb_window_t ActiveWindow();
     xcb_window_t TransientFor(xcb_window_t window);
+    // Where the server holds the input focus (a window, 0 for none, 1 for the pointer's root); how a window is
+    // mapped (XCB_MAP_STATE_*), -1 when it is gone.
+    xcb_window_t InputFocus();
+    int MapState(xcb_window_t window);
     // For a wait in a program's own event loop: the connection's descriptor (readable when the server reported
     // something), and the reported events taken, true when there were some (look again then).
     int FileDescriptor() const;

@@ -238,8 +238,15 @@ protected:
         const WId active = screen.ActiveWindow();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->internalWinId() == active) return top->metaObject()->className();
-        if (const auto gone = windowsShown.find(active); gone != windowsShown.end())
-            return gone->second + " (closed)";
+        const auto named = [this](xcb_window_t window) {
+            const int state = screen.MapState(window);
+            return std::string(state < 0 ? "gone" : state == XCB_MAP_STATE_UNMAPPED ? "unmapped" : "mapped");
+        };
+        if (const auto gone = windowsShown.find(active); gone != windowsShown.end()) {
+            const xcb_window_t focus = screen.InputFocus();
+            return gone->second + " (closed; its X window " + named(xcb_window_t(active)) + "; the input focus on " +
+                   (focus == xcb_window_t(active) ? std::string("it") : std::to_string(focus)) + ")";
+        }
         return active ? "another window" : "none";
     }
 
