@@ -170,10 +170,37 @@ bool HandToTheHolder(WId focused) {
     return false;
 }
 
-// The program's window Qt last named as the focus window.
-QPointer<QWindow>& LastFocus() {
-    static QPointer<QWindow> last;
-    return last;
+// The window itself when shown, else the first shown one of its owners.
+QWindow* ShownSelfOrOwner(QWindow* window) {
+    constexpr int kChainDepth = 64;
+    for (int depth = 0; window && !window->isVisible() && depth < kChainDepth; ++depth)
+        window = window->transientParent();
+    return window && window->isVisible() ? window : nullptr;
+}
+
+// The program's windows Qt named as the focus window, the latest last. A window destroyed since drops out, so that
+// the one focused before it answers (the dialog a save's progress window went with was the last focused one).
+std::vector<QPointer<QWindow>>& FocusHistory() {
+    static std::vector<QPointer<QWindow>> history;
+    return history;
+}
+
+void NoteFocus(QWindow* window) {
+    constexpr std::size_t kKept = 16;
+    auto& history = FocusHistory();
+    history.erase(std::remove_if(history.begin(), history.end(),
+                                 [window](const QPointer<QWindow>& kept) { return !kept || kept == window; }),
+                  history.end());
+    if (history.size() >= kKept) history.erase(history.begin());
+    history.emplace_back(window);
+}
+
+// The shown window (or shown owner of a window) Qt last named as the focus window.
+QWindow* LastFocus() {
+    const auto& history = FocusHistory();
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (QWindow* shown = ShownSelfOrOwner(*it)) return shown;
+    return nullptr;
 }
 
 void GiveTheFocusBack(QWindow* window);
@@ -202,16 +229,15 @@ public:
     }
 };
 
-// The window, or the first shown one of its owners, takes the focus (the window that holds it disabled if it is),
-// unless Qt names a shown focus window or a modal window is up.
+// The window, or the first shown one of its owners (else the window last focused that is still shown), takes the
+// focus (the window that holds it disabled if it is), unless Qt names a shown focus window or a modal window is up.
 void GiveTheFocusBack(QWindow* window) {
     if (QWindow* known = QGuiApplication::focusWindow(); known && known->isVisible()) return;
     // A modal window up has the focus its own way; an open menu would close on the activation.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
-    constexpr int kChainDepth = 64;
-    for (int depth = 0; window && !window->isVisible() && depth < kChainDepth; ++depth)
-        window = window->transientParent();
-    if (!window || !window->isVisible()) return;
+    window = ShownSelfOrOwner(window);
+    if (!window) window = LastFocus();
+    if (!window) return;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->windowHandle() != window || !widget->isVisible()) continue;
         if (QWidget* target = widget->isEnabled() ? widget : HolderOf(*widget)) {
@@ -258,7 +284,7 @@ public:
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
             if (focus) {
-                LastFocus() = focus;
+                NoteFocus(focus);
                 return;
             }
             QMetaObject::invokeMethod(this, [this] {
