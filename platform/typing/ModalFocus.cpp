@@ -287,7 +287,7 @@ public:
                 NoteFocus(focus);
                 return;
             }
-            QMetaObject::invokeMethod(this, [this] {
+            QMetaObject::invokeMethod(this, [] {
                 xcb_connection_t* connection = Connection();
                 if (connection && !QGuiApplication::focusWindow() &&
                     NobodysFocus(connection, FocusOfTheServer(connection).Window))
