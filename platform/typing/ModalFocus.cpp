@@ -26,14 +26,20 @@ struct ServerFocus {
     QWindow* Ours = nullptr;
 };
 
+// The program's shown top-level window on that X window, if any.
+QWindow* ShownWindowOn(xcb_window_t window) {
+    for (QWindow* shown : QGuiApplication::topLevelWindows())
+        if (shown->handle() && shown->isVisible() && shown->winId() == window) return shown;
+    return nullptr;
+}
+
 ServerFocus FocusOfTheServer(xcb_connection_t* connection) {
     ServerFocus focus;
     xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
     if (!reply) return focus;
     focus.Window = reply->focus;
     std::free(reply);
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->handle() && window->isVisible() && window->winId() == focus.Window) focus.Ours = window;
+    focus.Ours = ShownWindowOn(focus.Window);
     return focus;
 }
 
@@ -60,9 +66,7 @@ bool WindowManagerRuns(xcb_connection_t* connection, xcb_window_t root) {
 bool GhostWindow(xcb_connection_t* connection, xcb_window_t window) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     if (window == XCB_NONE || (window & ~setup->resource_id_mask) != setup->resource_id_base) return false;
-    for (QWindow* shown : QGuiApplication::topLevelWindows())
-        if (shown->handle() && shown->isVisible() && shown->winId() == window) return false;
-    return true;
+    return !ShownWindowOn(window);
 }
 
 // Withdraws a ghost window that is still mapped, as the program withdrew it (the unmap, and the notice the window
